@@ -1,0 +1,93 @@
+// The probe kit: what every GUI probe shares.
+//
+//  - entry forms: PROBE_TOOLKIT_ENTRY, PROBE_DIRECT_ENTRY_WITH_CLEANUP, PROBE_DIRECT_ENTRY
+//  - ending helper: hardExit()
+//  - settling: yielding::pump(), draining::pump(), settle(window), settle(window, list)
+//    and waitUntilSettled() for probes that settle inline
+//  - read-back: snapshot(), shotPixel(), collect(), with g_top and g_shot
+#pragma once
+
+#include <wx/wx.h>
+
+#include <cairo.h>
+#include <gtk/gtk.h>
+
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Entry forms. Each macro registers the application class the way the toolkit's
+// own application macros do and defines main().
+
+namespace kit {
+// Form 1: return wxEntry(argc, argv).
+int toolkitEntry(int argc, char** argv);
+// Forms 2 and 3: wxEntryStart, CallOnInit on the application object, then
+// wxEntryCleanup when cleanUp is true; always 0 once the toolkit started.
+// When the toolkit cannot start, OnInit() is never called and the status is 255.
+int directEntry(int argc, char** argv, bool cleanUp);
+}  // namespace kit
+
+#define PROBE_TOOLKIT_ENTRY(appClass)                                          \
+    wxIMPLEMENT_APP_NO_MAIN(appClass);                                         \
+    int main(int argc, char** argv) { return kit::toolkitEntry(argc, argv); }
+
+#define PROBE_DIRECT_ENTRY_WITH_CLEANUP(appClass)                              \
+    wxIMPLEMENT_APP_NO_MAIN(appClass);                                         \
+    int main(int argc, char** argv) { return kit::directEntry(argc, argv, true); }
+
+#define PROBE_DIRECT_ENTRY(appClass)                                           \
+    wxIMPLEMENT_APP_NO_MAIN(appClass);                                         \
+    int main(int argc, char** argv) { return kit::directEntry(argc, argv, false); }
+
+// Hard-exit ending: flush standard output and leave without any clean-up.
+[[noreturn]] void hardExit();
+
+// ---------------------------------------------------------------------------
+// Settling. A probe names the form it uses, e.g. `using draining::pump;`.
+
+namespace yielding {
+// 20 passes of Yield(true) on the application and a 5 ms sleep, then the bounded
+// wait for a settled desktop.
+void pump();
+}  // namespace yielding
+
+namespace draining {
+// 400 passes of running GTK iterations until none is pending, then the bounded
+// wait for a settled desktop.
+void pump();
+}  // namespace draining
+
+// 50 passes of wxYield() and window->Layout(). The bounded wait runs after the
+// first and the last yield, so the final Layout() sees the settled window.
+void settle(wxWindow* window);
+
+// As above, and each pass drops the cached best size of every window in
+// `windows` (in order) before the Layout().
+void settle(wxWindow* window, const std::vector<wxWindow*>& windows);
+
+// Bounded wait (about two seconds at most) until every shown top-level window is
+// mapped, framed and configured by the window manager to the size it was given,
+// drawn since its last size change, and nothing (layout, style, font, redraw)
+// has been pending for a short quiet spell. Runs GTK iterations while it waits.
+// Returns true when that state was reached, false when the time ran out.
+// Safe to call from a CallAfter handler, a modal loop, or after a lone wxYield().
+bool waitUntilSettled();
+
+// ---------------------------------------------------------------------------
+// Display read-back and widget walking.
+
+// GTK toplevel of the window last passed to snapshot(); origin of the shot.
+extern GtkWidget* g_top;
+// The last image read back (CAIRO_FORMAT_ARGB32), or nullptr.
+extern cairo_surface_t* g_shot;
+
+// Reads the whole toplevel of `window` back from the X server into g_shot and
+// prints one line saying how that went.
+void snapshot(wxWindow* window);
+
+// One pixel of g_shot at (x, y) in g_top's coordinates, as red, green, blue,
+// alpha. False (rgba untouched) when there is no shot or the point is outside it.
+bool shotPixel(int x, int y, unsigned char* rgba);
+
+// `widget` and every descendant its containers list, in depth-first pre-order.
+void collect(GtkWidget* widget, std::vector<GtkWidget*>& out);

@@ -1,0 +1,210 @@
+"""The pieces of the output-check table.
+
+A row says how one program must end and what it must print:
+
+    Row(status=255, lines=[...], relations=[...])
+
+`lines` lists, in order, what each output line must look like:
+  - F(fmt, *values): a line printed with the C format `fmt` (the format string as
+    the program passes it to printf/wxPrintf, without the trailing newline).
+    Widths, flags and literal text are checked exactly. Optional `values` pin
+    fields to fixed values in order (None leaves a field free).
+  - R(regex): a line that fully matches the regular expression.
+  - Many(item, min=0, max=None): the item repeated, as many lines as match.
+  - a plain string: that exact line.
+`relations` are Rel(description, function); the function receives the list of
+parsed lines (each a tuple of its field values: int for %d/%x, float for %f/%g,
+str for %s/%c, regex groups for R) and returns True when the relation holds.
+"""
+import re
+
+_CONVERSION = re.compile(r"%([-+ #0]*)(\d+|\*)?(?:\.(\d+))?(hh|h|ll|l|z|L)?([diouxXeEfgGsc%])")
+
+
+class F:
+    def __init__(self, fmt, *values):
+        self.fmt = fmt
+        self.values = values
+        self.fields = []  # (flags, width, precision, conversion)
+        pattern = ""
+        position = 0
+        for m in _CONVERSION.finditer(fmt):
+            pattern += re.escape(fmt[position:m.start()])
+            position = m.end()
+            flags, width, precision, _, conversion = m.groups()
+            if conversion == "%":
+                pattern += "%"
+                continue
+            self.fields.append((flags, int(width) if width else 0,
+                                int(precision) if precision is not None else None, conversion))
+            pattern += "(" + _field_pattern(conversion, precision) + ")"
+        pattern += re.escape(fmt[position:])
+        self.regex = re.compile(pattern)
+
+    def parse(self, line):
+        """The field values of `line`, or an error message."""
+        m = self.regex.fullmatch(line)
+        if not m:
+            return None, f"does not match the format {self.fmt!r}"
+        values = []
+        for text, (flags, width, precision, conversion) in zip(m.groups(), self.fields):
+            error = _width_error(text, flags, width, conversion)
+            if error:
+                return None, error
+            values.append(_convert(text, conversion, flags))
+        for index, expected in enumerate(self.values):
+            if expected is not None and values[index] != expected:
+                return None, f"field {index + 1} is {values[index]!r}, expected {expected!r}"
+        return tuple(values), None
+
+
+def _width_error(text, flags, width, conversion):
+    if len(text) < width:
+        return f"field {text!r} narrower than its width {width}"
+    if conversion in "sc":
+        return None
+    core = text.strip(" ")
+    if "-" in flags:
+        padded_right = text.startswith(core) or text.startswith(" " + core)
+        if not padded_right or len(text) != max(width, len(text.rstrip(" "))):
+            return f"field {text!r} not left-aligned in width {width}"
+    else:
+        if text.endswith(" ") or len(text) != max(width, len(text.lstrip(" "))):
+            return f"field {text!r} not right-aligned in width {width}"
+    return None
+
+
+def _field_pattern(conversion, precision):
+    if conversion in "diu":
+        return r" *[-+ ]?0*\d+ *"
+    if conversion in "xX":
+        return r" *[0-9a-fA-F]+ *"
+    if conversion == "o":
+        return r" *[0-7]+ *"
+    if conversion in "feEgG":
+        return r" *[-+ ]?(?:\d+\.?\d*(?:[eE][-+]?\d+)?|inf|nan|-?inf) *"
+    if conversion == "c":
+        return r" *.?"
+    return r".*?"
+
+
+def _convert(text, conversion, flags):
+    if conversion == "s":
+        return text.rstrip(" ") if "-" in flags else text.lstrip(" ")
+    if conversion == "c":
+        return text.strip(" ") if len(text.strip(" ")) else text[-1:]
+    core = text.strip(" ")
+    if conversion in "diu":
+        return int(core)
+    if conversion in "xX":
+        return int(core, 16)
+    if conversion == "o":
+        return int(core, 8)
+    return float(core)
+
+
+class R:
+    def __init__(self, regex):
+        self.regex = re.compile(regex)
+
+    def parse(self, line):
+        m = self.regex.fullmatch(line)
+        if not m:
+            return None, f"does not match /{self.regex.pattern}/"
+        return tuple(_number(g) for g in m.groups()), None
+
+
+def _number(text):
+    if text is None:
+        return None
+    try:
+        return int(text)
+    except ValueError:
+        try:
+            return float(text)
+        except ValueError:
+            return text
+
+
+class Exact:
+    def __init__(self, text):
+        self.text = text
+
+    def parse(self, line):
+        if line != self.text:
+            return None, f"expected exactly {self.text!r}"
+        return (), None
+
+
+class Many:
+    def __init__(self, item, min=0, max=None):
+        self.item = _item(item)
+        self.min = min
+        self.max = max
+
+
+class Rel:
+    def __init__(self, description, function):
+        self.description = description
+        self.function = function
+
+
+class Row:
+    def __init__(self, status, lines, relations=(), gui=True, window_manager=True,
+                 env=None, args=None):
+        self.status = status
+        self.lines = [item if isinstance(item, Many) else _item(item) for item in lines]
+        self.relations = list(relations)
+        self.gui = gui
+        self.window_manager = window_manager
+        self.env = env or {}
+        self.args = args or []
+
+
+def _item(item):
+    return Exact(item) if isinstance(item, str) else item
+
+
+def match_lines(row, text):
+    """Checks `text` against the row's line items and relations; returns failures."""
+    if text and not text.endswith("\n"):
+        return ["the output does not end with a newline"]
+    lines = text.split("\n")[:-1] if text else []
+    parsed = []
+    at = 0
+    for number, item in enumerate(row.lines, start=1):
+        if isinstance(item, Many):
+            count = 0
+            while at < len(lines) and (item.max is None or count < item.max):
+                values, error = item.item.parse(lines[at])
+                if error:
+                    break
+                parsed.append(values)
+                at += 1
+                count += 1
+            if count < item.min:
+                where = repr(lines[at]) if at < len(lines) else "the end of the output"
+                return [f"item {number}: {count} matching line(s), at least {item.min} "
+                        f"expected; stopped at line {at + 1}: {where}"]
+            continue
+        if at >= len(lines):
+            return [f"output ends after {len(lines)} lines; item {number} is missing"]
+        values, error = item.parse(lines[at])
+        if error:
+            return [f"line {at + 1} {lines[at]!r}: {error}"]
+        parsed.append(values)
+        at += 1
+    if at < len(lines):
+        return [f"{len(lines) - at} unexpected line(s) from line {at + 1}: {lines[at]!r}"]
+    failures = []
+    for relation in row.relations:
+        try:
+            holds = relation.function(parsed)
+        except Exception as error:  # a relation that cannot be evaluated fails
+            holds = False
+            relation_error = f" ({type(error).__name__}: {error})"
+        else:
+            relation_error = ""
+        if not holds:
+            failures.append(f"relation does not hold: {relation.description}{relation_error}")
+    return failures

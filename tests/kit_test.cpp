@@ -1,0 +1,148 @@
+// The kit's read-back, widget-walking and draining routines.
+#include "kit/probe_kit.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+// Replaces the current shot with a width x height surface whose pixels are
+// given as 0xAARRGGBB words, row by row.
+void useShot(int width, int height, const std::vector<uint32_t>& argb)
+{
+    if (g_shot)
+        cairo_surface_destroy(g_shot);
+    g_shot = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    unsigned char* data = cairo_image_surface_get_data(g_shot);
+    const int stride = cairo_image_surface_get_stride(g_shot);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            *reinterpret_cast<uint32_t*>(data + y * stride + x * 4) = argb[y * width + x];
+    cairo_surface_mark_dirty(g_shot);
+}
+
+void dropShot()
+{
+    if (g_shot)
+        cairo_surface_destroy(g_shot);
+    g_shot = nullptr;
+}
+
+TEST(ShotPixel, NoShotReadsNothing)
+{
+    dropShot();
+    unsigned char rgba[4] = {7, 7, 7, 7};
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {5, 5}, {-1, 0}})
+        EXPECT_FALSE(shotPixel(x, y, rgba)) << x << "," << y;
+    EXPECT_EQ(rgba[0], 7);
+    EXPECT_EQ(rgba[3], 7);
+}
+
+TEST(ShotPixel, EdgesOfTheSurface)
+{
+    useShot(3, 2, std::vector<uint32_t>(6, 0xFF102030));
+    struct Case {
+        int x, y;
+        bool readable;
+    };
+    for (const Case& c : {Case{0, 0, true}, Case{2, 1, true}, Case{2, 0, true},
+                          Case{3, 0, false}, Case{0, 2, false}, Case{-1, 0, false},
+                          Case{0, -1, false}, Case{3, 2, false}}) {
+        unsigned char rgba[4] = {1, 2, 3, 4};
+        EXPECT_EQ(shotPixel(c.x, c.y, rgba), c.readable) << c.x << "," << c.y;
+        if (!c.readable)
+            EXPECT_EQ((std::array<unsigned char, 4>{rgba[0], rgba[1], rgba[2], rgba[3]}),
+                      (std::array<unsigned char, 4>{1, 2, 3, 4}));
+    }
+    dropShot();
+}
+
+TEST(ShotPixel, ChannelsComeOutRedGreenBlueAlpha)
+{
+    useShot(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80402010});
+    struct Case {
+        int x, y;
+        std::array<unsigned char, 4> rgba;
+    };
+    for (const Case& c : {Case{0, 0, {255, 0, 0, 255}}, Case{1, 0, {0, 255, 0, 255}},
+                          Case{0, 1, {0, 0, 255, 255}}, Case{1, 1, {0x40, 0x20, 0x10, 0x80}}}) {
+        unsigned char rgba[4];
+        ASSERT_TRUE(shotPixel(c.x, c.y, rgba));
+        EXPECT_EQ((std::array<unsigned char, 4>{rgba[0], rgba[1], rgba[2], rgba[3]}), c.rgba)
+            << c.x << "," << c.y;
+    }
+    dropShot();
+}
+
+TEST(Collect, WidgetThatIsNoContainer)
+{
+    GtkWidget* label = gtk_label_new("x");
+    g_object_ref_sink(label);
+    std::vector<GtkWidget*> out;
+    collect(label, out);
+    EXPECT_EQ(out, std::vector<GtkWidget*>{label});
+    g_object_unref(label);
+}
+
+TEST(Collect, TreeInPreOrder)
+{
+    // box { inner { a, b }, c }
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    GtkWidget* inner = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    GtkWidget* a = gtk_label_new("a");
+    GtkWidget* b = gtk_label_new("b");
+    GtkWidget* c = gtk_label_new("c");
+    g_object_ref_sink(box);
+    gtk_container_add(GTK_CONTAINER(inner), a);
+    gtk_container_add(GTK_CONTAINER(inner), b);
+    gtk_container_add(GTK_CONTAINER(box), inner);
+    gtk_container_add(GTK_CONTAINER(box), c);
+    std::vector<GtkWidget*> out;
+    collect(box, out);
+    EXPECT_EQ(out, (std::vector<GtkWidget*>{box, inner, a, b, c}));
+    g_object_unref(box);
+}
+
+TEST(Collect, AppendsToWhatIsThere)
+{
+    GtkWidget* label = gtk_label_new("x");
+    g_object_ref_sink(label);
+    std::vector<GtkWidget*> out{nullptr};
+    collect(label, out);
+    EXPECT_EQ(out, (std::vector<GtkWidget*>{nullptr, label}));
+    g_object_unref(label);
+}
+
+TEST(DrainingPump, ReturnsWithAnEmptyQueue)
+{
+    while (gtk_events_pending())
+        gtk_main_iteration();
+    draining::pump();  // would hang here if a pass blocked waiting for an event
+    EXPECT_FALSE(gtk_events_pending());
+}
+
+TEST(DrainingPump, RunsWhatIsPending)
+{
+    int calls = 0;
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+            ++*static_cast<int*>(data);
+            return G_SOURCE_REMOVE;
+        },
+        &calls);
+    draining::pump();
+    EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!gtk_init_check(&argc, &argv)) {
+        fprintf(stderr, "kit_test: no display\n");
+        return 1;
+    }
+    return RUN_ALL_TESTS();
+}
