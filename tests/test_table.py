@@ -1,0 +1,80 @@
+"""The output-check table's own pieces: a check that cannot fail would pass anything."""
+import unittest
+
+from checks.table import F, Many, R, Rel, Row, match_lines
+
+
+class FormatLines(unittest.TestCase):
+    CASES = [
+        # format, line, parsed values or None when the line must be refused
+        ("%-6s|%d", "ab    |12", ("ab", 12)),
+        ("%-6s|%d", "ab   |12", None),            # label one column short
+        ("%-6s|%d", "abcdefgh|12", ("abcdefgh", 12)),
+        ("%4d|", "  12|", (12,)),
+        ("%4d|", "12  |", None),                  # left- instead of right-aligned
+        ("%4d|", " 12|", None),                   # too narrow
+        ("%4d|", "12345|", (12345,)),
+        ("%-4d|", "-3  |", (-3,)),
+        ("%-4d|", "  -3|", None),
+        ("%02x%02x", "0aff", (10, 255)),
+        ("%02x%02x", "a ff", None),
+        ("#%02X", "#0A", (10,)),
+        ("%.3f mm", "1.250 mm", (1.25,)),
+        ("%d x %d", "3 x -4", (3, -4)),
+        ("%d x %d", "3x-4", None),
+        ("a %% b %d", "a % b 7", (7,)),
+        ("(%s)", "(any text at all)", ("any text at all",)),
+        ("size %d", "size 12 ", None),            # trailing blank
+    ]
+
+    def test_cases(self):
+        for fmt, line, expected in self.CASES:
+            with self.subTest(fmt=fmt, line=line):
+                values, error = F(fmt).parse(line)
+                if expected is None:
+                    self.assertIsNotNone(error)
+                else:
+                    self.assertIsNone(error)
+                    self.assertEqual(values, expected)
+
+    def test_pinned_values(self):
+        self.assertIsNone(F("%-5s=%d", "x", None).parse("x    =3")[1])
+        self.assertIsNotNone(F("%-5s=%d", "y", None).parse("x    =3")[1])
+        self.assertIsNotNone(F("%-5s=%d", None, 4).parse("x    =3")[1])
+
+
+class WholeOutputs(unittest.TestCase):
+    ROW = Row(status=0,
+              lines=["== head", F("%-3s %d", "a"), Many(R(r"  run (\d+)"), min=1, max=3),
+                     F("total %d")],
+              relations=[Rel("total is the sum of the runs",
+                             lambda lines: lines[-1][0] == sum(l[0] for l in lines[2:-1]))])
+
+    def failures(self, text):
+        return match_lines(self.ROW, text)
+
+    def test_good_output(self):
+        self.assertEqual(self.failures("== head\na   1\n  run 2\n  run 3\ntotal 5\n"), [])
+
+    def test_faults_are_found(self):
+        cases = {
+            "missing line": "== head\na   1\n  run 2\n",
+            "extra line": "== head\na   1\n  run 2\ntotal 2\nmore\n",
+            "wrong order": "a   1\n== head\n  run 2\ntotal 2\n",
+            "too few repeats": "== head\na   1\ntotal 0\n",
+            "too many repeats": "== head\na   1\n  run 1\n  run 1\n  run 1\n  run 1\ntotal 4\n",
+            "relation broken": "== head\na   1\n  run 2\ntotal 3\n",
+            "no final newline": "== head\na   1\n  run 2\ntotal 2",
+            "nothing printed": "",
+        }
+        for name, text in cases.items():
+            with self.subTest(name):
+                self.assertNotEqual(self.failures(text), [])
+
+    def test_relation_that_raises_fails(self):
+        row = Row(status=0, lines=[F("%d")], relations=[Rel("bad", lambda lines: lines[5])])
+        self.assertNotEqual(match_lines(row, "1\n"), [])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -37,7 +37,7 @@ class F:
                 continue
             self.fields.append((flags, int(width) if width else 0,
                                 int(precision) if precision is not None else None, conversion))
-            pattern += "(" + _field_pattern(conversion, precision) + ")"
+            pattern += "(" + _field_pattern(conversion, flags, int(width) if width else 0) + ")"
         pattern += re.escape(fmt[position:])
         self.regex = re.compile(pattern)
 
@@ -74,18 +74,26 @@ def _width_error(text, flags, width, conversion):
     return None
 
 
-def _field_pattern(conversion, precision):
-    if conversion in "diu":
-        return r" *[-+ ]?0*\d+ *"
-    if conversion in "xX":
-        return r" *[0-9a-fA-F]+ *"
-    if conversion == "o":
-        return r" *[0-7]+ *"
-    if conversion in "feEgG":
-        return r" *[-+ ]?(?:\d+\.?\d*(?:[eE][-+]?\d+)?|inf|nan|-?inf) *"
+_DIGITS = {"d": r"\d", "i": r"\d", "u": r"\d", "x": "[0-9a-fA-F]", "X": "[0-9a-fA-F]",
+           "o": "[0-7]"}
+
+
+def _field_pattern(conversion, flags, width):
+    """The regex of one field; widths and alignment are checked after matching."""
+    if conversion == "s":
+        return f".{{{width},}}?" if width else ".*?"
     if conversion == "c":
-        return r" *.?"
-    return r".*?"
+        return f".{{{width}}}" if width > 1 else "."
+    if conversion in _DIGITS:
+        digit = _DIGITS[conversion]
+        if "0" in flags and "-" not in flags and width:
+            return f"(?:-{digit}{{{width - 1},}}?|[+ ]?{digit}{{{width},}}?)"
+        core = f"[-+ ]?{digit}+"
+    else:
+        core = r"[-+ ]?(?:\d+\.?\d*(?:[eE][-+]?\d+)?|inf|nan)"
+    if not width:
+        return core
+    return core + " *" if "-" in flags else " *" + core
 
 
 def _convert(text, conversion, flags):
