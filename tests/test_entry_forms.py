@@ -1,0 +1,51 @@
+"""The kit's entry forms and endings, end to end: exit status, output, the
+assertion going to standard error, and no display at all.
+
+    python3 -m unittest test_entry_forms   (ENTRY_FORMS_DIR: where the variants are built)
+"""
+import os
+import subprocess
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+BUILT = os.environ.get("ENTRY_FORMS_DIR", os.path.join(HERE, "..", "build", "tests"))
+DISPLAY = os.path.join(HERE, "..", "tools", "private-display")
+
+# variant, status with a display, lines it prints
+CASES = [
+    ("entry_form1_early", 255, ["OnInit ran"]),
+    ("entry_form1_idle", 0, ["OnInit ran"]),
+    ("entry_form1_deferred", 0, ["OnInit ran", "deferred call ran"]),
+    ("entry_form1_hard", 0, ["OnInit ran", "before the hard exit"]),
+    ("entry_form2_early", 0, ["OnInit ran"]),
+    ("entry_form3_early", 0, ["OnInit ran"]),
+]
+
+
+def run(command, **kwargs):
+    return subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                          timeout=60, **kwargs)
+
+
+class EntryForms(unittest.TestCase):
+    def test_on_a_display(self):
+        for wm in ([], ["--no-wm"]):
+            for variant, status, lines in CASES:
+                with self.subTest(variant=variant, wm=wm):
+                    done = run([DISPLAY] + wm + ["--", os.path.join(BUILT, variant)])
+                    self.assertEqual(done.returncode, status, done.stderr)
+                    # A pipe, not a terminal: the hard exit must still have flushed.
+                    self.assertEqual(done.stdout.splitlines(), lines)
+                    self.assertIn("deliberate assertion", done.stderr)
+
+    def test_without_a_display(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        for variant, _, _ in CASES:
+            with self.subTest(variant=variant):
+                done = run([os.path.join(BUILT, variant)], env=env)
+                self.assertEqual(done.returncode, 255)
+                self.assertEqual(done.stdout, "")
+
+
+if __name__ == "__main__":
+    unittest.main()
