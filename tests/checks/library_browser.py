@@ -1,10 +1,261 @@
 """Rows for the library browser probes."""
-from .table import F, Rel, Row
+import re
+
+from .table import F, Many, R, Rel, Row
 
 TABLE_FIT = ("rows=%d dialog=%dx%d content=%dx%d notebook=%dx%d nbBest=%dx%d grid=%dx%d "
              "gridBest=%dx%d contentMin=%dx%d")
 
+SNAPSHOT = "  (toplevel read back from the server, %dx%d)"
+RENDERED = ("  %-26s at %4d,%4d %4dx%-4d  painted #%02x%02x%02x a=%02x%s   "
+            "GetBackgroundColour %s")
+BACKDROP = "  %-26s normal #%02x%02x%02x (a %.2f)   backdrop #%02x%02x%02x (a %.2f)"
+# A row scan: "  y=%-4d " and then up to 12 runs "start-end:#rrggbb", two blanks apart.
+SCAN_ROW = R(r"  y=(\d+) +((?:\d+-\d+:#[0-9a-f]{6}(?:  |$))*)")
+CLOSED_RUN = "    y %d-%d  #%02x%02x%02x"
+OPEN_RUN = "    y %d-..  #%02x%02x%02x"
+ICON_SLOT = "  %-9s icon name %-22s gicon %-24s area %d,%d %dx%d"
+PIXBUF = "            pixbuf %dx%d"
+
+# The fourteen regions of the first pass: label and the offsets read (-1: middle).
+CHOOSER_REGIONS = [
+    ("wxDialog", 40, 40), ("body wxPanel", 40, 40), ("treePanel (splitter pane)", 2, 2),
+    ("LIB_TREE wxPanel", 2, 2), ("wxSearchCtrl", -1, -1), ("wxDataViewCtrl", -1, -1),
+    ("detailsPanel", 2, 2), ("HTML_WINDOW", -1, -1), ("rightPanel", 40, 40),
+    ("hsplitter (sash strip)", -1, 4), ("wxButton (OK)", -1, -1), ("wxCheckBox", -1, -1),
+    ("wxStaticLine (vertical)", 0, -1), ("wxStaticLine col 1", 1, -1),
+]
+CHOOSER_SECOND_PASS = [
+    ("treePanel (dialog face)", 2, 2), ("wxSearchCtrl", -1, -1), ("wxDataViewCtrl", -1, -1),
+    ("hsplitter (sash strip)", -1, 4),
+]
+FIRST_PASS_ROWS = [4, 20, 60, 200, 340, 355, 420, 660, 690]
+SECOND_PASS_ROWS = [60, 200, 690]
+
+
+def runs_of(text):
+    """(start, end, colour) of every run printed on a scan row."""
+    return [(int(a), int(b), c) for a, b, c in re.findall(r"(\d+)-(\d+):#([0-9a-f]{6})", text)]
+
+
+def scan_row_sound(row, width, height):
+    """A row scan as its rules allow: ascending runs, dropped short runs, at most
+    12 runs, the final one reaching width - 1; one black run off the shot."""
+    y, text = row
+    runs = runs_of(text)
+    if not 1 <= len(runs) <= 12:
+        return False
+    if y >= height:
+        return runs == [(0, width - 1, "000000")]
+    if any(b < a or b - a + 1 < 4 for a, b, _ in runs[:-1]):
+        return False
+    if any(runs[i + 1][0] <= runs[i][1] for i in range(len(runs) - 1)):
+        return False
+    return len(runs) == 12 or runs[-1][1] == width - 1
+
+
+def rendered_sound(line, offsets, width, height):
+    """The pixel is read exactly when the point lies inside the shot, and a point
+    not read shows black with alpha 0."""
+    label, ox, oy, w, h, r, g, b, a, off, _ = line
+    dx, dy = offsets
+    x = ox + (w // 2 if dx < 0 else dx)
+    y = oy + (h // 2 if dy < 0 else dy)
+    inside = 0 <= x < width and 0 <= y < height
+    if inside:
+        return off == "" and a == 0xFF
+    return off == "(OFF)" and (r, g, b, a) == (0, 0, 0, 0)
+
+
+def column_runs_sound(runs, y0, y1):
+    """Vertical runs: contiguous from y0, every one printed, the last one open."""
+    closed, open_run = runs[:-1], runs[-1]
+    start = y0
+    for a, b, *_ in closed:
+        if a != start or b < a:
+            return False
+        start = b + 1
+    return open_run[0] == start and start <= y1
+
+
+def chooser_parts(lines):
+    """The parsed chooser report cut into its parts, by position in the row below."""
+    parts = {"snapshot": lines[18], "rendered": lines[19:33], "rows": lines[42:51],
+             "tree": lines[53]}
+    at = 54
+    for name in ("header", "search"):
+        runs = []
+        while len(lines[at]) == 5:  # closed runs, up to the open one
+            runs.append(lines[at])
+            at += 1
+        parts[name] = runs + [lines[at]]
+        at += 3  # past the open run, a blank line and the next heading
+    # `at` is now on the first brightest-pixel line; the icon section follows.
+    at += 5 + 2
+    parts["types"] = (lines[at][0], lines[at + 1][0])
+    # The end of the report is fixed: counted back from "[done]".
+    parts["entry allocation"] = lines[-16]
+    parts["second snapshot"] = lines[-10]
+    parts["second rendered"] = lines[-9:-5]
+    parts["second rows"] = lines[-5:-2]
+    return parts
+
+
+def chooser_relation(description, check):
+    return Rel(description, lambda lines: check(chooser_parts(lines)))
+
+
+CHOOSER_RELATIONS = [
+    chooser_relation(
+        "the dialog is the toplevel read back: its allocation is the shot",
+        lambda p: p["rendered"][0][3:5] == p["snapshot"]),
+    chooser_relation(
+        "each region's pixel is read exactly when its point lies inside the shot",
+        lambda p: all(rendered_sound(line, (dx, dy), *p["snapshot"])
+                      for line, (_, dx, dy) in zip(p["rendered"], CHOOSER_REGIONS))),
+    chooser_relation(
+        "first-pass row scans obey the run rules",
+        lambda p: all(scan_row_sound(row, *p["snapshot"]) for row in p["rows"])),
+    chooser_relation(
+        "'tree at' is the origin of the wxDataViewCtrl region",
+        lambda p: p["tree"] == p["rendered"][5][1:3]),
+    chooser_relation(
+        "the header scan runs down from the tree's top, at most 60 rows",
+        lambda p: column_runs_sound(p["header"], p["tree"][1], p["tree"][1] + 59)),
+    chooser_relation(
+        "the search scan runs down from 2 rows above the search control",
+        lambda p: column_runs_sound(p["search"], p["rendered"][4][2] - 2,
+                                    p["rendered"][4][2] + 39)),
+    chooser_relation(
+        "the search control is its own GtkEntry, so the entry has its allocation",
+        lambda p: p["types"][0] == p["types"][1]
+        and p["entry allocation"] == p["rendered"][4][3:5]),
+    chooser_relation(
+        "the second read-back has the size of the first",
+        lambda p: p["second snapshot"] == p["snapshot"]),
+    chooser_relation(
+        "second-pass regions are read as the rules say",
+        lambda p: all(rendered_sound(line, (dx, dy), *p["second snapshot"])
+                      for line, (_, dx, dy) in zip(p["second rendered"], CHOOSER_SECOND_PASS))),
+    chooser_relation(
+        "second-pass row scans obey the run rules",
+        lambda p: all(scan_row_sound(row, *p["second snapshot"]) for row in p["second rows"])),
+]
+
+
+def html_parts(lines):
+    """The details report cut at its blank lines and headings (parsed as ())."""
+    groups = [[]]
+    for line in lines:
+        if line == ():
+            groups.append([])
+        else:
+            groups[-1].append(line)
+    head, _, boxes, table, _, pixels, colours = groups
+    tops = [int(top) for top in head[1][0].split()]
+    return {"tops": tops, "deltas": head[2:], "boxes": boxes, "table": table[0],
+            "pitches": table[1:]}
+
+
+def neighbour_differences(values):
+    return [(i - 1, i, values[i] - values[i - 1]) for i in range(1, len(values))]
+
+
+def html_relation(description, check):
+    return Rel(description, lambda lines: check(html_parts(lines)))
+
+
+TABLE_LABELS = ("Reference", "Footprint", "Datasheet")
+
+HTML_RELATIONS = [
+    html_relation("line tops ascend without repeats",
+                  lambda p: all(a < b for a, b in zip(p["tops"], p["tops"][1:]))),
+    html_relation("each delta is the difference of its two printed tops",
+                  lambda p: [tuple(d) for d in p["deltas"]] == neighbour_differences(p["tops"])),
+    html_relation("the tops are those of the cells of positive width and height",
+                  lambda p: sorted({b[2] for b in p["boxes"] if b[3] >= 1 and b[4] >= 1})
+                  == p["tops"]),
+    html_relation("the page's words are laid out in document order",
+                  lambda p: [b[0] for b in p["boxes"]
+                             if b[0] in ("Screw_Terminal_01x01", "Keywords:", "J") + TABLE_LABELS]
+                  == ["Screw_Terminal_01x01", "Keywords:", "Reference", "J", "Footprint",
+                      "Datasheet"]),
+    html_relation("the label column is the x of the first label cell, the value column that of J",
+                  lambda p: p["table"][:2] == (
+                      next(b[1] for b in p["boxes"] if b[0] in TABLE_LABELS),
+                      next(b[1] for b in p["boxes"] if b[0] == "J"))),
+    html_relation("gap = value column - label column",
+                  lambda p: p["table"][2] == p["table"][1] - p["table"][0]),
+    html_relation("row pitches are the differences of the label cells' tops",
+                  lambda p: [tuple(r) for r in p["pitches"]] == neighbour_differences(
+                      [b[2] for b in p["boxes"] if b[0] in TABLE_LABELS])),
+]
+
 ROWS = {
+    "details_html_metrics": Row(
+        status=255,
+        lines=[
+            F("window font          %s %g pt, char height %d"),
+            R(r"line tops:((?: -?\d+)*)"),
+            Many(F("  delta %zu->%zu   %d")),
+            "", "word cells (x, y, w, h):",
+            Many(F("  %-28s x %3d  y %3d  w %3d  h %2d"), 1),
+            "", F("table: label column x %d, value column x %d, gap %d px"),
+            Many(F("  row pitch %zu->%zu   %d")),
+            "", "painted:",
+            F("  pixel (%d,%d)  #%02x%02x%02x", 200, 115),
+            F("  pixel (%d,%d)  #%02x%02x%02x", 200, 110),
+            "", F("HTML_WINDOW::SetPage's colours: text %s  bgcolor %s  link %s"),
+        ],
+        relations=HTML_RELATIONS,
+    ),
+    "chooser_paint_readback": Row(
+        status=0,
+        lines=[
+            "== dialog units (wxWindow::ConvertDialogToPixels on this machine)",
+            F("  char width %d, char height %d, font %s"),
+            *[F("  horizPixelsFromDU(%3d) = %d", du) for du in (220, 230, 340, 440)],
+            F("  FromDIP(100) = %d  (DIP scale %g)"),
+            "", "== splitter",
+            F("  wxSplitterWindow::GetSashSize()  = %d"),
+            F("  wxSplitterWindow::GetBorderSize()= %d"),
+            "", "== HTML_WINDOW::SetPage's three colours (html_window:56-66)",
+            *[F("  %-24s %s", label)
+              for label in ("WINDOWTEXT (body text)", "WINDOW (bgcolor)", "HOTLIGHT (link)")],
+            "", "== what each region PAINTS (read back from the display server)",
+            F(SNAPSHOT),
+            *[F(RENDERED, label) for label, _, _ in CHOOSER_REGIONS],
+            "", F("== normal vs :backdrop (window active = %d)"),
+            *[F(BACKDROP, label) for label in ("wxDialog (toplevel)", "body wxPanel",
+                                               "wxSearchCtrl", "wxDataViewCtrl", "wxButton (OK)")],
+            "", "== run-length scan of the rendering (region boundaries)",
+            *[R(SCAN_ROW.regex.pattern.replace(r"(\d+)", f"({y})", 1)) for y in FIRST_PASS_ROWS],
+            "", "== the wxDataViewCtrl's column header",
+            F("  tree at %d,%d"),
+            Many(F(CLOSED_RUN)), F(OPEN_RUN),
+            "", "== a cross-section down the wxSearchCtrl (its frame and interior)",
+            Many(F(CLOSED_RUN)), F(OPEN_RUN),
+            "", "== the colour text and symbolic icons are drawn in",
+            *[F("  %-30s #%02x%02x%02x", label)
+              for label in ("edit-find-symbolic", "edit-clear-symbolic", "entry text",
+                            "column header text", "tree row text")],
+            "", "== the search control's icons (GtkEntry icon slots)",
+            F("  wx widget type          %s"),
+            F("  entry widget type       %s"),
+            F(ICON_SLOT, "primary"), Many(F(PIXBUF), 0, 1),
+            F(ICON_SLOT, "secondary"), Many(F(PIXBUF), 0, 1),
+            F("  entry allocation        %dx%d"),
+            F("  wxSearchCtrl best size  %dx%d"),
+            F("  GTK icon theme          %s"),
+            F("  gtk-icon-theme-name     %s"),
+            "", F("== the same dialog, now in :backdrop (active = %d)"),
+            F(SNAPSHOT),
+            *[F(RENDERED, label) for label, _, _ in CHOOSER_SECOND_PASS],
+            *[R(SCAN_ROW.regex.pattern.replace(r"(\d+)", f"({y})", 1)) for y in SECOND_PASS_ROWS],
+            "", "[done]",
+        ],
+        relations=CHOOSER_RELATIONS,
+    ),
     "library_table_fit": Row(
         status=255,
         lines=[
