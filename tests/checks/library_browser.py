@@ -191,7 +191,82 @@ HTML_RELATIONS = [
                       [b[2] for b in p["boxes"] if b[0] in TABLE_LABELS])),
 ]
 
+STYLE_COLOUR = "  %-34s bg rgba(%.0f,%.0f,%.0f,%.3f) #%02x%02x%02x   fg #%02x%02x%02x"
+CORNERS = "    y=%d: " + " x+%d #%02x%02x%02x" * 4
+
+
+def selection_parts(lines):
+    """The parsed tree read-back report, cut at its blank lines and headings."""
+    groups = [[]]
+    for line in lines:
+        if line == ():
+            groups.append([])
+        else:
+            groups[-1].append(line)
+    _, head, _, styles, control, cut, _, band, corners = groups
+    return {"row height": head[0], "areas": head[4:8], "view": control[0], "mid": cut[0][0],
+            "cut": cut[1:], "band": band[0], "span": band[1], "corners": corners[0:3]}
+
+
+def selection_relation(description, check):
+    return Rel(description, lambda lines: check(selection_parts(lines)))
+
+
+SELECTION_RELATIONS = [
+    selection_relation("rowHeight = FromDIP(6) + the height of \"pdI\"",
+                       lambda p: p["row height"][2] == p["row height"][0] + p["row height"][1]),
+    selection_relation("rows 0-3 are listed in order",
+                       lambda p: [area[0] for area in p["areas"]] == [0, 1, 2, 3]),
+    selection_relation("each row's background area starts where the one above ends",
+                       lambda p: all(b[1] == a[1] + a[2] for a, b in zip(p["areas"], p["areas"][1:]))),
+    selection_relation("each cell area lies inside its background area",
+                       lambda p: all(a[1] <= a[3] and a[3] + a[4] <= a[1] + a[2] for a in p["areas"])),
+    selection_relation("the cut is taken at half the control's width",
+                       lambda p: p["mid"] == p["view"][0] // 2),
+    selection_relation("the cut starts at the control's top and lists rows downwards",
+                       lambda p: p["cut"][0][0] == 0
+                       and all(a[0] < b[0] < p["view"][1] for a, b in zip(p["cut"], p["cut"][1:]))),
+    selection_relation("the cut prints a line only where the colour changes",
+                       lambda p: all(a[1:] != b[1:] for a, b in zip(p["cut"], p["cut"][1:]))),
+    selection_relation("band height = last - first + 1, inside the control",
+                       lambda p: p["band"][2] == p["band"][1] - p["band"][0] + 1
+                       and 0 <= p["band"][0] <= p["band"][1] < p["view"][1]),
+    selection_relation("the span is measured on the band's middle row, inside the control",
+                       lambda p: p["span"][0] == (p["band"][0] + p["band"][1]) // 2
+                       and 0 <= p["span"][1] <= p["span"][2] < p["view"][0]
+                       and p["span"][3] == p["view"][0]),
+    selection_relation("the corner lines are the band's first three rows, x+0 to x+3",
+                       lambda p: [c[0] for c in p["corners"]] == [p["band"][0] + i for i in range(3)]
+                       and all(c[1::4] == (0, 1, 2, 3) for c in p["corners"])),
+]
+
 ROWS = {
+    "tree_selection_readback": Row(
+        status=255,
+        lines=[
+            'LIB_TREE::SetRowHeight( FromDIP(6) + GetTextExtent("pdI").y )',
+            F('  FromDIP(6) = %d   GetTextExtent("pdI").y = %d   rowHeight = %d'),
+            F("  wxSYS_COLOUR_HIGHLIGHT      %s"),
+            F("  wxSYS_COLOUR_HIGHLIGHTTEXT  %s"),
+            F("  GtkTreeView vertical-separator = %d"),
+            *[F("  row %d background_area y=%d h=%d   cell_area y=%d h=%d", row)
+              for row in range(4)],
+            "", "GtkStyleContext of wx's own GtkTreeView",
+            *[F(STYLE_COLOUR, label) for label in ("treeview NORMAL", "treeview SELECTED (focused)",
+                                                   "treeview SELECTED+BACKDROP")],
+            F(SNAPSHOT),
+            "", F("The dataview is %dx%d at %d,%d in the toplevel"),
+            "", F("Vertical cut at the control's mid-x (%d), y in CONTROL coordinates"),
+            Many(F("    y=%-4d #%02x%02x%02x"), 1),
+            "", "Selected row, painted",
+            F("  band y=%d..%d  =>  %d px tall (background_area is 26)"),
+            F("  at y=%d the highlight spans x=%d..%d of a %d px wide control"),
+            "  the band's own corners (a radius leaves them unpainted):",
+            F(CORNERS), F(CORNERS), F(CORNERS),
+            F("  the row ABOVE the band, at its own mid-y: #%02x%02x%02x"),
+        ],
+        relations=SELECTION_RELATIONS,
+    ),
     "details_html_metrics": Row(
         status=255,
         lines=[
