@@ -33,10 +33,13 @@ public:
         sizer->Fit(dialog);
         dialog->Show(true);
 
-        // No main loop runs yet, so this dispatches nothing; it is the only
-        // settling the dialog gets.
+        // No main loop runs inside OnInit(), so this dispatches nothing; it is
+        // the only settling the dialog gets from the toolkit ...
         while (Pending())
             Dispatch();
+        // ... so let the window manager map and frame the dialog before the
+        // first reading.
+        waitUntilSettled();
 
         wxPrintf("gtk-font-name (sanity: must NOT be Cantarell)\n");
         const wxFont font = dialog->GetFont();

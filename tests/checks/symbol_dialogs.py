@@ -124,7 +124,149 @@ FIELD_DIALOG_WIDTHS = Row(
     ],
 )
 
+# ---------------------------------------------------------------------------
+# symbol_props_layout
+
+PROPS_LINE = "%-26s %d"
+PROPS_SHARE = "%-26s %.1f"
+PROPS_WALK = '%-30s best %4d  alloc %4d  "%s"'
+PROPS_ACTION_BUTTONS = ("Update Symbol from Library...", "Change Symbol...", "Edit Symbol...",
+                        "Edit Library Symbol...")
+
+# The General page, depth first: the grid's add and delete buttons, the "General"
+# box's labels, choices and check boxes, the "Attributes" check boxes, then the
+# action buttons in the order they were moved onto the page.
+PROPS_WALKED = (
+    [("wxButton", "")] * 4
+    + [item for label in ("Unit:", "Body style:", "Angle:", "Mirror:")
+       for item in (("wxStaticText", label), ("wxChoice", ""))]
+    + [("wxCheckBox", "Show pin numbers"), ("wxCheckBox", "Show pin names")]
+    + [("wxCheckBox", label) for label in (
+        "Exclude from simulation", "Exclude from bill of materials", "Exclude from board",
+        "Exclude from position files", "Do not populate")]
+    + [("wxButton", label) for label in PROPS_ACTION_BUTTONS])
+
+# Line indexes of the parsed report.
+(PROPS_EMB_GRID, PROPS_EMB_PAGE, PROPS_PIN_GRID, PROPS_PIN_PAGE, PROPS_GENERAL_W, PROPS_ATTR_W,
+ PROPS_BUTTONS_W, PROPS_MIDDLE_W, PROPS_LOWER_FIRST_W, PROPS_GEN_SHARE, PROPS_MID_SHARE,
+ PROPS_BTNS_SHARE, PROPS_GRID_W, PROPS_PAGE_W, PROPS_NOTEBOOK_W, PROPS_BOTTOM_W, PROPS_MAIN_W,
+ PROPS_DIALOG_W) = range(18)
+(PROPS_GRID_H, PROPS_FIELDS_H, PROPS_GRID_BUTTONS_H, PROPS_GENERAL_H, PROPS_ATTR_H, PROPS_BUTTONS_H,
+ PROPS_LOWER_H, PROPS_PAGE_H, PROPS_PIN_PAGE_H, PROPS_EMB_PAGE_H, PROPS_NOTEBOOK_H,
+ PROPS_BOTTOM_H) = range(20, 32)
+PROPS_BUTTON_HEIGHTS = range(32, 36)
+PROPS_LINK_H, PROPS_MAIN_H, PROPS_DIALOG_H, PROPS_CLIENT_H = range(36, 40)
+PROPS_GENERAL_BOX, PROPS_ATTR_BOX = 42, 43
+PROPS_FIRST_WALKED = 44
+
+
+def share(lines, minimum, proportion):
+    """Width per unit of proportion a lower-row column asks for (5 + 5 border)."""
+    return (lines[minimum][1] + 10) / proportion
+
+
+def printed_share_is(lines, at, minimum, proportion):
+    return abs(lines[at][1] - share(lines, minimum, proportion)) <= 0.05 + 1e-9
+
+
+def lower_row_min_width(lines):
+    """A box sizer's minimum: the largest width per proportion times all proportions."""
+    return int(10 * max(share(lines, PROPS_GENERAL_W, 4), share(lines, PROPS_MIDDLE_W, 3),
+                        share(lines, PROPS_BUTTONS_W, 3)))
+
+
+def walked(lines, label):
+    return next(line for line in lines[PROPS_FIRST_WALKED:] if line[3] == label)
+
+
+SYMBOL_PROPS_LAYOUT = Row(
+    status=0,
+    lines=[
+        F(PROPS_LINE, "emb grid best width"),
+        F(PROPS_LINE, "emb page CalcMin"),
+        F(PROPS_LINE, "pin grid best width"),
+        F(PROPS_LINE, "pin page CalcMin"),
+        F(PROPS_LINE, "General  min (prop 4)"),
+        F(PROPS_LINE, "Attributes min (prop 3)"),
+        F(PROPS_LINE, "Buttons  min (prop 3)"),
+        F(PROPS_LINE, "MiddleCol min (prop 3)"),
+        F(PROPS_LINE, "bLowerSizer CalcMin"),
+        F(PROPS_SHARE, "  gen/4"),
+        F(PROPS_SHARE, "  mid/3"),
+        F(PROPS_SHARE, "  btns/3"),
+        *[F(PROPS_LINE, label) for label in (
+            "grid best width", "page CalcMin", "notebook best", "bottom row CalcMin",
+            "mainSizer CalcMin", "dialog after Fit")],
+        "",
+        "-- heights --",
+        *[F(PROPS_LINE, label) for label in (
+            "fields grid min", "sbFields CalcMin", "  bButtonSize", "General  min",
+            "Attributes min", "Buttons  min", "bLowerSizer CalcMin", "general page CalcMin",
+            "pin page CalcMin", "emb page CalcMin", "notebook best", "bottom row CalcMin")],
+        *[F('%-26s %d  "%s"', "  button best height", None, label) for label in PROPS_ACTION_BUTTONS],
+        F(PROPS_LINE, "  a wxTextCtrl for scale"),
+        F(PROPS_LINE, "mainSizer CalcMin"),
+        F(PROPS_LINE, "dialog after Fit"),
+        F(PROPS_LINE, "  (client area)"),
+        "",
+        "-- allocated after Fit --",
+        F(PROPS_LINE, "General box"),
+        F(PROPS_LINE, "Attributes box"),
+        *[F(PROPS_WALK, name, None, None, label) for name, label in PROPS_WALKED],
+    ],
+    relations=[
+        Rel("gen/4 = (General min + 10) / 4",
+            lambda lines: printed_share_is(lines, PROPS_GEN_SHARE, PROPS_GENERAL_W, 4)),
+        Rel("mid/3 = (MiddleCol min + 10) / 3",
+            lambda lines: printed_share_is(lines, PROPS_MID_SHARE, PROPS_MIDDLE_W, 3)),
+        Rel("btns/3 = (Buttons min + 10) / 3",
+            lambda lines: printed_share_is(lines, PROPS_BTNS_SHARE, PROPS_BUTTONS_W, 3)),
+        Rel("the General page is at least as wide as the lower row's proportional minimum",
+            lambda lines: lines[PROPS_PAGE_W][1] >= lower_row_min_width(lines)),
+        Rel("the embedded-files page is its grid plus a 5 + 5 border",
+            lambda lines: lines[PROPS_EMB_PAGE][1] == lines[PROPS_EMB_GRID][1] + 10),
+        Rel("the notebook is at least as wide as its widest page",
+            lambda lines: lines[PROPS_NOTEBOOK_W][1]
+            >= max(lines[i][1] for i in (PROPS_PAGE_W, PROPS_PIN_PAGE, PROPS_EMB_PAGE))),
+        Rel("main sizer width = max(notebook + 10 + 10, bottom row + 12)",
+            lambda lines: lines[PROPS_MAIN_W][1]
+            == max(lines[PROPS_NOTEBOOK_W][1] + 20, lines[PROPS_BOTTOM_W][1] + 12)),
+        Rel("main sizer height = notebook + 10 + 10 + bottom row",
+            lambda lines: lines[PROPS_MAIN_H][1]
+            == lines[PROPS_NOTEBOOK_H][1] + 20 + lines[PROPS_BOTTOM_H][1]),
+        Rel("the lower row is as high as its highest column with its borders",
+            lambda lines: lines[PROPS_LOWER_H][1]
+            == max(lines[PROPS_GENERAL_H][1], lines[PROPS_ATTR_H][1], lines[PROPS_BUTTONS_H][1] + 10)),
+        Rel("the General page height = Fields box + 5 + lower row + 5 + 5",
+            lambda lines: lines[PROPS_PAGE_H][1]
+            == lines[PROPS_FIELDS_H][1] + 5 + lines[PROPS_LOWER_H][1] + 10),
+        Rel("the Fields box holds the 160-pixel grid and the button row with their borders",
+            lambda lines: lines[PROPS_GRID_H][1] == 160 and lines[PROPS_FIELDS_H][1]
+            >= lines[PROPS_GRID_H][1] + 5 + lines[PROPS_GRID_BUTTONS_H][1] + 5),
+        Rel("the fitted client area is the main sizer's minimum height",
+            lambda lines: lines[PROPS_CLIENT_H][1] == lines[PROPS_MAIN_H][1]),
+        Rel("the framed dialog is at least its main sizer's minimum",
+            lambda lines: lines[PROPS_DIALOG_W][1] >= lines[PROPS_MAIN_W][1]
+            and lines[PROPS_DIALOG_H][1] >= lines[PROPS_CLIENT_H][1]),
+        Rel("the small-font link field is lower than a button",
+            lambda lines: 0 < lines[PROPS_LINK_H][1] < lines[PROPS_BUTTON_HEIGHTS[0]][1]),
+        Rel("the static boxes got at least their minimum widths",
+            lambda lines: lines[PROPS_GENERAL_BOX][1] >= lines[PROPS_GENERAL_W][1]
+            and lines[PROPS_ATTR_BOX][1] >= lines[PROPS_ATTR_W][1]),
+        Rel("the action buttons, expanded in one column, share one allocated width",
+            lambda lines: len({walked(lines, label)[2] for label in PROPS_ACTION_BUTTONS}) == 1),
+        Rel("the expanded action buttons are at least as wide as the widest asks",
+            lambda lines: all(walked(lines, label)[2]
+                              >= max(walked(lines, other)[1] for other in PROPS_ACTION_BUTTONS)
+                              for label in PROPS_ACTION_BUTTONS)),
+        Rel("the four choices share the growable column's width",
+            lambda lines: len({line[2] for line in lines[PROPS_FIRST_WALKED:]
+                               if line[0] == "wxChoice"}) == 1),
+    ],
+)
+
 ROWS = {
     "dialog_chrome_metrics": DIALOG_CHROME_METRICS,
     "field_dialog_widths": FIELD_DIALOG_WIDTHS,
+    "symbol_props_layout": SYMBOL_PROPS_LAYOUT,
 }
