@@ -240,7 +240,51 @@ SELECTION_RELATIONS = [
                        and all(c[1::4] == (0, 1, 2, 3) for c in p["corners"])),
 ]
 
+DUMP_FONT = ("%-26s face=%-22s pt=%d px=%d  charW(10 digits)=%d -> %.3f/char  extentH=%d  "
+             "pdI.y=%d")
+LIST_ROWS = ("%-24s itemRect0=(%d,%d %dx%d)  ok=%d  pitch(1-0)=%d  pitch(5-0)/5=%.2f  "
+             "charHeight=%d")
+FONT_LABELS = ("GetMonospacedUIFont()", "list default (GUI) font", "mono 7pt", "mono 16pt",
+               "status wxStaticText font")
+
+FONTS_RELATIONS = [
+    Rel("the monospaced UI font has the GUI font's point size",
+        lambda lines: lines[3][2] == lines[0][1]),
+    Rel("the 7 pt and 16 pt lists report 7 and 16 points",
+        lambda lines: (lines[5][2], lines[6][2]) == (7, 16)),
+    Rel("per-character width is the ten digits' width over ten",
+        lambda lines: all(f"{line[4] / 10:.3f}" == f"{line[5]:.3f}"
+                          for line in lines[3:8] + [lines[-3]])),
+    Rel("text inset = label x - bounds x",
+        lambda lines: lines[9][2] == lines[9][0] - lines[9][1]),
+    Rel("every list has its 40 items laid out (ok=1)",
+        lambda lines: all(line[5] == 1 for line in lines[10:14])),
+    Rel("the caption text edge is -1 or a column of the 300-pixel caption",
+        lambda lines: -1 <= lines[-1][0] < 300),
+]
+
 ROWS = {
+    "footprint_list_fonts": Row(
+        status=255,
+        lines=[
+            F("wxSYS_DEFAULT_GUI_FONT       face=%s  pointSize=%d  pixelSize=%d"),
+            F("content scale factor         %.3f"),
+            "",
+            *[F(DUMP_FONT, label) for label in FONT_LABELS],
+            "",
+            F("list label rect x=%d (bounds x=%d) -> text inset %d"),
+            *[F(LIST_ROWS, label) for label in ("mono list", "plain list", "mono 7pt list",
+                                                "mono 16pt list")],
+            "", F("status label best height     %d  (text height %d)"),
+            "", F("aui caption size            %d"),
+            F("aui pane border size        %d"),
+            F("aui sash size               %d"),
+            F(DUMP_FONT, "aui caption font"),
+            F("aui caption colour          #%02x%02x%02x   text #%02x%02x%02x"),
+            F("aui caption text left edge    %d"),
+        ],
+        relations=FONTS_RELATIONS,
+    ),
     "tree_selection_readback": Row(
         status=255,
         lines=[
