@@ -318,7 +318,7 @@ def parse_dump(test, out):
 
 
 def check_outcome(test, args):
-    """Any argument vector ends in one of the specified outcomes."""
+    """Any argument vector ends in one of the outcomes the program defines."""
     status, out, err = run("barcode_matrix_dump", *args)
     if status == 2:
         test.assertEqual(out, b"")
