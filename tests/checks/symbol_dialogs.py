@@ -265,8 +265,156 @@ SYMBOL_PROPS_LAYOUT = Row(
     ],
 )
 
+# ---------------------------------------------------------------------------
+# update_symbols_layout
+
+UPDATE_SIZE = "%-46s %4d x %4d"
+UPDATE_SAY = "%-46s rgb(%3d,%3d,%3d)  %s"
+UPDATE_PLACE = "%-46s x=%4d w=%4d"
+RADIO = "%-22s radio y=%4d h=%3d centre=%4d"
+ENTRY = "   entry y=%4d h=%3d centre=%4d"
+STEP = "   d=%d"
+
+# Line indexes of the parsed report.
+UPDATE_DIALOG, UPDATE_CLIENT, UPDATE_MAIN = 3, 4, 5
+UPDATE_ROWS = range(8, 13)
+UPDATE_RADIO_BEST, UPDATE_ENTRY_BEST, UPDATE_CHECKBOX_BEST, UPDATE_MATCH = range(13, 17)
+UPDATE_FIELDS, UPDATE_OPTIONS, UPDATE_LEFT, UPDATE_RIGHT, UPDATE_BOTH = range(19, 24)
+UPDATE_FIELDS_BOX, UPDATE_OPTIONS_BOX, UPDATE_CHECKLIST = range(24, 27)
+UPDATE_STRIP, UPDATE_PANEL, UPDATE_SAVE, UPDATE_SHOW = range(29, 33)
+UPDATE_COLOURS = range(35, 42)
+
+
+def match_rows(lines):
+    """(radio y, h, centre, entry y, h, centre or None..., d or None) of each match row."""
+    rows = []
+    for index in UPDATE_ROWS:
+        values = lines[index][1:]
+        radio, rest = values[:3], values[3:]
+        entry = rest[:3] if len(rest) >= 3 else None
+        step = rest[-1] if len(rest) in (1, 4) else None
+        rows.append((radio, entry, step))
+    return rows
+
+
+def row_centre(row):
+    radio, entry, _ = row
+    return entry[2] if entry else radio[2]
+
+
+def centres_are_halved_heights(lines):
+    for radio, entry, _ in match_rows(lines):
+        for y, h, centre in filter(None, (radio, entry)):
+            if centre != y + h // 2:
+                return False
+    return True
+
+
+def steps_are_centre_differences(lines):
+    rows = match_rows(lines)
+    return rows[0][2] is None and all(
+        rows[i][2] == row_centre(rows[i]) - row_centre(rows[i - 1]) for i in range(1, len(rows)))
+
+
+def update_row_min_width(lines):
+    """bSizerUpdate: the larger width per proportion of the two boxes times 6, plus the spacer."""
+    fields = (lines[UPDATE_FIELDS][1] + 20) / 2
+    options = (lines[UPDATE_OPTIONS][1] + 10) / 4
+    return int(6 * max(fields, options)) + 5
+
+
+UPDATE_SYMBOLS_LAYOUT = Row(
+    status=255,
+    lines=[
+        F("gtk-font-name sanity (must NOT be Cantarell): %s %gpt"),
+        "",
+        "=== the dialog ===",
+        F(UPDATE_SIZE, "dialog GetSize (after Fit)"),
+        F(UPDATE_SIZE, "dialog GetClientSize"),
+        F(UPDATE_SIZE, "m_mainSizer CalcMin"),
+        "",
+        "=== the five match rows (m_matchSizer) ===",
+        F(RADIO, "m_matchAll"),
+        F(RADIO + STEP, "m_matchBySelection"),
+        F(RADIO + ENTRY + STEP, "m_matchByReference"),
+        F(RADIO + ENTRY + STEP, "m_matchByValue"),
+        F(RADIO + ENTRY + STEP, "m_matchById"),
+        F(UPDATE_SIZE, "wxRadioButton GetBestSize"),
+        F(UPDATE_SIZE, "wxTextCtrl GetBestSize"),
+        F(UPDATE_SIZE, "wxCheckBox GetBestSize"),
+        F(UPDATE_SIZE, "m_matchSizer CalcMin"),
+        "",
+        "=== the two boxes (bSizerUpdate, proportions 2 and 4) ===",
+        *[F(UPDATE_SIZE, label) for label in (
+            "m_updateFieldsSizer CalcMin", "m_updateOptionsSizer CalcMin",
+            "bSizer8 CalcMin (left option column)", "bSizer9 CalcMin (right option column)",
+            "bSizerUpdate CalcMin")],
+        F(UPDATE_PLACE, "Update/Reset Fields staticbox"),
+        F(UPDATE_PLACE, "Update Options staticbox"),
+        F(UPDATE_PLACE, "m_fieldsBox (checklist)"),
+        "",
+        "=== the report panel ===",
+        F(UPDATE_SIZE, "bSizerBottom CalcMin (the Show: strip)"),
+        F(UPDATE_SIZE, "m_messagePanel CalcMin"),
+        F(UPDATE_SIZE, "Save... button best"),
+        F(UPDATE_SIZE, "'Show:' static text best"),
+        "",
+        "=== the fills ===",
+        *[F(UPDATE_SAY, label) for label in (
+            "dialog GetBackgroundColour", "m_fieldsBox GetBackgroundColour",
+            "wxTextCtrl GetBackgroundColour", "m_htmlView GetBackgroundColour",
+            "wxSYS_COLOUR_LISTBOX", "wxSYS_COLOUR_WINDOW", "wxSYS_COLOUR_3DFACE")],
+    ],
+    relations=[
+        Rel("each centre is y + h / 2, rounded down",
+            centres_are_halved_heights),
+        Rel("d = this row's centre - the previous row's (the entry's centre where there is one)",
+            steps_are_centre_differences),
+        Rel("the rows go down the dialog",
+            lambda lines: all(step > 0 for _, _, step in match_rows(lines)[1:])),
+        Rel("every radio is its best height; every entry is the entry's best height",
+            lambda lines: all(radio[1] == lines[UPDATE_RADIO_BEST][2]
+                              and (entry is None or entry[1] == lines[UPDATE_ENTRY_BEST][2])
+                              for radio, entry, _ in match_rows(lines))),
+        Rel("the fitted client area is the main sizer's minimum",
+            lambda lines: lines[UPDATE_CLIENT][1:] == lines[UPDATE_MAIN][1:]),
+        Rel("the framed dialog is at least its client area",
+            lambda lines: lines[UPDATE_DIALOG][1] >= lines[UPDATE_CLIENT][1]
+            and lines[UPDATE_DIALOG][2] >= lines[UPDATE_CLIENT][2]),
+        Rel("bSizerUpdate's minimum width shares by proportions 2 and 4, plus the 5-pixel spacer",
+            lambda lines: lines[UPDATE_BOTH][1] == update_row_min_width(lines)),
+        Rel("bSizerUpdate is as high as its higher box plus the 10-pixel top border",
+            lambda lines: lines[UPDATE_BOTH][2]
+            == max(lines[UPDATE_FIELDS][2], lines[UPDATE_OPTIONS][2]) + 10),
+        Rel("the options box holds both equal-proportion columns (left with its 10 border)",
+            lambda lines: lines[UPDATE_OPTIONS][1]
+            >= 2 * max(lines[UPDATE_LEFT][1] + 10, lines[UPDATE_RIGHT][1])),
+        Rel("the fields box starts after its 10-pixel left border",
+            lambda lines: lines[UPDATE_FIELDS_BOX][1] == 10),
+        Rel("the options box follows the fields box, its 10 border and the 5-pixel spacer",
+            lambda lines: lines[UPDATE_OPTIONS_BOX][1]
+            == lines[UPDATE_FIELDS_BOX][1] + lines[UPDATE_FIELDS_BOX][2] + 10 + 5),
+        Rel("the two boxes share their row 2 : 4 (with their borders, to a pixel)",
+            lambda lines: abs(2 * (lines[UPDATE_FIELDS_BOX][2] + 20)
+                              - (lines[UPDATE_OPTIONS_BOX][2] + 10)) <= 2),
+        Rel("the boxes got at least their minimum widths",
+            lambda lines: lines[UPDATE_FIELDS_BOX][2] >= lines[UPDATE_FIELDS][1]
+            and lines[UPDATE_OPTIONS_BOX][2] >= lines[UPDATE_OPTIONS][1]),
+        Rel("the check list sits inside its box, 5 + 5 narrower at least",
+            lambda lines: lines[UPDATE_CHECKLIST][1] >= 5
+            and lines[UPDATE_CHECKLIST][2] <= lines[UPDATE_FIELDS_BOX][2] - 10),
+        Rel("the Show: strip holds the Save... button with its 5 + 5 border",
+            lambda lines: lines[UPDATE_STRIP][2] >= lines[UPDATE_SAVE][2] + 10),
+        Rel("the messages sizer is at least as wide as the Show: strip",
+            lambda lines: lines[UPDATE_PANEL][1] >= lines[UPDATE_STRIP][1]),
+        Rel("every colour line's #RRGGBB is its rgb channels",
+            lambda lines: all(colour_matches_hex(lines[i]) for i in UPDATE_COLOURS)),
+    ],
+)
+
 ROWS = {
     "dialog_chrome_metrics": DIALOG_CHROME_METRICS,
     "field_dialog_widths": FIELD_DIALOG_WIDTHS,
     "symbol_props_layout": SYMBOL_PROPS_LAYOUT,
+    "update_symbols_layout": UPDATE_SYMBOLS_LAYOUT,
 }
