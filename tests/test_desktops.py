@@ -1,0 +1,208 @@
+"""Private desktops, matrix and parallel runs, and `probes compare`.
+
+    PROBES_BUILD_DIR=build python3 -m unittest test_desktops
+"""
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+PROBES = os.path.join(ROOT, "probes")
+DISPLAY = os.path.join(ROOT, "tools", "private-display")
+BUILD = os.environ.get("PROBES_BUILD_DIR", os.path.join(ROOT, "build"))
+
+
+def run(command, env=None, **kwargs):
+    environment = dict(os.environ, PROBES_BUILD_DIR=BUILD)
+    environment.pop("DISPLAY", None)
+    environment.update(env or {})
+    return subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                          timeout=600, env=environment, **kwargs)
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as file:
+        file.write(text)
+
+
+def read(path):
+    with open(path) as file:
+        return file.read()
+
+
+class Scratch(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.work)
+
+
+class ArgumentErrors(Scratch):
+    def test_refused_before_anything_runs(self):
+        matrix = os.path.join(self.work, "matrix")
+        cases = [
+            # options, matrix file text or None, extra environment, words in the message
+            (["--headless", "--theme", "Nope"], None, {}, "unknown GTK 3 theme 'Nope'"),
+            (["--headless", "--theme", "Nope:dark"], None, {}, "unknown GTK 3 theme"),
+            (["--headless", "--font", "Nope Sans 10"], None, {}, "unknown font family 'Nope Sans'"),
+            (["--headless", "--font", "DejaVu Sans"], None, {}, "is not \"FAMILY SIZE\""),
+            (["--headless", "--icons", "nope"], None, {}, "unknown icon theme 'nope'"),
+            (["--headless", "--scale", "9"], None, {}, "--scale takes a whole number"),
+            (["--headless", "--scale", "x"], None, {}, "--scale takes a whole number"),
+            (["--headless", "--screen", "10x"], None, {}, "--screen takes WIDTHxHEIGHT"),
+            (["--jobs", "0"], None, {}, "--jobs takes a count"),
+            (["--repeat", "-1"], None, {}, "--repeat takes a count"),
+            (["--theme"], None, {}, "--theme needs a value"),
+            (["--jobs", "2"], None, {"DISPLAY": "stand-in:0"}, "add --headless"),
+            (["--theme", "Adwaita"], None, {"DISPLAY": "stand-in:0"}, "add --headless"),
+            (["--matrix", matrix + ".none"], None, {}, "no matrix file"),
+            (["--matrix", matrix], "plain\ndark --theme Nope:dark\n", {}, "dark: unknown GTK 3 theme"),
+            (["--matrix", matrix], "a\na --scale 2\n", {}, "desktop 'a' is listed twice"),
+            (["--matrix", matrix], "bad/name --scale 2\n", {}, "is no desktop name"),
+            (["--matrix", matrix], "a --font 'DejaVu Sans 11\n", {}, "cannot read"),
+            (["--matrix", matrix], "# only a comment\n\n", {}, "lists no desktop"),
+        ]
+        for options, matrix_text, env, message in cases:
+            with self.subTest(options=options, matrix=matrix_text):
+                if matrix_text is not None:
+                    write(matrix, matrix_text)
+                out = os.path.join(self.work, "out")
+                done = run([PROBES, "run", "--no-build", "toplevel_size_trace", "--out", out] + options,
+                           env=env)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertIn(message, done.stderr)
+                self.assertFalse(os.path.exists(out))
+
+
+class PrivateDesktop(unittest.TestCase):
+    def test_gtk_reads_the_chosen_desktop(self):
+        desktop_info = os.path.join(BUILD, "tools", "desktop_info")
+        options = ["--theme", "Adwaita:dark", "--font", "DejaVu Sans 11", "--icons", "hicolor",
+                   "--scale", "2", "--screen", "1280x800"]
+        done = run([DISPLAY] + options + ["--", desktop_info])
+        self.assertEqual(done.returncode, 0, done.stderr)
+        seen = dict(line.split(": ", 1) for line in done.stdout.splitlines())
+        self.assertEqual(seen["gtk theme"], "Adwaita:dark")
+        self.assertEqual(seen["font"], "DejaVu Sans 11")
+        self.assertEqual(seen["icon theme"], "hicolor")
+        self.assertEqual(seen["scale"], "2")
+        self.assertEqual(seen["screen"], "1280x800")
+        self.assertEqual(seen["window manager"], "Openbox")
+
+    def test_settings_file_is_private(self):
+        done = run([DISPLAY, "--theme", "HighContrast", "--", "sh", "-c",
+                    'cat "$XDG_CONFIG_HOME/gtk-3.0/settings.ini"; echo "home=$XDG_CONFIG_HOME"'])
+        self.assertEqual(done.returncode, 0, done.stderr)
+        lines = done.stdout.splitlines()
+        for expected in ("gtk-theme-name=HighContrast", "gtk-application-prefer-dark-theme=false",
+                         "gtk-font-name=Sans 10", "gtk-enable-animations=false"):
+            self.assertIn(expected, lines)
+        home = lines[-1].split("=", 1)[1]
+        self.assertTrue(home.startswith(tempfile.gettempdir()))
+        self.assertFalse(os.path.exists(home))  # gone with the display
+
+
+class Runs(Scratch):
+    PROGRAMS = ["toplevel_size_trace", "stripline_reference_table", "plot_file_sort_check"]
+
+    def probes_run(self, out, *options):
+        done = run([PROBES, "run", "--no-build", "--headless", "--out", out] + list(options)
+                   + self.PROGRAMS)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        return done
+
+    @staticmethod
+    def rows(summary):
+        """The summary's rows without the seconds, which differ from run to run."""
+        lines = read(summary).splitlines()[1:]
+        return [line.split()[:3] for line in lines]
+
+    def test_parallel_run_writes_what_a_sequential_run_writes(self):
+        sequential = os.path.join(self.work, "sequential")
+        parallel = os.path.join(self.work, "parallel")
+        self.probes_run(sequential)
+        self.probes_run(parallel, "--jobs", "2")
+        self.assertEqual(sorted(os.listdir(sequential)), sorted(os.listdir(parallel)))
+        for name in self.PROGRAMS + ["desktop.txt"]:
+            self.assertEqual(read(os.path.join(sequential, name if "." in name else name + ".txt")),
+                             read(os.path.join(parallel, name if "." in name else name + ".txt")))
+        self.assertEqual(self.rows(os.path.join(sequential, "summary.txt")),
+                         self.rows(os.path.join(parallel, "summary.txt")))
+        self.assertEqual([row[0] for row in self.rows(os.path.join(parallel, "summary.txt"))[1:]],
+                         self.PROGRAMS)
+        same = run([PROBES, "compare", sequential, parallel])
+        self.assertEqual(same.returncode, 0, same.stdout + same.stderr)
+
+    def test_matrix_run_and_compare_of_its_desktops(self):
+        matrix = os.path.join(self.work, "matrix")
+        write(matrix, "# name and options\nplain\nlarge --font 'DejaVu Sans 14' --scale 2\n")
+        out = os.path.join(self.work, "matrix-run")
+        self.probes_run(out, "--matrix", matrix)
+        self.assertEqual(sorted(os.listdir(out)), ["large", "plain"])
+        self.assertIn("font: DejaVu Sans 14", read(os.path.join(out, "large", "desktop.txt")))
+        self.assertIn("scale: 2", read(os.path.join(out, "large", "desktop.txt")))
+        self.assertIn("font: Sans 10", read(os.path.join(out, "plain", "desktop.txt")))
+        done = run([PROBES, "compare", os.path.join(out, "plain"), os.path.join(out, "large")])
+        self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+        self.assertIn("desktop  font: Sans 10 -> DejaVu Sans 14", done.stdout)
+        # Window sizes are asked in pixels, so scaling shows in what GTK reports back.
+        self.assertIn("differs       toplevel_size_trace", done.stdout)
+        self.assertNotIn("stripline_reference_table", done.stdout.split("\n\n")[0])
+
+
+class Compare(Scratch):
+    def make(self, name, files):
+        folder = os.path.join(self.work, name)
+        write(os.path.join(folder, "summary.txt"), "# a summary\n")
+        for file, text in files.items():
+            write(os.path.join(folder, file), text)
+        return folder
+
+    def test_differences_are_shown_with_their_numbers(self):
+        a = self.make("a", {"desktop.txt": "display: private\ngtk theme: Adwaita\n",
+                            "box.txt": "General box  412 x 300\ncolour #FFFFFF\nsame\n",
+                            "same.txt": "1\n", "gone.txt": "x\n",
+                            "words.txt": "value 1.5\n"})
+        b = self.make("b", {"desktop.txt": "display: private\ngtk theme: Adwaita:dark\n",
+                            "box.txt": "General box  418 x 300\ncolour #000000\nsame\n",
+                            "same.txt": "1\n", "new.txt": "y\n",
+                            "words.txt": "other 1.25\n"})
+        done = run([PROBES, "compare", a, b])
+        self.assertEqual(done.returncode, 1)
+        summary, details = done.stdout.split("\n\n", 1)
+        for line in ("1 identical, 2 differ, 2 missing",
+                     "  desktop  gtk theme: Adwaita -> Adwaita:dark",
+                     "  differs       box (2 lines)", "  missing in B  gone",
+                     "  missing in A  new", "  differs       words (1 line)"):
+            self.assertIn(line, summary.splitlines())
+        for line in ("-- box", "     1: General box  412 -> 418 (+6) x 300",
+                     "     2: colour #FFFFFF -> #000000",
+                     "     1- value 1.5", "     1+ other 1.25"):
+            self.assertIn(line, details.splitlines())
+        self.assertNotIn("same", summary)
+
+    def test_identical_folders(self):
+        a = self.make("a", {"one.txt": "1 2 3\n"})
+        done = run([PROBES, "compare", a, a])
+        self.assertEqual(done.returncode, 0)
+        self.assertIn("all 1 identical", done.stdout)
+
+    def test_bad_arguments(self):
+        a = self.make("a", {"one.txt": "1\n"})
+        plain = os.path.join(self.work, "plain")
+        os.makedirs(plain)
+        cases = [([a], "usage"), ([a, a, a], "usage"),
+                 ([a, os.path.join(self.work, "none")], "no folder"),
+                 ([a, plain], "not a results folder")]
+        for arguments, message in cases:
+            with self.subTest(arguments=arguments):
+                done = run([PROBES, "compare"] + arguments)
+                self.assertEqual(done.returncode, 2)
+                self.assertIn(message, done.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""Compares two results folders of `./probes run` (or two matrix runs, desktop by
+desktop, or two desktop subfolders).
+
+    probes compare A B
+
+A one-screen summary comes first, then the details: for each program whose output
+differs, the differing lines with every number that changed and its difference,
+for example `General box  412 -> 418 (+6)`. Exit status: 0 when every program's
+output is identical, 1 when anything differs or is missing on one side, 2 on bad
+arguments.
+"""
+import difflib
+import os
+import re
+import sys
+
+# Files of a results folder that are not a program's output.
+NOT_OUTPUT = {"summary.txt", "desktop.txt", "unstable.txt"}
+NUMBER = re.compile(r"#[0-9A-Fa-f]{6}\b|-?\d+(?:\.\d+)?")
+
+
+class Usage(Exception):
+    pass
+
+
+def is_results(folder):
+    return os.path.isfile(os.path.join(folder, "summary.txt"))
+
+
+def desktops_of(folder):
+    """The desktop subfolders of a matrix run, by name."""
+    return {name: os.path.join(folder, name) for name in sorted(os.listdir(folder))
+            if is_results(os.path.join(folder, name))}
+
+
+def outputs_of(folder):
+    return {name[:-4]: os.path.join(folder, name) for name in sorted(os.listdir(folder))
+            if name.endswith(".txt") and name not in NOT_OUTPUT}
+
+
+def read_lines(path):
+    with open(path, encoding="utf-8", errors="replace") as file:
+        return file.read().split("\n")
+
+
+def describe_desktop(folder):
+    path = os.path.join(folder, "desktop.txt")
+    if not os.path.isfile(path):
+        return {}
+    pairs = (line.split(": ", 1) for line in read_lines(path) if ": " in line)
+    return {key: value for key, value in pairs}
+
+
+def format_number(value):
+    return f"{value:+d}" if isinstance(value, int) else f"{value:+.6g}"
+
+
+def parse_number(text):
+    return float(text) if "." in text else int(text)
+
+
+def changed_line(a, b):
+    """`a` with each number that differs in `b` written as `x -> y (+d)`, or None
+    when the two lines differ in more than their numbers."""
+    if NUMBER.sub("\0", a) != NUMBER.sub("\0", b):
+        return None
+    numbers_b = NUMBER.findall(b)
+    pieces, at = [], 0
+    for index, match in enumerate(NUMBER.finditer(a)):
+        pieces.append(a[at:match.start()])
+        x, y = match.group(), numbers_b[index]
+        if x == y:
+            pieces.append(x)
+        elif x.startswith("#"):
+            pieces.append(f"{x} -> {y}")
+        else:
+            difference = parse_number(y) - parse_number(x)
+            pieces.append(f"{x} -> {y} ({format_number(difference)})")
+        at = match.end()
+    pieces.append(a[at:])
+    return "".join(pieces)
+
+
+def line_differences(lines_a, lines_b):
+    """Readable lines for every difference between two outputs."""
+    out = []
+    matcher = difflib.SequenceMatcher(a=lines_a, b=lines_b, autojunk=False)
+    for tag, a0, a1, b0, b1 in matcher.get_opcodes():
+        if tag == "equal":
+            continue
+        paired = min(a1 - a0, b1 - b0) if tag == "replace" else 0
+        for offset in range(paired):
+            a, b = lines_a[a0 + offset], lines_b[b0 + offset]
+            merged = changed_line(a, b)
+            if merged is not None:
+                out.append(f"  {a0 + offset + 1:4d}: {merged}")
+            else:
+                out.append(f"  {a0 + offset + 1:4d}- {a}")
+                out.append(f"  {b0 + offset + 1:4d}+ {b}")
+        for index in range(a0 + paired, a1):
+            out.append(f"  {index + 1:4d}- {lines_a[index]}")
+        for index in range(b0 + paired, b1):
+            out.append(f"  {index + 1:4d}+ {lines_b[index]}")
+    return out
+
+
+def compare_folders(a, b, title, summary, details):
+    """Compares two results folders; returns True when all outputs are identical."""
+    outputs_a, outputs_b = outputs_of(a), outputs_of(b)
+    desktop_a, desktop_b = describe_desktop(a), describe_desktop(b)
+    desktop_changes = [f"{key}: {desktop_a.get(key, '(none)')} -> {desktop_b.get(key, '(none)')}"
+                       for key in sorted(set(desktop_a) | set(desktop_b))
+                       if desktop_a.get(key) != desktop_b.get(key)]
+    identical, rows = 0, []
+    for name in sorted(set(outputs_a) | set(outputs_b)):
+        if name not in outputs_b:
+            rows.append(f"  missing in B  {name}")
+            continue
+        if name not in outputs_a:
+            rows.append(f"  missing in A  {name}")
+            continue
+        lines_a, lines_b = read_lines(outputs_a[name]), read_lines(outputs_b[name])
+        if lines_a == lines_b:
+            identical += 1
+            continue
+        differences = line_differences(lines_a, lines_b)
+        changed = sum(1 for line in differences if not line[6:7] == "+")
+        rows.append(f"  differs       {name} ({changed} line{'s' if changed != 1 else ''})")
+        details.append(f"-- {title}{name}")
+        details.extend(differences)
+    prefix = f"{title.rstrip('/')}: " if title else ""
+    missing = sum(1 for row in rows if "missing" in row)
+    if rows:
+        summary.append(f"{prefix}{identical} identical, {len(rows) - missing} differ, {missing} missing")
+    else:
+        summary.append(f"{prefix}all {identical} identical")
+    summary.extend(f"  desktop  {change}" for change in desktop_changes)
+    summary.extend(rows)
+    return not rows
+
+
+def main(argv):
+    if len(argv) != 2:
+        raise Usage("usage: probes compare A B  (two results folders)")
+    for folder in argv:
+        if not os.path.isdir(folder):
+            raise Usage(f"probes compare: no folder '{folder}'")
+    a, b = argv
+    summary, details = [f"A: {a}", f"B: {b}"], []
+    if is_results(a) and is_results(b):
+        same = compare_folders(a, b, "", summary, details)
+    else:
+        desktops_a, desktops_b = desktops_of(a), desktops_of(b)
+        for folder, desktops in ((a, desktops_a), (b, desktops_b)):
+            if not is_results(folder) and not desktops:
+                raise Usage(f"probes compare: '{folder}' is not a results folder of probes run "
+                            "(it has no summary.txt, nor desktops that have one)")
+        if is_results(a) or is_results(b):
+            raise Usage("probes compare: one side is a single run, the other a matrix run; "
+                        "name one desktop folder of the matrix instead")
+        same = True
+        for name in sorted(set(desktops_a) | set(desktops_b)):
+            if name not in desktops_a or name not in desktops_b:
+                summary.append(f"{name}: missing in {'A' if name not in desktops_a else 'B'}")
+                same = False
+                continue
+            same &= compare_folders(desktops_a[name], desktops_b[name], f"{name}/", summary, details)
+    print("\n".join(summary))
+    if details:
+        print()
+        print("\n".join(details))
+    return 0 if same else 1
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main(sys.argv[1:]))
+    except Usage as usage:
+        print(usage, file=sys.stderr)
+        sys.exit(2)

@@ -1,0 +1,68 @@
+// Describes the desktop the probes measure, as GTK sees it on $DISPLAY, and the
+// library versions they are built with. One "key: value" line each.
+#include <gtk/gtk.h>
+#include <gdk/gdkx.h>
+#include <wx/version.h>
+#include <zint.h>
+
+#include <cstdio>
+
+static void printSetting(GtkSettings* settings, const char* label, const char* property)
+{
+    gchar* value = nullptr;
+    g_object_get(settings, property, &value, nullptr);
+    printf("%s: %s\n", label, value ? value : "(none)");
+    g_free(value);
+}
+
+int main(int argc, char** argv)
+{
+    if (!gtk_init_check(&argc, &argv)) {
+        fprintf(stderr, "desktop_info: cannot open the display\n");
+        return 1;
+    }
+    GdkDisplay* display = gdk_display_get_default();
+    GdkScreen* screen = gdk_screen_get_default();
+    GtkSettings* settings = gtk_settings_get_default();
+
+    GdkRectangle geometry{};
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor)
+        monitor = gdk_display_get_monitor(display, 0);
+    if (monitor)
+        gdk_monitor_get_geometry(monitor, &geometry);
+    printf("display: %s\n", gdk_display_get_name(display));
+    // The monitor's geometry is in application pixels; the screen is in device pixels.
+    const int scale = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
+    printf("screen: %dx%d\n", geometry.width * scale, geometry.height * scale);
+    const char* manager = GDK_IS_X11_SCREEN(screen) ? gdk_x11_screen_get_window_manager_name(screen)
+                                                   : "unknown";
+    printf("window manager: %s\n", manager);
+
+    gchar* theme = nullptr;
+    gboolean dark = FALSE;
+    g_object_get(settings, "gtk-theme-name", &theme, "gtk-application-prefer-dark-theme", &dark,
+                 nullptr);
+    const char* forced = g_getenv("GTK_THEME");
+    if (forced && *forced)
+        printf("gtk theme: %s (from GTK_THEME)\n", forced);
+    else
+        printf("gtk theme: %s%s\n", theme ? theme : "(none)", dark ? ":dark" : "");
+    g_free(theme);
+    printSetting(settings, "font", "gtk-font-name");
+    printSetting(settings, "icon theme", "gtk-icon-theme-name");
+    printf("scale: %d\n", scale);
+    gint dpi = 0;
+    g_object_get(settings, "gtk-xft-dpi", &dpi, nullptr);
+    if (dpi > 0)
+        printf("dpi: %.1f\n", dpi / 1024.0);
+    else
+        printf("dpi: default\n");
+
+    printf("wxWidgets: %s\n", wxVERSION_NUM_DOT_STRING);
+    printf("GTK: %u.%u.%u\n", gtk_get_major_version(), gtk_get_minor_version(),
+           gtk_get_micro_version());
+    const int zint = ZBarcode_Version();
+    printf("zint: %d.%d.%d\n", zint / 10000, zint / 100 % 100, zint % 100);
+    return 0;
+}
