@@ -412,9 +412,117 @@ UPDATE_SYMBOLS_LAYOUT = Row(
     ],
 )
 
+# ---------------------------------------------------------------------------
+# message_dialog_layout
+
+OCCUPIED = "This position is already occupied by another pin, in unit 2."
+LONG_MESSAGE = ("The board file was written by a newer version of Nerix and contains features "
+                "this version does not understand, so opening it here may silently drop them; "
+                "keep a copy before saving over the original.")
+EXTENDED = "Disable the 'Synchronized Pins Mode' option to avoid this message."
+CHECK_BOX = "Do not show again"
+# label, check box, extended message, message
+VARIANTS = (
+    ("checkbox + extended message", True, True, OCCUPIED),
+    ("extended message, NO checkbox", False, True, OCCUPIED),
+    ("checkbox, no extended message", True, False, OCCUPIED),
+    ("neither", False, False, OCCUPIED),
+    ("a very long message", True, False, LONG_MESSAGE),
+)
+
+
+def walk_line(indent, class_name):
+    """A window-tree line: indent, class padded to 22, rect, colour, font, label."""
+    return R(rf"({indent})({class_name} *) rect=\((-?\d+),(-?\d+) (-?\d+)x(-?\d+)\) "
+             rf"fg=(#[0-9a-f]{{6}}) font=(\d+)pt( bold)? label='(.*)'")
+
+
+def message_block(label):
+    return ["", F("== %s ==", label), F("window %d x %d, client %d x %d"),
+            walk_line("", "wxRichMessageDialog"), Many(walk_line("(?:  )+", r"\w+"), min=1)]
+
+
+def message_blocks(lines):
+    """Per variant: (label, (w, h, client w, client h), dialog line, child lines)."""
+    blocks = []
+    for line in lines:
+        if line == ():
+            blocks.append([])
+        else:
+            blocks[-1].append(line)
+    return [(block[0][0], block[1], block[2], block[3:]) for block in blocks]
+
+
+def depth(line):
+    return len(line[0]) // 2
+
+
+def labels(children, class_name):
+    return [child[9] for child in children if child[1].rstrip() == class_name]
+
+
+def class_padded(line):
+    return len(line[1]) == max(22, len(line[1].rstrip()))
+
+
+def trees_are_nested(children):
+    """Children start at depth 1 and go at most one level deeper per line."""
+    previous = 0
+    for child in children:
+        if not 1 <= depth(child) <= previous + 1:
+            return False
+        previous = depth(child)
+    return True
+
+
+def inside_client(child, size):
+    x, y, w, h = child[2:6]
+    return depth(child) > 1 or (x >= 0 and y >= 0 and x + w <= size[2] and y + h <= size[3])
+
+
+MESSAGE_DIALOG_LAYOUT = Row(
+    status=0,
+    lines=[item for label, *_ in VARIANTS for item in message_block(label)],
+    relations=[
+        Rel("the five variants come in order",
+            lambda lines: [block[0] for block in message_blocks(lines)]
+            == [variant[0] for variant in VARIANTS]),
+        Rel("the dialog comes first, unindented, with the size of its header and the caption",
+            lambda lines: all(dialog[4:6] == size[:2] and dialog[9] == "Confirmation"
+                              for _, size, dialog, _ in message_blocks(lines))),
+        Rel("the client area is inside the window",
+            lambda lines: all(size[2] <= size[0] and size[3] <= size[1]
+                              for _, size, _, _ in message_blocks(lines))),
+        Rel("class names are padded to 22 columns",
+            lambda lines: all(class_padded(line) for _, _, dialog, children in message_blocks(lines)
+                              for line in [dialog] + children)),
+        Rel("every window is indented two spaces per level below its parent",
+            lambda lines: all(trees_are_nested(children) for *_, children in message_blocks(lines))),
+        Rel("the dialog's direct children lie inside its client area",
+            lambda lines: all(inside_client(child, size) for _, size, _, children in message_blocks(lines)
+                              for child in children)),
+        Rel("the OK button says Place Pin Anyway in every variant",
+            lambda lines: all("Place Pin Anyway" in labels(children, "wxButton")
+                              for *_, children in message_blocks(lines))),
+        Rel("the check box is there exactly in the variants that ask for it",
+            lambda lines: all((CHECK_BOX in labels(children, "wxCheckBox")) == variant[1]
+                              for variant, (*_, children) in zip(VARIANTS, message_blocks(lines)))),
+        Rel("the extended message is there exactly in the variants that set it",
+            lambda lines: all((EXTENDED in labels(children, "wxStaticText")) == variant[2]
+                              for variant, (*_, children) in zip(VARIANTS, message_blocks(lines)))),
+        Rel("each dialog shows its own message",
+            lambda lines: all(variant[3] in labels(children, "wxStaticText")
+                              for variant, (*_, children) in zip(VARIANTS, message_blocks(lines)))),
+        Rel("a check box or an extended message makes the dialog higher",
+            lambda lines: all(message_blocks(lines)[more][1][3] > message_blocks(lines)[3][1][3]
+                              for more in (0, 1, 2))),
+    ],
+)
+
 ROWS = {
     "dialog_chrome_metrics": DIALOG_CHROME_METRICS,
     "field_dialog_widths": FIELD_DIALOG_WIDTHS,
     "symbol_props_layout": SYMBOL_PROPS_LAYOUT,
     "update_symbols_layout": UPDATE_SYMBOLS_LAYOUT,
+    "message_dialog_layout": MESSAGE_DIALOG_LAYOUT,
 }
