@@ -1,0 +1,116 @@
+"""Runs of the toolkit metrics probes that the output-check table does not make.
+
+- Without a window manager: nothing frames, maps on request or focuses the shown
+  windows; each probe must still end by itself with its status and print lines
+  that fit its row.
+- save_dialog_defaults with "NERIX_DOCUMENTS_HOME" set to an existing folder, to
+  an existing folder without the template levels, to a missing folder, and unset:
+  the variable only moves the base of the templates path, and only a folder that
+  really exists is reported as existing and opened by the chooser.
+
+    python3 test_toolkit_metrics.py BUILD_DIR [unittest options]
+
+BUILD_DIR is the build folder (the probes are in BUILD_DIR/toolkit_metrics).
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from checks import ROWS  # noqa: E402
+from checks.table import match_lines  # noqa: E402
+
+BUILD = os.environ.get("PROBES_BUILD_DIR", "")
+PRIVATE_DISPLAY = os.path.join(HERE, "..", "tools", "private-display")
+PROGRAMS = ["system_look_dump", "checkbox_glyph_dump", "slider_internals", "swatch_dialog_units",
+            "styled_text_best_size", "save_dialog_defaults", "property_grid_metrics"]
+TEMPLATE_LEVELS = os.path.join("nerix", "10.0", "template")
+
+
+def run(name, *display_options, env=None):
+    """Runs one probe on a private display; returns (status, standard output)."""
+    binary = os.path.join(BUILD, "toolkit_metrics", name)
+    # The timeout only stops a probe that would never end by itself.
+    done = subprocess.run([PRIVATE_DISPLAY, *display_options, "--", binary],
+                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=120,
+                          env=env)
+    return done.returncode, done.stdout.decode("utf-8", "replace")
+
+
+def field(text, prefix):
+    """What follows `prefix` on the line of `text` that starts with it."""
+    for line in text.splitlines():
+        if line.startswith(prefix):
+            return line[len(prefix):]
+    raise AssertionError(f"no line starts with {prefix!r} in:\n{text}")
+
+
+def quoted(text, prefix):
+    """The text between the quotes after `prefix`."""
+    value = field(text, prefix)
+    return value[value.index("'") + 1:value.rindex("'")]
+
+
+class WithoutWindowManager(unittest.TestCase):
+    def test_each_probe_ends_with_its_status_and_prints_its_row(self):
+        for name in PROGRAMS:
+            with self.subTest(program=name):
+                status, text = run(name, "--no-wm")
+                self.assertEqual(status, ROWS[name].status)
+                self.assertEqual(match_lines(ROWS[name], text), [])
+
+
+class DocumentsHome(unittest.TestCase):
+    def setUp(self):
+        work = tempfile.TemporaryDirectory(prefix="documents-home.")
+        self.addCleanup(work.cleanup)
+        self.prepared = os.path.join(work.name, "prepared")
+        os.makedirs(os.path.join(self.prepared, TEMPLATE_LEVELS))
+        self.bare = os.path.join(work.name, "bare")
+        os.makedirs(self.bare)
+        self.missing = os.path.join(work.name, "missing")
+
+    def test_the_variable_moves_the_base_and_only_an_existing_folder_counts(self):
+        cases = [
+            # base folder (None: variable unset), templates folder exists
+            (self.prepared, True),
+            (self.bare, False),
+            (self.missing, False),
+            (None, False),
+        ]
+        for base, exists in cases:
+            with self.subTest(base=base):
+                env = dict(os.environ)
+                env.pop("NERIX_DOCUMENTS_HOME", None)
+                if base is not None:
+                    env["NERIX_DOCUMENTS_HOME"] = base
+                status, text = run("save_dialog_defaults", env=env)
+                self.assertEqual(status, ROWS["save_dialog_defaults"].status)
+                self.assertEqual(match_lines(ROWS["save_dialog_defaults"], text), [])
+
+                chosen = base is not None
+                if not chosen:
+                    base = field(text, "  g_get_user_data_dir()  : ")
+                path = os.path.join(base, TEMPLATE_LEVELS) + "/"
+                self.assertEqual(field(text, "PATHS::GetUserTemplatesPath() = "), path)
+                self.assertEqual(field(text, "  exists on this machine: "),
+                                 "yes" if exists else "NO")
+                self.assertEqual(quoted(text, "  GetDirectory() = "), path)
+                folder = quoted(text, "  current folder = ")
+                if exists:
+                    self.assertEqual(folder, path.rstrip("/"))
+                else:
+                    # A chooser cannot open a missing folder: it shows a parent of it.
+                    self.assertTrue(path.startswith(folder.rstrip("/") + "/"), folder)
+                    if chosen:  # the private display's data folder is gone by now
+                        self.assertTrue(os.path.isdir(folder), folder)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
+        BUILD = sys.argv.pop(1)
+    unittest.main()
