@@ -40,7 +40,7 @@ def padded(text, width):
 
 
 def hex_is_rgb(hex_text, red, green, blue):
-    """"#rrggbb" (either case) names the channels red, green, blue."""
+    """The text #rrggbb (in either case) names the channels red, green, blue."""
     return hex_text.lower() == "#%02x%02x%02x" % (red, green, blue)
 
 
