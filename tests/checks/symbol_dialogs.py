@@ -179,6 +179,12 @@ def walked(lines, label):
     return next(line for line in lines[PROPS_FIRST_WALKED:] if line[3] == label)
 
 
+PROPS_FRAMED = Rel("measured once framed: the dialog is higher than its client area (title bar)",
+                   lambda lines: lines[PROPS_DIALOG_H][1] > lines[PROPS_CLIENT_H][1])
+PROPS_UNFRAMED = Rel("with no window manager there is no frame: the dialog is its client area",
+                     lambda lines: lines[PROPS_DIALOG_W][1] == lines[PROPS_MAIN_W][1]
+                     and lines[PROPS_DIALOG_H][1] == lines[PROPS_CLIENT_H][1])
+
 SYMBOL_PROPS_LAYOUT = Row(
     status=0,
     lines=[
@@ -245,9 +251,10 @@ SYMBOL_PROPS_LAYOUT = Row(
             >= lines[PROPS_GRID_H][1] + 5 + lines[PROPS_GRID_BUTTONS_H][1] + 5),
         Rel("the fitted client area is the main sizer's minimum height",
             lambda lines: lines[PROPS_CLIENT_H][1] == lines[PROPS_MAIN_H][1]),
-        Rel("the framed dialog is at least its main sizer's minimum",
+        Rel("the dialog is at least its main sizer's minimum",
             lambda lines: lines[PROPS_DIALOG_W][1] >= lines[PROPS_MAIN_W][1]
             and lines[PROPS_DIALOG_H][1] >= lines[PROPS_CLIENT_H][1]),
+        PROPS_FRAMED,
         Rel("the small-font link field is lower than a button",
             lambda lines: 0 < lines[PROPS_LINK_H][1] < lines[PROPS_BUTTON_HEIGHTS[0]][1]),
         Rel("the static boxes got at least their minimum widths",
@@ -323,6 +330,11 @@ def update_row_min_width(lines):
     return int(6 * max(fields, options)) + 5
 
 
+UPDATE_FRAMED = Rel("measured once framed: the dialog is higher than its client area (title bar)",
+                    lambda lines: lines[UPDATE_DIALOG][2] > lines[UPDATE_CLIENT][2])
+UPDATE_UNFRAMED = Rel("with no window manager there is no frame: the dialog is its client area",
+                      lambda lines: lines[UPDATE_DIALOG][1:] == lines[UPDATE_CLIENT][1:])
+
 UPDATE_SYMBOLS_LAYOUT = Row(
     status=255,
     lines=[
@@ -378,9 +390,10 @@ UPDATE_SYMBOLS_LAYOUT = Row(
                               for radio, entry, _ in match_rows(lines))),
         Rel("the fitted client area is the main sizer's minimum",
             lambda lines: lines[UPDATE_CLIENT][1:] == lines[UPDATE_MAIN][1:]),
-        Rel("the framed dialog is at least its client area",
+        Rel("the dialog is at least its client area",
             lambda lines: lines[UPDATE_DIALOG][1] >= lines[UPDATE_CLIENT][1]
             and lines[UPDATE_DIALOG][2] >= lines[UPDATE_CLIENT][2]),
+        UPDATE_FRAMED,
         Rel("bSizerUpdate's minimum width shares by proportions 2 and 4, plus the 5-pixel spacer",
             lambda lines: lines[UPDATE_BOTH][1] == update_row_min_width(lines)),
         Rel("bSizerUpdate is as high as its higher box plus the 10-pixel top border",
@@ -480,6 +493,13 @@ def inside_client(child, size):
     return depth(child) > 1 or (x >= 0 and y >= 0 and x + w <= size[2] and y + h <= size[3])
 
 
+MESSAGE_FRAMED = Rel(
+    "every dialog is measured once framed: higher than its client area (title bar)",
+    lambda lines: all(size[1] > size[3] for _, size, _, _ in message_blocks(lines)))
+MESSAGE_UNFRAMED = Rel(
+    "with no window manager there is no frame: every dialog is its client area",
+    lambda lines: all(size[:2] == size[2:] for _, size, _, _ in message_blocks(lines)))
+
 MESSAGE_DIALOG_LAYOUT = Row(
     status=0,
     lines=[item for label, *_ in VARIANTS for item in message_block(label)],
@@ -513,11 +533,20 @@ MESSAGE_DIALOG_LAYOUT = Row(
         Rel("each dialog shows its own message",
             lambda lines: all(variant[3] in labels(children, "wxStaticText")
                               for variant, (*_, children) in zip(VARIANTS, message_blocks(lines)))),
+        MESSAGE_FRAMED,
         Rel("a check box or an extended message makes the dialog higher",
             lambda lines: all(message_blocks(lines)[more][1][3] > message_blocks(lines)[3][1][3]
                               for more in (0, 1, 2))),
     ],
 )
+
+# The relations that hold only when a window manager frames the dialogs, and
+# what holds in their place without one.
+FRAMING = {
+    "symbol_props_layout": (PROPS_FRAMED, PROPS_UNFRAMED),
+    "update_symbols_layout": (UPDATE_FRAMED, UPDATE_UNFRAMED),
+    "message_dialog_layout": (MESSAGE_FRAMED, MESSAGE_UNFRAMED),
+}
 
 ROWS = {
     "dialog_chrome_metrics": DIALOG_CHROME_METRICS,
