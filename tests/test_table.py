@@ -25,6 +25,12 @@ class FormatLines(unittest.TestCase):
         ("a %% b %d", "a % b 7", (7,)),
         ("(%s)", "(any text at all)", ("any text at all",)),
         ("size %d", "size 12 ", None),            # trailing blank
+        ("#%02x%02x%02x", "#aabbcc", (0xaa, 0xbb, 0xcc)),   # adjacent fields
+        ("%-5d %4d", "12     345", (12, 345)),   # left-aligned beside right-aligned
+        ("%-5d %4d", "12    345", None),
+        ("%-3d%d", "1  2", (1, 2)),
+        ("%4d|", "  -1|", (-1,)),
+        ("%*s%s", "   abc", ("", "abc")),       # width from an argument: unchecked
     ]
 
     def test_cases(self):

@@ -35,6 +35,8 @@ class F:
             if conversion == "%":
                 pattern += "%"
                 continue
+            # A width given as an argument ("*") is not known here: no width check.
+            width = width if width and width != "*" else None
             self.fields.append((flags, int(width) if width else 0,
                                 int(precision) if precision is not None else None, conversion))
             pattern += "(" + _field_pattern(conversion, flags, int(width) if width else 0) + ")"
@@ -88,6 +90,14 @@ def _field_pattern(conversion, flags, width):
         digit = _DIGITS[conversion]
         if "0" in flags and "-" not in flags and width:
             return f"(?:-{digit}{{{width - 1},}}?|[+ ]?{digit}{{{width},}}?)"
+        if width:
+            # One alternative per length of the number itself, so that the padding
+            # always makes up exactly the width, whatever stands beside the field.
+            def number(length):
+                return f"(?:[-+ ]{digit}{{{length - 1}}}|{digit}{{{length}}})" if length > 1 else digit
+            padded = [number(k) + " " * (width - k) if "-" in flags else " " * (width - k) + number(k)
+                      for k in range(1, width)]
+            return "(?:" + "|".join(padded + [f"(?:[-+ ]{digit}{{{width - 1},}}|{digit}{{{width},}})"]) + ")"
         core = f"[-+ ]?{digit}+"
     else:
         core = r"[-+ ]?(?:\d+\.?\d*(?:[eE][-+]?\d+)?|inf|nan)"
