@@ -1,0 +1,257 @@
+// The chooser probe's read-back routines (row and column run scans, the
+// brightest pixel of a rectangle, and what a window paints at a point) on shots
+// whose pixels the test chooses, including the cases where nothing can be read.
+//
+// The routines are file-local to the probe, so its source is compiled into this
+// test; its main() is renamed out of the way.
+#include "kit/probe_kit.h"
+
+#define main chooserProbeMain
+#include "library_browser/chooser_paint_readback.cpp"
+#undef main
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Colours as cairo stores them: 0xAARRGGBB.
+constexpr uint32_t A = 0xFFAAAAAA;
+constexpr uint32_t B = 0xFFBBBBBB;
+constexpr uint32_t C = 0xFFCCCCCC;
+constexpr uint32_t D = 0xFFDDDDDD;
+constexpr uint32_t BLACK = 0xFF000000;
+
+void dropShot()
+{
+    if (g_shot)
+        cairo_surface_destroy(g_shot);
+    g_shot = nullptr;
+}
+
+// A width x height shot filled with `fill`.
+void useShot(int width, int height, uint32_t fill)
+{
+    dropShot();
+    g_shot = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    unsigned char* data = cairo_image_surface_get_data(g_shot);
+    const int stride = cairo_image_surface_get_stride(g_shot);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            *reinterpret_cast<uint32_t*>(data + y * stride + x * 4) = fill;
+    cairo_surface_mark_dirty(g_shot);
+}
+
+void setPixel(int x, int y, uint32_t argb)
+{
+    unsigned char* data = cairo_image_surface_get_data(g_shot);
+    *reinterpret_cast<uint32_t*>(data + y * cairo_image_surface_get_stride(g_shot) + x * 4) = argb;
+}
+
+using Runs = std::vector<std::pair<int, uint32_t>>;  // length, colour
+
+// A one-row shot painted with the given runs, left to right.
+void useRowShot(const Runs& runs)
+{
+    int width = 0;
+    for (const auto& run : runs)
+        width += run.first;
+    useShot(width, 1, BLACK);
+    int x = 0;
+    for (const auto& [length, colour] : runs)
+        for (int i = 0; i < length; ++i)
+            setPixel(x++, 0, colour);
+}
+
+// A one-column shot painted with the given runs, top to bottom.
+void useColumnShot(const Runs& runs)
+{
+    int height = 0;
+    for (const auto& run : runs)
+        height += run.first;
+    useShot(1, height, BLACK);
+    int y = 0;
+    for (const auto& [length, colour] : runs)
+        for (int i = 0; i < length; ++i)
+            setPixel(0, y++, colour);
+}
+
+template <typename Print>
+std::string printed(Print print)
+{
+    testing::internal::CaptureStdout();
+    print();
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(ScanRow, RunRules)
+{
+    struct Case {
+        const char* what;
+        Runs row;
+        int y, x0, x1;
+        const char* expected;
+    };
+    const Runs thirteenRuns = {{4, A}, {4, B}, {4, A}, {4, B}, {4, A}, {4, B}, {4, A},
+                               {4, B}, {4, A}, {4, B}, {4, A}, {4, B}, {4, C}};
+    const Runs twelveRuns(thirteenRuns.begin(), thirteenRuns.end() - 1);
+    const Case cases[] = {
+        {"short runs inside are dropped, the last is printed whatever its length",
+         {{5, A}, {3, B}, {6, C}, {3, D}}, 0, 0, 16,
+         "  y=0    0-4:#aaaaaa  8-13:#cccccc  14-16:#dddddd\n"},
+        {"a short first run is dropped too", {{1, B}, {5, A}}, 0, 0, 5, "  y=0    1-5:#aaaaaa\n"},
+        {"a run of exactly 4 is kept", {{4, A}, {4, B}}, 0, 0, 7, "  y=0    0-3:#aaaaaa  4-7:#bbbbbb\n"},
+        {"no more than 12 runs, even the last one",
+         thirteenRuns, 0, 0, 51,
+         "  y=0    0-3:#aaaaaa  4-7:#bbbbbb  8-11:#aaaaaa  12-15:#bbbbbb  16-19:#aaaaaa  "
+         "20-23:#bbbbbb  24-27:#aaaaaa  28-31:#bbbbbb  32-35:#aaaaaa  36-39:#bbbbbb  "
+         "40-43:#aaaaaa  44-47:#bbbbbb  \n"},
+        {"the twelfth run may be the last",
+         twelveRuns, 0, 0, 47,
+         "  y=0    0-3:#aaaaaa  4-7:#bbbbbb  8-11:#aaaaaa  12-15:#bbbbbb  16-19:#aaaaaa  "
+         "20-23:#bbbbbb  24-27:#aaaaaa  28-31:#bbbbbb  32-35:#aaaaaa  36-39:#bbbbbb  "
+         "40-43:#aaaaaa  44-47:#bbbbbb\n"},
+        {"the walk stops at the edge of the shot but the last run ends at x1",
+         {{8, A}}, 0, 0, 19, "  y=0    0-19:#aaaaaa\n"},
+        {"a row below the shot is one black run", {{8, A}}, 5, 0, 7, "  y=5    0-7:#000000\n"},
+        {"equal colour, other alpha: another run",
+         {{4, static_cast<uint32_t>(0xFF102030)}, {4, static_cast<uint32_t>(0x80102030)}}, 0, 0, 7,
+         "  y=0    0-3:#102030  4-7:#102030\n"},
+        {"a y of four digits fills its column", {{4, A}}, 1234, 0, 3, "  y=1234 0-3:#000000\n"},
+    };
+    for (const Case& c : cases) {
+        useRowShot(c.row);
+        EXPECT_EQ(printed([&] { scanRow(c.y, c.x0, c.x1); }), c.expected) << c.what;
+    }
+    dropShot();
+}
+
+TEST(ScanRow, NothingReadWithoutAShot)
+{
+    dropShot();
+    EXPECT_EQ(printed([] { scanRow(20, 0, 897); }), "  y=20   0-897:#000000\n");
+}
+
+TEST(ScanColumn, EveryRunAndAnOpenLastOne)
+{
+    struct Case {
+        const char* what;
+        Runs column;
+        int y0, y1;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"runs of one pixel are printed", {{1, A}, {2, B}, {1, C}, {3, D}}, 0, 6,
+         "    y 0-0  #aaaaaa\n    y 1-2  #bbbbbb\n    y 3-3  #cccccc\n    y 4-..  #dddddd\n"},
+        {"the scan stops at the bottom of the shot", {{2, A}, {2, B}}, 1, 59,
+         "    y 1-1  #aaaaaa\n    y 2-..  #bbbbbb\n"},
+        {"it ends at y1 with the run still open", {{2, A}, {6, B}}, 0, 3,
+         "    y 0-1  #aaaaaa\n    y 2-..  #bbbbbb\n"},
+        {"a start above the shot reads nothing", {{4, A}}, -2, 39, "    y -1-..  #000000\n"},
+    };
+    for (const Case& c : cases) {
+        useColumnShot(c.column);
+        EXPECT_EQ(printed([&] { scanColumn(0, c.y0, c.y1); }), c.expected) << c.what;
+    }
+    dropShot();
+    EXPECT_EQ(printed([] { scanColumn(200, 39, 98); }), "    y -1-..  #000000\n");
+}
+
+TEST(BrightestIn, FirstMaximumInRowMajorOrder)
+{
+    useShot(6, 4, BLACK);
+    setPixel(3, 1, 0xFFFF0000);  // score 255, first in row-major order
+    setPixel(1, 2, 0xFF0000FF);  // score 255, earlier column but later row
+    setPixel(5, 1, 0xFF00FF00);  // score 255, same row, later column
+    EXPECT_EQ(printed([] { brightestIn("tie", 0, 0, 6, 4); }),
+              "  tie                            #ff0000\n");
+    // Only the readable part of a rectangle that leaves the shot counts.
+    EXPECT_EQ(printed([] { brightestIn("edge", 4, 2, 10, 10); }),
+              "  edge                           #000000\n");
+    setPixel(5, 3, 0xFF102030);
+    EXPECT_EQ(printed([] { brightestIn("edge", 4, 2, 10, 10); }),
+              "  edge                           #102030\n");
+    EXPECT_EQ(printed([] { brightestIn("outside", 40, 40, 16, 16); }),
+              "  outside                        #000000\n");
+    dropShot();
+    EXPECT_EQ(printed([] { brightestIn("edit-find-symbolic", 14, 14, 16, 16); }),
+              "  edit-find-symbolic             #000000\n");
+}
+
+// rendered() reads a real window's geometry, so these run on a shown frame.
+class Rendered : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "rendered", wxDefaultPosition, wxSize(200, 150));
+        // Two children, so the frame does not stretch either over its client area.
+        panel = new wxPanel(frame, wxID_ANY, wxPoint(30, 20), wxSize(40, 10));
+        new wxPanel(frame, wxID_ANY, wxPoint(100, 100), wxSize(10, 10));
+        frame->Show(true);
+        waitUntilSettled();
+        g_top = gtk_widget_get_toplevel(frame->GetHandle());
+    }
+
+    void TearDown() override
+    {
+        dropShot();
+        frame->Destroy();
+        waitUntilSettled();
+    }
+
+    // The line up to the claimed background colour, which depends on the theme.
+    static std::string painted(const std::string& line)
+    {
+        return line.substr(0, line.find("   GetBackgroundColour "));
+    }
+
+    wxFrame* frame = nullptr;
+    wxPanel* panel = nullptr;
+};
+
+TEST_F(Rendered, MiddleOfTheAllocation)
+{
+    useShot(200, 150, A);
+    setPixel(30 + 40 / 2, 20 + 10 / 2, 0xFF123456);
+    const std::string line = printed([&] { rendered("panel", panel, -1, -1); });
+    EXPECT_EQ(painted(line), "  panel                      at   30,  20   40x10    painted #123456 a=ff");
+    EXPECT_NE(line.find("   GetBackgroundColour #"), std::string::npos) << line;
+}
+
+TEST_F(Rendered, GivenOffsetsEvenOutsideTheWindow)
+{
+    useShot(200, 150, A);
+    setPixel(30 + 50, 20 + 2, 0xFF654321);
+    EXPECT_EQ(painted(printed([&] { rendered("panel", panel, 50, 2); })),
+              "  panel                      at   30,  20   40x10    painted #654321 a=ff");
+}
+
+TEST_F(Rendered, PointOutsideTheShotIsOff)
+{
+    useShot(60, 40, A);
+    EXPECT_EQ(painted(printed([&] { rendered("panel", panel, 40, 40); })),
+              "  panel                      at   30,  20   40x10    painted #000000 a=00 (OFF)");
+}
+
+TEST_F(Rendered, NoShotIsOff)
+{
+    dropShot();
+    EXPECT_EQ(painted(printed([&] { rendered("panel", panel, -1, -1); })),
+              "  panel                      at   30,  20   40x10    painted #000000 a=00 (OFF)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    // The toolkit runs for the tests on real windows; OnInit() is never called.
+    if (!wxEntryStart(argc, argv))
+        return 1;
+    const int status = RUN_ALL_TESTS();
+    wxEntryCleanup();
+    return status;
+}
