@@ -10,8 +10,14 @@ SNAPSHOT = "  (toplevel read back from the server, %dx%d)"
 RENDERED = ("  %-26s at %4d,%4d %4dx%-4d  painted #%02x%02x%02x a=%02x%s   "
             "GetBackgroundColour %s")
 BACKDROP = "  %-26s normal #%02x%02x%02x (a %.2f)   backdrop #%02x%02x%02x (a %.2f)"
-# A row scan: "  y=%-4d " and then up to 12 runs "start-end:#rrggbb", two blanks apart.
-SCAN_ROW = R(r"  y=(\d+) +((?:\d+-\d+:#[0-9a-f]{6}(?:  |$))*)")
+
+
+def scan_row(y):
+    """A row scan of row y: "  y=%-4d " and up to 12 runs "start-end:#rrggbb", two
+    blanks apart (a twelfth run that is not the last keeps its two blanks)."""
+    return R(rf"  y=({y}) +((?:\d+-\d+:#[0-9a-f]{{6}}(?:  |$))*)")
+
+
 CLOSED_RUN = "    y %d-%d  #%02x%02x%02x"
 OPEN_RUN = "    y %d-..  #%02x%02x%02x"
 ICON_SLOT = "  %-9s icon name %-22s gicon %-24s area %d,%d %dx%d"
@@ -68,7 +74,10 @@ def rendered_sound(line, offsets, width, height):
 
 
 def column_runs_sound(runs, y0, y1):
-    """Vertical runs: contiguous from y0, every one printed, the last one open."""
+    """Vertical runs: contiguous from y0, every one printed, the last one open;
+    a start above the shot reads nothing."""
+    if y0 < 0:
+        return runs == [(-1, 0, 0, 0)]
     closed, open_run = runs[:-1], runs[-1]
     start = y0
     for a, b, *_ in closed:
@@ -143,15 +152,20 @@ CHOOSER_RELATIONS = [
 ]
 
 
-def html_parts(lines):
-    """The details report cut at its blank lines and headings (parsed as ())."""
+def sections(lines):
+    """Parsed lines cut at every blank line and heading (the exact lines, parsed as ())."""
     groups = [[]]
     for line in lines:
         if line == ():
             groups.append([])
         else:
             groups[-1].append(line)
-    head, _, boxes, table, _, pixels, colours = groups
+    return groups
+
+
+def html_parts(lines):
+    """The details report cut at its blank lines and headings (parsed as ())."""
+    head, _, boxes, table, _, pixels, colours = sections(lines)
     tops = [int(top) for top in head[1][0].split()]
     return {"tops": tops, "deltas": head[2:], "boxes": boxes, "table": table[0],
             "pitches": table[1:]}
@@ -197,13 +211,7 @@ CORNERS = "    y=%d: " + " x+%d #%02x%02x%02x" * 4
 
 def selection_parts(lines):
     """The parsed tree read-back report, cut at its blank lines and headings."""
-    groups = [[]]
-    for line in lines:
-        if line == ():
-            groups.append([])
-        else:
-            groups[-1].append(line)
-    _, head, _, styles, control, cut, _, band, corners = groups
+    _, head, _, styles, control, cut, _, band, corners = sections(lines)
     return {"row height": head[0], "areas": head[4:8], "view": control[0], "mid": cut[0][0],
             "cut": cut[1:], "band": band[0], "span": band[1], "corners": corners[0:3]}
 
@@ -348,7 +356,7 @@ ROWS = {
             *[F(BACKDROP, label) for label in ("wxDialog (toplevel)", "body wxPanel",
                                                "wxSearchCtrl", "wxDataViewCtrl", "wxButton (OK)")],
             "", "== run-length scan of the rendering (region boundaries)",
-            *[R(SCAN_ROW.regex.pattern.replace(r"(\d+)", f"({y})", 1)) for y in FIRST_PASS_ROWS],
+            *[scan_row(y) for y in FIRST_PASS_ROWS],
             "", "== the wxDataViewCtrl's column header",
             F("  tree at %d,%d"),
             Many(F(CLOSED_RUN)), F(OPEN_RUN),
@@ -370,7 +378,7 @@ ROWS = {
             "", F("== the same dialog, now in :backdrop (active = %d)"),
             F(SNAPSHOT),
             *[F(RENDERED, label) for label, _, _ in CHOOSER_SECOND_PASS],
-            *[R(SCAN_ROW.regex.pattern.replace(r"(\d+)", f"({y})", 1)) for y in SECOND_PASS_ROWS],
+            *[scan_row(y) for y in SECOND_PASS_ROWS],
             "", "[done]",
         ],
         relations=CHOOSER_RELATIONS,
