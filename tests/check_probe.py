@@ -2,10 +2,11 @@
 """Runs one program several times and checks its output against its row in the
 output-check table (tests/checks/*.py).
 
-    check_probe.py NAME EXECUTABLE [--runs N]
+    check_probe.py NAME EXECUTABLE [--runs N] [--no-wm]
 
 A GUI program runs on a private display (tools/private-display) started once for
-all runs. The check fails when the exit status differs from the row's, when a
+all runs, with a window manager unless --no-wm is given (the row's relations that
+need a frame are then swapped for their frameless forms). The check fails when the exit status differs from the row's, when a
 line does not match its format (in order, no line missing or extra), when one of
 the row's relations between lines does not hold, or when two runs print
 different bytes.
@@ -41,6 +42,8 @@ def main():
     parser.add_argument("executable")
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--timeout", type=float, default=60)
+    parser.add_argument("--no-wm", action="store_true",
+                        help="on a display without a window manager")
     parser.add_argument("--inside", action="store_true",
                         help="already on the display the row needs (internal)")
     options = parser.parse_args()
@@ -53,12 +56,14 @@ def main():
     if row.gui and not options.inside:
         # Re-run this script on a private display of its own.
         tool = os.path.join(HERE, "..", "tools", "private-display")
-        command = [tool] + (["--no-wm"] if not row.window_manager else []) + [
+        command = [tool] + (["--no-wm"] if options.no_wm else []) + [
             "--", sys.executable, os.path.abspath(__file__), options.name,
             os.path.abspath(options.executable), "--runs", str(options.runs),
-            "--timeout", str(options.timeout), "--inside"]
+            "--timeout", str(options.timeout), "--inside"] + (["--no-wm"] if options.no_wm else [])
         return subprocess.call(command)
 
+    if options.no_wm:
+        row = row.without_window_manager()
     env = dict(os.environ)
     env.update(row.env)
     failures = []

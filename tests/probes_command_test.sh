@@ -27,7 +27,8 @@ check "run exits 0" test $? = 0
 check "run writes the probe's output" test "$(wc -l <"$work/real/toplevel_size_trace.txt")" = 6
 check "summary names the probe with status 255 and 6 lines" \
     grep -Eq '^toplevel_size_trace +255 +6 +[0-9.]+$' "$work/real/summary.txt"
-check "summary says the display was private" grep -q '(private)' "$work/real/summary.txt"
+check "summary says the display was private" grep -q 'display: private$' "$work/real/summary.txt"
+check "the desktop is described" grep -qx 'window manager: Openbox' "$work/real/desktop.txt"
 
 # --repeat over the same display reports a stable probe as stable.
 env -u DISPLAY "$root/probes" run --no-build --headless --repeat 3 toplevel_size_trace \

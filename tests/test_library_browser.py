@@ -1,11 +1,6 @@
-"""Runs of the library browser probes that the output-check table does not make.
-
-- Every probe on a private display without a window manager: nothing frames,
-  maps on request or focuses its windows for it, yet each must end by itself with
-  its status and print lines that fit its row (the chooser's focus thief then
-  takes the focus, or not, as X decides).
-- The chooser prints the GTK_THEME variable it is given, and an empty text when
-  it has none.
+"""Runs of the library browser probes that the output-check table does not make:
+the chooser prints the GTK_THEME variable it is given, and an empty text when it
+has none.
 
     python3 test_library_browser.py BUILD_DIR [unittest options]
 
@@ -17,15 +12,9 @@ import sys
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-from checks import ROWS  # noqa: E402
-from checks.table import match_lines  # noqa: E402
 
 BUILD = os.environ.get("PROBES_BUILD_DIR", "")
 PRIVATE_DISPLAY = os.path.join(HERE, "..", "tools", "private-display")
-PROGRAMS = ["chooser_paint_readback", "details_html_metrics", "tree_selection_readback",
-            "tree_row_pitch", "footprint_list_fonts", "library_table_fit"]
 
 
 def run(name, *display_options, env=()):
@@ -39,15 +28,6 @@ def run(name, *display_options, env=()):
     done = subprocess.run(command + [binary], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                           timeout=120)
     return done.returncode, done.stdout.decode("utf-8", "replace")
-
-
-class WithoutWindowManager(unittest.TestCase):
-    def test_each_probe_ends_with_its_status_and_prints_its_row(self):
-        for name in PROGRAMS:
-            with self.subTest(program=name):
-                status, text = run(name, "--no-wm")
-                self.assertEqual(status, ROWS[name].status)
-                self.assertEqual(match_lines(ROWS[name], text), [])
 
 
 class ChooserThemeVariable(unittest.TestCase):

@@ -1,5 +1,4 @@
-"""Settings panel probes beyond their rows: runs without a window manager, the
-faults their rows must catch, and the row helper that reads printf lines back.
+"""Settings panel probes beyond their rows: the faults their rows must catch.
 
     python3 test_settings_panels.py BUILD_DIR [unittest options]
 
@@ -15,7 +14,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from checks.settings_panels import FILTER, ROWS, Printed  # noqa: E402
+from checks.settings_panels import FILTER, ROWS  # noqa: E402
 from checks.table import match_lines  # noqa: E402
 
 PRIVATE_DISPLAY = os.path.join(HERE, "..", "tools", "private-display")
@@ -26,53 +25,9 @@ def binary(name):
     return os.path.join(BUILD_DIR, "settings_panels", name)
 
 
-class PrintedLines(unittest.TestCase):
-    CASES = [
-        # format, line, parsed values or None when the line must be refused
-        ("   %-5d %4d x %-9d %4d x %d", "   8       76 x 20          76 x 20", (8, 76, 20, 76, 20)),
-        ("   %-5d %4d x %-9d %4d x %d", "   12      98 x 24          98 x 24", (12, 98, 24, 98, 24)),
-        ("   %-5d %4d x %-9d %4d x %d", "   8      76 x 20          76 x 20", None),   # one blank short
-        ("   %-5d %4d x %-9d %4d x %d", "   8       76 x 20         76 x 20", None),
-        ("   %-5d %4d x %-9d %4d x %d", "   8       76x20           76 x 20", None),
-        ("  %-13s (%d,%d)  %4d,%-5d", "  All items     (0,0)     5,5    ", ("All items", 0, 0, 5, 5)),
-        ("  %-13s (%d,%d)  %4d,%-5d", "  All items    (0,0)     5,5    ", None),  # label too narrow
-        ("  %-13s (%d,%d)  %4d,%-5d", "  All items     (0,0)     5,5", None),     # lost its padding
-        ("%4d x %-4d  [hidden]", " 114 x 22    [hidden]", (114, 22)),
-        ("%4d x %-4d  [hidden]", " 114 x 22  ", None),
-        ("%4d x %-4d", " 114 x 22    [hidden]", None),
-        ("%4d|%d", "  -3|-12", (-3, -12)),
-    ]
-
-    def test_cases(self):
-        for fmt, line, expected in self.CASES:
-            with self.subTest(fmt=fmt, line=line):
-                values, error = Printed(fmt).parse(line)
-                if expected is None:
-                    self.assertIsNotNone(error)
-                else:
-                    self.assertIsNone(error)
-                    self.assertEqual(values, expected)
-
-    def test_pinned_values(self):
-        self.assertIsNone(Printed("%-5s=%d", "x", 3).parse("x    =3")[1])
-        self.assertIsNotNone(Printed("%-5s=%d", "y").parse("x    =3")[1])
-        self.assertIsNotNone(Printed("%-5s=%d", None, 4).parse("x    =3")[1])
-
-
 def run_without_window_manager(*command):
     return subprocess.run([PRIVATE_DISPLAY, "--no-wm", "--"] + list(command), stdin=subprocess.DEVNULL,
                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=300)
-
-
-class WithoutWindowManager(unittest.TestCase):
-    """Every probe ends by itself and passes its row when nothing manages its windows."""
-
-    def test_rows_hold(self):
-        for name in sorted(ROWS):
-            with self.subTest(name):
-                done = run_without_window_manager(sys.executable, os.path.join(HERE, "check_probe.py"),
-                                                  name, binary(name), "--inside", "--runs", "3")
-                self.assertEqual(done.returncode, 0, done.stdout.decode("utf-8", "replace"))
 
 
 class FilterFaults(unittest.TestCase):

@@ -1,11 +1,7 @@
 """Runs of the symbol dialog probes that the output-check table does not make.
 
-- Without a window manager: nothing frames, maps on request or places the
-  dialogs; each probe (the modal message dialogs included) must still end by
-  itself with its status and print lines that fit its row, where the dialogs
-  now have no frame: their outer size is their client size.
-- With and without a window manager side by side: the frame changes only the
-  dialog's own outer size and position, never the layout inside it.
+With and without a window manager side by side: the frame changes only the
+dialog's own outer size and position, never the layout inside it.
 
     python3 test_symbol_dialogs.py BUILD_DIR [unittest options]
 
@@ -20,8 +16,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from checks import ROWS  # noqa: E402
-from checks.symbol_dialogs import FRAMING  # noqa: E402
-from checks.table import Row, match_lines  # noqa: E402
+from checks.table import match_lines  # noqa: E402
 
 BUILD = os.environ.get("PROBES_BUILD_DIR", "")
 PRIVATE_DISPLAY = os.path.join(HERE, "..", "tools", "private-display")
@@ -46,16 +41,6 @@ def run(name, *display_options):
     return done.returncode, done.stdout.decode("utf-8", "replace")
 
 
-def unframed_row(name):
-    """The program's row with its framing relation swapped for the frameless one."""
-    row = ROWS[name]
-    relations = list(row.relations)
-    if name in FRAMING:
-        framed, unframed = FRAMING[name]
-        relations[relations.index(framed)] = unframed
-    return Row(status=row.status, lines=row.lines, relations=relations)
-
-
 def inner_lines(name, text):
     """The lines of `text` that no window manager may change."""
     return [line for line in text.splitlines() if not line.startswith(FRAME_LINES[name])]
@@ -66,12 +51,6 @@ class WindowManagers(unittest.TestCase):
     def setUpClass(cls):
         cls.framed = {name: run(name) for name in FRAME_LINES}
         cls.frameless = {name: run(name, "--no-wm") for name in FRAME_LINES}
-
-    def test_without_a_window_manager_each_probe_ends_and_prints_its_row(self):
-        for name, (status, text) in self.frameless.items():
-            with self.subTest(program=name):
-                self.assertEqual(status, ROWS[name].status)
-                self.assertEqual(match_lines(unframed_row(name), text), [])
 
     def test_the_frame_changes_only_the_dialogs_outer_size_and_position(self):
         for name in FRAME_LINES:

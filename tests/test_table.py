@@ -31,6 +31,18 @@ class FormatLines(unittest.TestCase):
         ("%-3d%d", "1  2", (1, 2)),
         ("%4d|", "  -1|", (-1,)),
         ("%*s%s", "   abc", ("", "abc")),       # width from an argument: unchecked
+        ("   %-5d %4d x %-9d %4d x %d", "   8       76 x 20          76 x 20", (8, 76, 20, 76, 20)),
+        ("   %-5d %4d x %-9d %4d x %d", "   12      98 x 24          98 x 24", (12, 98, 24, 98, 24)),
+        ("   %-5d %4d x %-9d %4d x %d", "   8      76 x 20          76 x 20", None),   # one blank short
+        ("   %-5d %4d x %-9d %4d x %d", "   8       76 x 20         76 x 20", None),
+        ("   %-5d %4d x %-9d %4d x %d", "   8       76x20           76 x 20", None),
+        ("  %-13s (%d,%d)  %4d,%-5d", "  All items     (0,0)     5,5    ", ("All items", 0, 0, 5, 5)),
+        ("  %-13s (%d,%d)  %4d,%-5d", "  All items    (0,0)     5,5    ", None),  # label too narrow
+        ("  %-13s (%d,%d)  %4d,%-5d", "  All items     (0,0)     5,5", None),     # lost its padding
+        ("%4d x %-4d  [hidden]", " 114 x 22    [hidden]", (114, 22)),
+        ("%4d x %-4d  [hidden]", " 114 x 22  ", None),
+        ("%4d x %-4d", " 114 x 22    [hidden]", None),
+        ("%4d|%d", "  -3|-12", (-3, -12)),
     ]
 
     def test_cases(self):

@@ -1,9 +1,5 @@
-"""Runs of the toolkit metrics probes that the output-check table does not make.
-
-- Without a window manager: nothing frames, maps on request or focuses the shown
-  windows; each probe must still end by itself with its status and print lines
-  that fit its row.
-- save_dialog_defaults with "NERIX_DOCUMENTS_HOME" set to an existing folder, to
+"""Runs of the toolkit metrics probes that the output-check table does not make:
+save_dialog_defaults with "NERIX_DOCUMENTS_HOME" set to an existing folder, to
   an existing folder without the template levels, to a missing folder, and unset:
   the variable only moves the base of the templates path, and only a folder that
   really exists is reported as existing and opened by the chooser.
@@ -26,8 +22,6 @@ from checks.table import match_lines  # noqa: E402
 
 BUILD = os.environ.get("PROBES_BUILD_DIR", "")
 PRIVATE_DISPLAY = os.path.join(HERE, "..", "tools", "private-display")
-PROGRAMS = ["system_look_dump", "checkbox_glyph_dump", "slider_internals", "swatch_dialog_units",
-            "styled_text_best_size", "save_dialog_defaults", "property_grid_metrics"]
 TEMPLATE_LEVELS = os.path.join("nerix", "10.0", "template")
 
 
@@ -54,14 +48,6 @@ def quoted(text, prefix):
     value = field(text, prefix)
     return value[value.index("'") + 1:value.rindex("'")]
 
-
-class WithoutWindowManager(unittest.TestCase):
-    def test_each_probe_ends_with_its_status_and_prints_its_row(self):
-        for name in PROGRAMS:
-            with self.subTest(program=name):
-                status, text = run(name, "--no-wm")
-                self.assertEqual(status, ROWS[name].status)
-                self.assertEqual(match_lines(ROWS[name], text), [])
 
 
 class DocumentsHome(unittest.TestCase):

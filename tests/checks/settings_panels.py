@@ -5,52 +5,8 @@ of them whatever the theme: pitches are differences of the printed positions,
 borders show up as fixed offsets, and a layout that was never applied (or a font
 that never reached the best sizes) breaks them.
 """
-import re
 
 from .table import F, R, Rel, Row
-
-_CONVERSION = re.compile(r"%(-?)(\d*)([ds])")
-
-
-class Printed:
-    """A line that must read exactly as printf(fmt, values) with the values found
-    in it; with *pinned values as in F (None leaves a field free).
-
-    F cannot split a left-aligned %-Nd followed by a blank and a right-aligned
-    %Md (both claim the blanks between them); printing the values back settles it.
-    """
-
-    def __init__(self, fmt, *pinned):
-        self.fmt = fmt
-        self.pinned = pinned
-        self.conversions = []
-        pattern = ""
-        position = 0
-        for m in _CONVERSION.finditer(fmt):
-            pattern += re.escape(fmt[position:m.start()])
-            position = m.end()
-            self.conversions.append((m.group(1), m.group(3)))
-            pattern += r" *(-?\d+) *" if m.group(3) == "d" else r"(.*?)"
-        pattern += re.escape(fmt[position:])
-        self.regex = re.compile(pattern)
-
-    def parse(self, line):
-        m = self.regex.fullmatch(line)
-        if not m:
-            return None, f"does not match the format {self.fmt!r}"
-        values = []
-        for text, (left, conversion) in zip(m.groups(), self.conversions):
-            if conversion == "d":
-                values.append(int(text))
-            else:
-                values.append(text.rstrip(" ") if left else text.lstrip(" "))
-        if self.fmt % tuple(values) != line:
-            return None, f"does not read as {self.fmt!r} % {tuple(values)!r}"
-        for index, expected in enumerate(self.pinned):
-            if expected is not None and values[index] != expected:
-                return None, f"field {index + 1} is {values[index]!r}, expected {expected!r}"
-        return tuple(values), None
-
 
 # ---------------------------------------------------------------------------
 # mouse_prefs_layout
@@ -365,7 +321,7 @@ FILTER = Row(
         "",
         "1. row height by font ('Graphics')",
         "   pt    wxCheckBox       wxRadioButton",
-        *[Printed("   %-5d %4d x %-9d %4d x %d", points) for points in range(8, 13)],
+        *[F("   %-5d %4d x %-9d %4d x %d", points) for points in range(8, 13)],
         F("   indicator alone (no label): %d wide"),
         "",
         "2. widget width vs text width, at the info font",
@@ -375,7 +331,7 @@ FILTER = Row(
         "3. the grid, laid out",
         F("   panel client size: %d x %d"),
         "   label         cell   pos        size",
-        *[Printed(CELL_LINE + ("  [hidden]" if hidden else ""), label, row, col)
+        *[F(CELL_LINE + ("  [hidden]" if hidden else ""), label, row, col)
           for label, row, col, _, hidden in FILTER_CELLS],
         R(r"   column widths:((?: -?\d+)+)"),
         R(r"   row heights  :((?: -?\d+)+)"),

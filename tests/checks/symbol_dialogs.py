@@ -555,3 +555,6 @@ ROWS = {
     "update_symbols_layout": UPDATE_SYMBOLS_LAYOUT,
     "message_dialog_layout": MESSAGE_DIALOG_LAYOUT,
 }
+
+for _name, (_framed, _unframed) in FRAMING.items():
+    ROWS[_name].framed[_framed] = _unframed

@@ -15,6 +15,8 @@ A row says how one program must end and what it must print:
 `relations` are Rel(description, function); the function receives the list of
 parsed lines (each a tuple of its field values: int for %d/%x, float for %f/%g,
 str for %s/%c, regex groups for R) and returns True when the relation holds.
+`framed={relation: replacement}` names relations that hold only under a window
+manager, with what holds in their place on a display without one.
 """
 import re
 
@@ -50,7 +52,7 @@ class F:
             return None, f"does not match the format {self.fmt!r}"
         values = []
         for text, (flags, width, precision, conversion) in zip(m.groups(), self.fields):
-            error = _width_error(text, flags, width, conversion)
+            error = _width_error(text, flags, width, precision, conversion)
             if error:
                 return None, error
             values.append(_convert(text, conversion, flags))
@@ -60,19 +62,18 @@ class F:
         return tuple(values), None
 
 
-def _width_error(text, flags, width, conversion):
+def _width_error(text, flags, width, precision, conversion):
+    """Whether a field's text is what printf makes of the value it holds."""
     if len(text) < width:
         return f"field {text!r} narrower than its width {width}"
     if conversion in "sc":
         return None
-    core = text.strip(" ")
-    if "-" in flags:
-        padded_right = text.startswith(core) or text.startswith(" " + core)
-        if not padded_right or len(text) != max(width, len(text.rstrip(" "))):
-            return f"field {text!r} not left-aligned in width {width}"
-    else:
-        if text.endswith(" ") or len(text) != max(width, len(text.lstrip(" "))):
-            return f"field {text!r} not right-aligned in width {width}"
+    value = _convert(text, conversion, flags)
+    spec = "%" + flags + (str(width) if width else "") + \
+        ("." + str(precision) if precision is not None else "") + conversion.replace("u", "d")
+    printed = spec % value
+    if printed != text:
+        return f"field {text!r} is not {spec!r} of {value!r} ({printed!r})"
     return None
 
 
@@ -168,15 +169,24 @@ class Rel:
 
 
 class Row:
-    def __init__(self, status, lines, relations=(), gui=True, window_manager=True,
-                 env=None, args=None):
+    """`framed` maps a relation that holds only when a window manager frames the
+    windows to the one that holds in its place without a manager."""
+
+    def __init__(self, status, lines, relations=(), gui=True, framed=None, env=None, args=None):
         self.status = status
         self.lines = [item if isinstance(item, Many) else _item(item) for item in lines]
         self.relations = list(relations)
         self.gui = gui
-        self.window_manager = window_manager
+        self.framed = dict(framed or {})
         self.env = env or {}
         self.args = args or []
+
+    def without_window_manager(self):
+        """The row as it must hold on a display with no window manager."""
+        row = Row(self.status, [], self.relations, self.gui, None, self.env, self.args)
+        row.lines = self.lines
+        row.relations = [self.framed.get(relation, relation) for relation in self.relations]
+        return row
 
 
 def _item(item):
