@@ -69,11 +69,11 @@ def _width_error(text, flags, width, precision, conversion):
     if conversion in "sc":
         return None
     value = _convert(text, conversion, flags)
-    spec = "%" + flags + (str(width) if width else "") + \
+    directive = "%" + flags + (str(width) if width else "") + \
         ("." + str(precision) if precision is not None else "") + conversion.replace("u", "d")
-    printed = spec % value
+    printed = directive % value
     if printed != text:
-        return f"field {text!r} is not {spec!r} of {value!r} ({printed!r})"
+        return f"field {text!r} is not {directive!r} of {value!r} ({printed!r})"
     return None
 
 
