@@ -18,6 +18,9 @@ namespace {
 // How long nothing may happen before the desktop counts as settled: longer
 // than a frame-clock tick plus a window-manager round trip.
 constexpr gint64 QUIET_US = 60 * 1000;
+// A window manager may refuse a size (a window larger than the screen): once it
+// has been quiet this long, the size the toolkit asked for is taken as refused.
+constexpr gint64 REFUSED_US = 400 * 1000;
 // Upper bound of one wait.
 constexpr gint64 LIMIT_US = 2 * 1000 * 1000;
 
@@ -104,6 +107,8 @@ bool windowManagerFrames()
            gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_FRAME_EXTENTS"));
 }
 
+const char* const SIZE_OUTSTANDING = "size request outstanding";
+
 // Why `tlw` is not settled yet, or nullptr when it is.
 const char* unsettledReason(wxWindow* tlw, bool framed)
 {
@@ -120,11 +125,13 @@ const char* unsettledReason(wxWindow* tlw, bool framed)
         allocation.height != gdk_window_get_height(window))
         return "allocation differs from the configured size";
     // The toolkit's outer size is the client area plus the frame once the
-    // window manager has answered every size request.
+    // window manager has answered every size request. The manager gives the
+    // frame in device pixels, the toolkit sizes in scaled ones.
+    const int scale = gdk_window_get_scale_factor(window);
     const wxSize outer = tlw->GetSize();
-    if (outer.x != allocation.width + extents[0] + extents[1] ||
-        outer.y != allocation.height + extents[2] + extents[3])
-        return "size request outstanding";
+    if (outer.x != allocation.width + (extents[0] + extents[1]) / scale ||
+        outer.y != allocation.height + (extents[2] + extents[3]) / scale)
+        return SIZE_OUTSTANDING;
     ToplevelState* state = stateOf(widget);
     if (state->width < 0) {
         // Mapped before the hooks saw it: have it drawn once more to know.
@@ -214,7 +221,8 @@ bool waitUntilSettled()
             activitySeen = g_activity;
         }
         const char* reason = unsettledReason();
-        if (!reason && now - lastActivity >= QUIET_US) {
+        const gint64 quiet = now - lastActivity;
+        if ((!reason && quiet >= QUIET_US) || (reason == SIZE_OUTSTANDING && quiet >= REFUSED_US)) {
             if (debugging())
                 fprintf(stderr, "probe kit: settled after %lld ms\n", (long long)(now - start) / 1000);
             return true;
