@@ -106,7 +106,8 @@ class PrivateDesktop(unittest.TestCase):
 
 
 class Runs(Scratch):
-    PROGRAMS = ["toplevel_size_trace", "stripline_reference_table", "plot_file_sort_check"]
+    PROGRAMS = ["toplevel_size_trace", "save_dialog_defaults", "stripline_reference_table",
+                "plot_file_sort_check"]
 
     def probes_run(self, out, *options):
         done = run([PROBES, "run", "--no-build", "--headless", "--out", out] + list(options)
