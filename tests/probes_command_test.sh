@@ -40,7 +40,7 @@ check "repeat says all stable" grep -q "all stable over 3 runs" "$work/repeat.lo
 fake=$work/tree
 mkdir -p "$fake/oracles" "$fake/build/oracles"
 cp -r "$root/probes" "$root/tools" "$fake/"
-touch "$fake/oracles/sleeper.cpp" "$fake/oracles/clock.cpp"
+printf 'oracles sleeper oracle -\noracles clock oracle -\n' >"$fake/catalog.txt"
 printf '#!/bin/sh\necho started\nexec sleep 30\n' >"$fake/build/oracles/sleeper"
 printf '#!/bin/sh\ndate +%%s%%N\n' >"$fake/build/oracles/clock"
 chmod +x "$fake/build/oracles/sleeper" "$fake/build/oracles/clock"
