@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Compares two results folders of `./probes run` (or two matrix runs, desktop by
 desktop, or two desktop subfolders).
 
@@ -6,17 +5,21 @@ desktop, or two desktop subfolders).
 
 A one-screen summary comes first, then the details: for each program whose output
 differs, the differing lines with every number that changed and its difference,
-for example `General box  412 -> 418 (+6)`. Exit status: 0 when every program's
-output is identical, 1 when anything differs or is missing on one side, 2 on bad
-arguments.
+for example `General box  412 -> 418 (+6)`. A program that failed on either side
+(its verdict in run.json) is reported as failed, never as identical. Exit status:
+0 when every program's output is identical, 1 when anything differs, failed or is
+missing on one side, 2 on bad arguments.
 """
 import difflib
+import json
 import os
 import re
 import sys
 
+from .verdicts import escaped
+
 # Files of a results folder that are not a program's output.
-NOT_OUTPUT = {"summary.txt", "desktop.txt", "unstable.txt"}
+NOT_OUTPUT = {"summary.txt", "desktop.txt", "unstable.txt", "matrix.txt"}
 NUMBER = re.compile(r"#[0-9A-Fa-f]{6}\b|-?\d+(?:\.\d+)?")
 
 
@@ -42,6 +45,17 @@ def outputs_of(folder):
 def read_lines(path):
     with open(path, encoding="utf-8", errors="replace") as file:
         return file.read().split("\n")
+
+
+def failures_of(folder):
+    """{program: reason} for every program whose verdict in run.json is not ok."""
+    try:
+        with open(os.path.join(folder, "run.json"), encoding="utf-8") as file:
+            record = json.load(file)
+        return {entry["name"]: entry.get("reason") or "failed" for entry in record["programs"]
+                if entry.get("verdict") != "ok"}
+    except (OSError, ValueError, KeyError, TypeError):
+        return {}  # a run of an older runner, without verdicts
 
 
 def describe_desktop(folder):
@@ -94,14 +108,14 @@ def line_differences(lines_a, lines_b):
             a, b = lines_a[a0 + offset], lines_b[b0 + offset]
             merged = changed_line(a, b)
             if merged is not None:
-                out.append(f"  {a0 + offset + 1:4d}: {merged}")
+                out.append(f"  {a0 + offset + 1:4d}: {escaped(merged)}")
             else:
-                out.append(f"  {a0 + offset + 1:4d}- {a}")
-                out.append(f"  {b0 + offset + 1:4d}+ {b}")
+                out.append(f"  {a0 + offset + 1:4d}- {escaped(a)}")
+                out.append(f"  {b0 + offset + 1:4d}+ {escaped(b)}")
         for index in range(a0 + paired, a1):
-            out.append(f"  {index + 1:4d}- {lines_a[index]}")
+            out.append(f"  {index + 1:4d}- {escaped(lines_a[index])}")
         for index in range(b0 + paired, b1):
-            out.append(f"  {index + 1:4d}+ {lines_b[index]}")
+            out.append(f"  {index + 1:4d}+ {escaped(lines_b[index])}")
     return out
 
 
@@ -112,8 +126,15 @@ def compare_folders(a, b, title, summary, details):
     desktop_changes = [f"{key}: {desktop_a.get(key, '(none)')} -> {desktop_b.get(key, '(none)')}"
                        for key in sorted(set(desktop_a) | set(desktop_b))
                        if desktop_a.get(key) != desktop_b.get(key)]
-    identical, rows = 0, []
-    for name in sorted(set(outputs_a) | set(outputs_b)):
+    failed_a, failed_b = failures_of(a), failures_of(b)
+    identical, failed, rows = 0, 0, []
+    for name in sorted(set(outputs_a) | set(outputs_b) | set(failed_a) | set(failed_b)):
+        if name in failed_a or name in failed_b:
+            failed += 1
+            sides = [f"{side}: {escaped(failures[name])}" for side, failures in
+                     (("A", failed_a), ("B", failed_b)) if name in failures]
+            rows.append(f"  failed        {name} ({'; '.join(sides)})")
+            continue
         if name not in outputs_b:
             rows.append(f"  missing in B  {name}")
             continue
@@ -130,12 +151,13 @@ def compare_folders(a, b, title, summary, details):
         details.append(f"-- {title}{name}")
         details.extend(differences)
     prefix = f"{title.rstrip('/')}: " if title else ""
-    missing = sum(1 for row in rows if "missing" in row)
+    missing = sum(1 for row in rows if row.startswith("  missing"))
     if rows:
-        summary.append(f"{prefix}{identical} identical, {len(rows) - missing} differ, {missing} missing")
+        summary.append(f"{prefix}{identical} identical, {len(rows) - missing - failed} differ, "
+                       f"{missing} missing" + (f", {failed} failed" if failed else ""))
     else:
         summary.append(f"{prefix}all {identical} identical")
-    summary.extend(f"  desktop  {change}" for change in desktop_changes)
+    summary.extend(f"  desktop  {escaped(change)}" for change in desktop_changes)
     summary.extend(rows)
     return not rows
 
@@ -173,9 +195,9 @@ def main(argv):
     return 0 if same else 1
 
 
-if __name__ == "__main__":
+def command(argv):
     try:
-        sys.exit(main(sys.argv[1:]))
+        return main(argv)
     except Usage as usage:
         print(usage, file=sys.stderr)
-        sys.exit(2)
+        return 2

@@ -1,0 +1,404 @@
+"""The runner under the faults a user meets, with stand-in programs in a copy of
+the tree (a catalogue and an output-check table of their own), on real private
+displays. Every case checks the exit status, the verdicts in run.json, and that
+no process the run started (Xvfb, openbox, a program) and no temporary file is
+left.
+
+    python3 -m unittest -v test_runner
+"""
+import json
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+import uuid
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+# SUBSYSTEM PROGRAM KIND LIBRARIES [ARGUMENTS]
+CATALOG = """\
+oracles  fine          oracle  -
+oracles  segfault      oracle  -
+oracles  shot_down     oracle  -
+oracles  sleeper       oracle  -
+oracles  misprint      oracle  -
+oracles  wrong_status  oracle  -
+oracles  no_display    oracle  -
+oracles  clock         oracle  -
+oracles  big           oracle  -
+desktop  shown         probe   -
+desktop  hang          probe   -
+desktop  server_once   probe   -   server once
+desktop  manager_once  probe   -   manager once
+desktop  server_always probe   -   server always
+"""
+
+TABLE = """\
+from .table import Row, R
+SHOWN = R(r"shown on :\\d+")
+ROWS = {
+    "fine": Row(0, ["value 1"], gui=False),
+    "segfault": Row(0, ["value 1"], gui=False),
+    "shot_down": Row(0, ["value 1"], gui=False),
+    "sleeper": Row(0, ["value 1"], gui=False),
+    "misprint": Row(0, ["value 1"], gui=False),
+    "wrong_status": Row(0, ["value 1"], gui=False),
+    "no_display": Row(255, ["value 1"], gui=False),
+    "clock": Row(0, [R(r"\\d+")], gui=False),
+    "big": Row(0, [R("a+")], gui=False),
+    "shown": Row(0, [SHOWN]),
+    "hang": Row(0, ["value 1"]),
+    "server_once": Row(0, [SHOWN]),
+    "manager_once": Row(0, [SHOWN]),
+    "server_always": Row(0, [SHOWN]),
+}
+"""
+
+KILLER = """\
+# Kills its display's X server or window manager ($1) the first time it runs
+# ($2 once), or every time ($2 always).
+mark="$STANDIN_DIR/$(basename "$0").killed"
+if [ "$2" = always ] || [ ! -e "$mark" ]; then
+    : >"$mark"
+    which=$1
+    set -- $PRIVATE_DISPLAY_PIDS
+    if [ "$which" = server ]; then kill "$1"; else kill "$2"; fi
+    sleep 1
+fi
+echo "shown on $DISPLAY"
+"""
+
+PROGRAMS = {
+    "oracles/fine": 'echo "value 1"',
+    "oracles/segfault": 'echo "value 1"; kill -SEGV $$',
+    "oracles/shot_down": 'echo "value 1"; kill -KILL $$',
+    "oracles/sleeper": 'echo "value 1"; exec sleep 30',
+    "oracles/misprint": 'echo "value x"',
+    "oracles/wrong_status": 'echo "value 1"; exit 3',
+    "oracles/no_display": 'echo "cannot open display: :4711" >&2; exit 255',
+    "oracles/clock": "date +%s%N",
+    "oracles/big": "head -c 300000 /dev/zero | tr '\\0' a; echo",
+    "desktop/shown": 'sleep 0.5; echo "shown on $DISPLAY"',
+    "desktop/hang": ': >"$STANDIN_DIR/hang.started"; exec sleep 300',
+    "desktop/server_once": KILLER,
+    "desktop/manager_once": KILLER,
+    "desktop/server_always": KILLER,
+}
+
+
+class FakeTree(unittest.TestCase):
+    """A copy of the front command and the runner with stand-in programs."""
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="runner-test.")
+        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
+        self.tree = os.path.join(self.work, "tree")
+        os.makedirs(os.path.join(self.tree, "tests", "checks"))
+        shutil.copy(os.path.join(ROOT, "probes"), self.tree)
+        shutil.copytree(os.path.join(ROOT, "tools"), os.path.join(self.tree, "tools"),
+                        ignore=shutil.ignore_patterns("__pycache__"))
+        shutil.copy(os.path.join(HERE, "checks", "table.py"), os.path.join(self.tree, "tests", "checks"))
+        self.write(os.path.join(self.tree, "tests", "checks", "__init__.py"), TABLE)
+        self.write(os.path.join(self.tree, "catalog.txt"), CATALOG)
+        self.build = os.path.join(self.tree, "build")
+        for name, body in PROGRAMS.items():
+            path = os.path.join(self.build, name)
+            self.write(path, "#!/bin/sh\n" + body + "\n")
+            os.chmod(path, 0o755)
+        self.temporary = os.path.join(self.work, "tmp")
+        self.standin = os.path.join(self.work, "standin")
+        os.makedirs(self.temporary)
+        os.makedirs(self.standin)
+        # Every process the run starts inherits this: the leftover check finds them by it.
+        self.tag = uuid.uuid4().hex
+        self.addCleanup(self.kill_leftovers)
+
+    @staticmethod
+    def read(path):
+        with open(path) as file:
+            return file.read()
+
+    @staticmethod
+    def write(path, text):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as file:
+            file.write(text)
+
+    def env(self, display=None):
+        env = dict(os.environ, PROBES_BUILD_DIR=self.build, TMPDIR=self.temporary,
+                   STANDIN_DIR=self.standin, PROBES_TEST_TAG=self.tag)
+        env.pop("DISPLAY", None)
+        if display:
+            env["DISPLAY"] = display
+        return env
+
+    def start(self, *arguments, display=None):
+        return subprocess.Popen([os.path.join(self.tree, "probes"), "run", "--no-build"] + list(arguments),
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True, env=self.env(display),
+                                start_new_session=True)
+
+    def probes(self, *arguments, display=None):
+        process = self.start(*arguments, display=display)
+        log, _ = process.communicate(timeout=120)
+        return process.returncode, log
+
+    def leftovers(self):
+        """Processes that carry this test's tag."""
+        found = []
+        marker = f"PROBES_TEST_TAG={self.tag}".encode()
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as file:
+                    if marker in file.read().split(b"\0"):
+                        with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                            words = cmdline.read().split(b"\0")
+                        found.append(f"{pid}: " + b" ".join(words).decode(errors="replace"))
+            except OSError:
+                continue
+        return found
+
+    def kill_leftovers(self):
+        for line in self.leftovers():
+            try:
+                os.kill(int(line.split(":")[0]), signal.SIGKILL)
+            except OSError:
+                pass
+
+    def assert_clean(self, out):
+        """Nothing the run started still runs; no temporary file stays."""
+        deadline = time.monotonic() + 1
+        while self.leftovers() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(self.leftovers(), [])
+        self.assertEqual(os.listdir(self.temporary), [])
+        if os.path.isdir(out):
+            hidden = [name for _, _, names in os.walk(out) for name in names if name.startswith(".")]
+            self.assertEqual(hidden, [])
+
+    def verdicts(self, out):
+        with open(os.path.join(out, "run.json")) as file:
+            record = json.load(file)
+        return {entry["name"]: entry["reason"] or "ok" for entry in record["programs"]}
+
+
+class ProgramFaults(FakeTree):
+    def test_every_fault_gets_its_verdict(self):
+        os.unlink(os.path.join(self.build, "oracles", "fine"))
+        cases = [
+            # program, options, the reason it must be given
+            ("fine", [], "not built ("),
+            ("segfault", [], "crashed (SIGSEGV)"),
+            ("shot_down", [], "killed (SIGKILL)"),
+            ("sleeper", ["--timeout", "1"], "timed out after 1 s"),
+            ("misprint", [], "output does not match its format: line 1 'value x'"),
+            ("wrong_status", [], "exit status 3, expected 0"),
+            ("no_display", [], "could not start: cannot open display: :4711"),
+            ("clock", ["--repeat", "2"], "output changed in run 2"),
+        ]
+        for program, options, reason in cases:
+            with self.subTest(program=program):
+                out = os.path.join(self.work, program)
+                status, log = self.probes(program, "--out", out, *options)
+                self.assertEqual(status, 1, log)
+                self.assertTrue(self.verdicts(out)[program].startswith(reason), self.verdicts(out))
+                self.assertIn(f"  {program}: {reason}", log)  # repeated under the summary
+                self.assertRegex(log, rf"(?m)^{program} .* failed: ")
+                self.assert_clean(out)
+
+    def test_all_ok_exits_0_and_results_are_whole(self):
+        out = os.path.join(self.work, "ok")
+        status, log = self.probes("shown", "fine", "--out", out)
+        self.assertEqual(status, 0, log)
+        self.assertEqual(self.verdicts(out), {"fine": "ok", "shown": "ok"})
+        self.assertEqual(sorted(os.listdir(out)), ["desktop.txt", "fine.txt", "run.json",
+                                                   "shown.txt", "summary.txt"])
+        self.assertTrue(log.rstrip().endswith(f"results in {out}"), log)
+        self.assert_clean(out)
+
+    def test_nothing_built_fails_with_not_built(self):
+        shutil.rmtree(self.build)
+        out = os.path.join(self.work, "none")
+        status, log = self.probes("fine", "shown", "--out", out)
+        self.assertEqual(status, 1, log)
+        self.assertEqual(set(self.verdicts(out)), {"fine", "shown"})
+        for reason in self.verdicts(out).values():
+            self.assertTrue(reason.startswith("not built"), reason)
+        self.assert_clean(out)
+
+    def test_a_display_that_does_not_open_runs_nothing(self):
+        out = os.path.join(self.work, "nodisplay")
+        status, log = self.probes("shown", "--out", out, display=":4711")
+        self.assertEqual(status, 1, log)
+        self.assertIn("cannot open the display :4711", log)
+        self.assertFalse(os.path.exists(out))
+        self.assert_clean(out)
+
+    def test_parallel_by_default_on_private_displays(self):
+        if (os.cpu_count() or 1) < 2:
+            self.skipTest("one core: one private display")
+        out = os.path.join(self.work, "parallel")
+        self.write(os.path.join(self.build, "desktop", "shown_too"),
+                   '#!/bin/sh\nsleep 0.5; echo "shown on $DISPLAY"\n')
+        os.chmod(os.path.join(self.build, "desktop", "shown_too"), 0o755)
+        with open(os.path.join(self.tree, "catalog.txt"), "a") as file:
+            file.write("desktop shown_too probe -\n")
+        with open(os.path.join(self.tree, "tests", "checks", "__init__.py"), "a") as file:
+            file.write("ROWS['shown_too'] = ROWS['shown']\n")
+        status, log = self.probes("shown", "shown_too", "--out", out)
+        self.assertEqual(status, 0, log)
+        displays = {self.read(os.path.join(out, name + ".txt")) for name in ("shown", "shown_too")}
+        self.assertEqual(len(displays), 2, displays)
+        self.assert_clean(out)
+
+
+class DisplayFaults(FakeTree):
+    def test_a_dead_display_is_restarted_once(self):
+        cases = [
+            # program, exit status, verdict, what the worker says
+            ("server_once", 0, "ok", "the X server exited while server_once ran; running it again"),
+            ("manager_once", 0, "ok", "the window manager exited while manager_once ran; running it again"),
+            ("server_always", 1, "display lost", "the X server exited while server_always ran; giving up"),
+        ]
+        for program, expected, verdict, message in cases:
+            with self.subTest(program=program):
+                out = os.path.join(self.work, program)
+                status, log = self.probes(program, "fine", "--out", out)
+                self.assertEqual(status, expected, log)
+                self.assertTrue(self.verdicts(out)[program].startswith(verdict), self.verdicts(out))
+                self.assertEqual(self.verdicts(out)["fine"], "ok")
+                self.assertIn(message, log)
+                if verdict == "ok":
+                    self.assertRegex(self.read(os.path.join(out, program + ".txt")), r"^shown on :\d+\n$")
+                else:
+                    self.assertFalse(os.path.exists(os.path.join(out, program + ".txt")))
+                self.assert_clean(out)
+
+
+class Interruptions(FakeTree):
+    def test_a_signal_stops_everything_and_keeps_what_was_measured(self):
+        cases = [
+            # signal, to the whole process group, exit status
+            (signal.SIGINT, False, 130),
+            (signal.SIGTERM, False, 143),
+            (signal.SIGTERM, True, 143),
+            (signal.SIGHUP, False, 129),
+        ]
+        for number, group, expected in cases:
+            with self.subTest(signal=number.name, group=group):
+                out = os.path.join(self.work, f"{number.name}-{group}")
+                started = os.path.join(self.standin, "hang.started")
+                if os.path.exists(started):
+                    os.unlink(started)
+                process = self.start("fine", "hang", "--jobs", "2", "--out", out)
+                deadline = time.monotonic() + 30
+                while not os.path.exists(started) and time.monotonic() < deadline:
+                    time.sleep(0.05)
+                self.assertTrue(os.path.exists(started), "the hanging program never started")
+                time.sleep(0.2)
+                sent = time.monotonic()
+                (os.killpg if group else os.kill)(process.pid, number)
+                log, _ = process.communicate(timeout=30)
+                self.assertLess(time.monotonic() - sent, 2.0)
+                self.assertEqual(process.returncode, expected, log)
+                self.assertEqual(self.verdicts(out), {"fine": "ok", "hang": "interrupted"})
+                self.assertIn("hang", self.read(os.path.join(out, "summary.txt")))
+                self.assertIn(f"partial results in {out}", log.splitlines()[-1])
+                self.assert_clean(out)
+
+
+class ResultsFolders(FakeTree):
+    def mount(self, *options):
+        """A tmpfs of its own (root only), unmounted at the end."""
+        point = tempfile.mkdtemp(dir=self.work)
+        done = subprocess.run(["mount", "-t", "tmpfs", "-o", ",".join(options), "tmpfs", point],
+                              capture_output=True, text=True)
+        if done.returncode != 0:
+            self.skipTest(f"cannot mount a tmpfs here: {done.stderr.strip()}")
+        self.addCleanup(subprocess.run, ["umount", "-l", point])
+        return point
+
+    def test_a_full_disk_ends_the_run(self):
+        out = self.mount("size=64k")
+        sent = time.monotonic()
+        status, log = self.probes("big", "fine", "--jobs", "1", "--out", out)
+        self.assertLess(time.monotonic() - sent, 20)
+        self.assertEqual(status, 1, log)
+        self.assertIn("No space left on device; the run ends", log)
+        self.assertFalse(os.path.exists(os.path.join(out, "big.txt")))
+        self.assert_clean(out)
+
+    def test_a_folder_that_refuses_files_runs_nothing(self):
+        out = self.mount("ro")
+        status, log = self.probes("fine", "--out", out)
+        self.assertEqual(status, 1, log)
+        self.assertIn(f"cannot write {out}", log)
+        self.assertNotIn("fine", log)
+        self.assert_clean(out)
+
+    def test_results_are_kept_unless_overwrite(self):
+        out = os.path.join(self.work, "kept")
+        self.assertEqual(self.probes("fine", "--out", out)[0], 0)
+        status, log = self.probes("shown", "--out", out)
+        self.assertEqual(status, 2, log)
+        self.assertIn("already holds results; add --overwrite", log)
+        self.assertEqual(self.verdicts(out), {"fine": "ok"})
+        status, log = self.probes("shown", "--out", out, "--overwrite")
+        self.assertEqual(status, 0, log)
+        self.assertEqual(self.verdicts(out), {"shown": "ok"})
+        self.assertFalse(os.path.exists(os.path.join(out, "fine.txt")))
+        # A folder of something else is never emptied.
+        other = os.path.join(self.work, "other")
+        self.write(os.path.join(other, "notes"), "mine\n")
+        status, log = self.probes("fine", "--out", other, "--overwrite")
+        self.assertEqual(status, 2, log)
+        self.assertEqual(os.listdir(other), ["notes"])
+        self.assert_clean(out)
+
+    def test_runs_started_together_get_folders_of_their_own(self):
+        runs = [self.start("fine", "clock") for _ in range(3)]
+        for process in runs:
+            log, _ = process.communicate(timeout=60)
+            self.assertEqual(process.returncode, 0, log)
+        folders = os.listdir(os.path.join(self.tree, "results"))
+        self.assertEqual(len(folders), 3, folders)
+        for folder in folders:
+            out = os.path.join(self.tree, "results", folder)
+            self.assertEqual(self.verdicts(out), {"fine": "ok", "clock": "ok"})
+            self.assert_clean(out)
+
+
+class MatrixFiles(FakeTree):
+    def test_a_line_that_is_not_a_desktop_is_refused(self):
+        pwned = os.path.join(self.work, "pwned")
+        matrix = os.path.join(self.work, "matrix")
+        cases = [
+            # the offending line, the word the error names
+            (f"x touch {pwned}", "'touch' is not a desktop option"),
+            (f"a --screen 800x600 -- touch {pwned}", "'--' is not a desktop option"),
+            ("--scale 2", "'--scale' is no desktop name"),
+            (f"x `touch {pwned}`", "'`touch' is not a desktop option"),
+            (f"b --theme $(touch {pwned})", "pwned)' is not a desktop option"),
+            ("e --theme '$(touch x)'", "unknown GTK 3 theme '$(touch x)'"),
+            ("c --no-wm", "'--no-wm' is not a desktop option"),
+            ("d --scale", "--scale needs a value"),
+        ]
+        for line, message in cases:
+            with self.subTest(line=line):
+                self.write(matrix, f"# desktops\nplain\n{line}\n")
+                out = os.path.join(self.work, "matrix-out")
+                status, log = self.probes("fine", "--matrix", matrix, "--out", out)
+                self.assertEqual(status, 2, log)
+                self.assertIn(f"{matrix}:3: ", log)
+                self.assertIn(message, log)
+                self.assertFalse(os.path.exists(pwned))
+                self.assertFalse(os.path.exists(out))
+                self.assert_clean(out)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,80 @@
+"""A program's verdict: its run held against its row in the output-check table
+(tests/checks/): exit status, every line's format in order, and the relations
+between lines that hold on any desktop."""
+import os
+import signal
+import sys
+from dataclasses import dataclass
+from typing import Optional
+
+from .catalog import ROOT
+
+# The table lives with the tests, which check the programs against the same rows.
+sys.path.insert(0, os.path.join(ROOT, "tests"))
+from checks import ROWS  # noqa: E402
+from checks.table import match_lines  # noqa: E402
+
+# Signals a program raises on itself when it goes wrong, as against being stopped.
+CRASH_SIGNALS = {signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL, signal.SIGABRT,
+                 signal.SIGTRAP, signal.SIGSYS}
+
+
+@dataclass
+class Run:
+    """One run of a program as the runner saw it end."""
+    status: Optional[int]   # the exit status, or None when a signal ended it
+    signal: Optional[int]   # the signal that ended it
+    stdout: bytes
+    stderr: bytes
+    seconds: float
+    timed_out: bool = False
+    too_much: bool = False  # stopped for printing more than the runner keeps
+
+    @property
+    def lines(self):
+        return self.stdout.count(b"\n") + (0 if self.stdout.endswith(b"\n") or not self.stdout else 1)
+
+
+def escaped(text):
+    """Text with every control character written as a visible escape."""
+    return "".join(character if character.isprintable() or character == " "
+                   else repr(character)[1:-1] for character in text)
+
+
+def first_line(data):
+    for line in data.decode("utf-8", "replace").splitlines():
+        if line.strip():
+            return escaped(line.strip())
+    return ""
+
+
+def signal_name(number):
+    try:
+        return signal.Signals(number).name
+    except ValueError:
+        return f"signal {number}"
+
+
+def judge(name, run, timeout, window_manager=True):
+    """The reason `run` of program `name` failed, or "" when it is ok."""
+    if run.timed_out:
+        return f"timed out after {timeout} s"
+    if run.too_much:
+        return "printed more than the runner keeps; stopped"
+    if run.signal is not None:
+        kind = "crashed" if run.signal in CRASH_SIGNALS else "killed"
+        return f"{kind} ({signal_name(run.signal)})"
+    row = ROWS.get(name)
+    if row is None:
+        return "no row in the output-check table"
+    if not window_manager:
+        row = row.without_window_manager()
+    failures = match_lines(row, run.stdout.decode("utf-8", "replace"))
+    if not run.stdout and (failures or run.status != row.status):
+        why = first_line(run.stderr) or f"exit status {run.status} and no output"
+        return f"could not start: {why}"
+    if run.status != row.status:
+        return f"exit status {run.status}, expected {row.status}"
+    if failures:
+        return "output does not match its format: " + escaped(failures[0])
+    return ""
