@@ -25,8 +25,8 @@ check "unknown name runs nothing" test ! -e "$work/unknown"
 env -u DISPLAY "$root/probes" run --no-build toplevel_size_trace --out "$work/real" >"$work/real.log" 2>&1
 check "run exits 0" test $? = 0
 check "run writes the probe's output" test "$(wc -l <"$work/real/toplevel_size_trace.txt")" = 6
-check "summary names the probe with status 255 and 6 lines" \
-    grep -Eq '^toplevel_size_trace +255 +6 +[0-9.]+$' "$work/real/summary.txt"
+check "summary names the probe with status 255, 6 lines and its verdict" \
+    grep -Eq '^toplevel_size_trace +255 +6 +[0-9.]+  ok$' "$work/real/summary.txt"
 check "summary says the display was private" grep -q 'display: private$' "$work/real/summary.txt"
 check "the desktop is described" grep -qx 'window manager: Openbox' "$work/real/desktop.txt"
 
@@ -36,10 +36,16 @@ env -u DISPLAY "$root/probes" run --no-build --headless --repeat 3 toplevel_size
 check "repeat of a stable probe exits 0" test $? = 0
 check "repeat says all stable" grep -q "all stable over 3 runs" "$work/repeat.log"
 
-# Stand-in programs in a copy of the tree: one that overruns, one that changes.
+# Stand-in programs in a copy of the tree, with their rows in an output-check
+# table of their own: one that overruns, one that changes.
 fake=$work/tree
-mkdir -p "$fake/oracles" "$fake/build/oracles"
+mkdir -p "$fake/oracles" "$fake/build/oracles" "$fake/tests/checks"
 cp -r "$root/probes" "$root/tools" "$fake/"
+cp "$root/tests/checks/table.py" "$fake/tests/checks/"
+cat >"$fake/tests/checks/__init__.py" <<'EOF'
+from .table import Row, R
+ROWS = {"sleeper": Row(0, ["started"], gui=False), "clock": Row(0, [R(r"\d+")], gui=False)}
+EOF
 printf 'oracles sleeper oracle -\noracles clock oracle -\n' >"$fake/catalog.txt"
 printf '#!/bin/sh\necho started\nexec sleep 30\n' >"$fake/build/oracles/sleeper"
 printf '#!/bin/sh\ndate +%%s%%N\n' >"$fake/build/oracles/clock"
@@ -47,7 +53,8 @@ chmod +x "$fake/build/oracles/sleeper" "$fake/build/oracles/clock"
 PROBES_BUILD_DIR=$fake/build DISPLAY=stand-in:0 "$fake/probes" run --no-build --timeout 1 \
     sleeper --out "$work/slow" >"$work/slow.log" 2>&1
 check "an overrun fails the run" test $? != 0
-check "an overrun is reported as timed out" grep -Eq '^sleeper +124 +1 .*timed out$' "$work/slow/summary.txt"
+check "an overrun is reported as timed out" \
+    grep -Eq '^sleeper +- +1 +[0-9.]+  failed: timed out after 1 s$' "$work/slow/summary.txt"
 PROBES_BUILD_DIR=$fake/build DISPLAY=stand-in:0 "$fake/probes" run --no-build --repeat 2 \
     clock --out "$work/clock" >"$work/clock.log" 2>&1
 check "a changing output fails a repeat" test $? != 0

@@ -2,6 +2,7 @@
 
     PROBES_BUILD_DIR=build python3 -m unittest test_desktops
 """
+import json
 import os
 import shutil
 import subprocess
@@ -53,8 +54,14 @@ class ArgumentErrors(Scratch):
             (["--headless", "--scale", "9"], None, {}, "--scale takes a whole number"),
             (["--headless", "--scale", "x"], None, {}, "--scale takes a whole number"),
             (["--headless", "--screen", "10x"], None, {}, "--screen takes WIDTHxHEIGHT"),
+            (["--headless", "--screen", "99999x99999"], None, {}, "from 320x200 to 8192x8192"),
+            (["--headless", "--screen", "319x200"], None, {}, "from 320x200 to 8192x8192"),
             (["--jobs", "0"], None, {}, "--jobs takes a count"),
+            (["--jobs", "99999999999999999999"], None, {}, "(4 per core)"),
+            (["--jobs", str(4 * (os.cpu_count() or 1) + 1)], None, {}, "(4 per core)"),
             (["--repeat", "-1"], None, {}, "--repeat takes a count"),
+            (["--repeat", "99999999999999999999"], None, {}, "--repeat takes a count from 1 to"),
+            (["--timeout", "0"], None, {}, "--timeout takes whole seconds"),
             (["--theme"], None, {}, "--theme needs a value"),
             (["--jobs", "2"], None, {"DISPLAY": "stand-in:0"}, "add --headless"),
             (["--theme", "Adwaita"], None, {"DISPLAY": "stand-in:0"}, "add --headless"),
@@ -124,7 +131,7 @@ class Runs(Scratch):
     def test_parallel_run_writes_what_a_sequential_run_writes(self):
         sequential = os.path.join(self.work, "sequential")
         parallel = os.path.join(self.work, "parallel")
-        self.probes_run(sequential)
+        self.probes_run(sequential, "--jobs", "1")
         self.probes_run(parallel, "--jobs", "2")
         self.assertEqual(sorted(os.listdir(sequential)), sorted(os.listdir(parallel)))
         for name in self.PROGRAMS + ["desktop.txt"]:
@@ -184,6 +191,28 @@ class Compare(Scratch):
                      "     1- value 1.5", "     1+ other 1.25"):
             self.assertIn(line, details.splitlines())
         self.assertNotIn("same", summary)
+
+    def test_failed_programs_are_never_identical(self):
+        def record(verdicts):
+            return json.dumps({"started": "", "display": "private", "programs": [
+                {"name": name, "subsystem": "s", "status": None, "lines": None, "seconds": None,
+                 "verdict": "failed" if reason else "ok", "reason": reason}
+                for name, reason in verdicts.items()]})
+        a = self.make("a", {"one.txt": "", "two.txt": "1\n", "three.txt": "colour \x1b[31m\n",
+                            "run.json": record({"one": "could not start: no display",
+                                                "two": "", "three": ""})})
+        b = self.make("b", {"one.txt": "", "two.txt": "1\n", "three.txt": "colour red\n",
+                            "run.json": record({"one": "could not start: no display",
+                                                "two": "timed out after 1 s", "three": ""})})
+        done = run([PROBES, "compare", a, b])
+        self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+        summary, details = done.stdout.split("\n\n", 1)
+        for line in ("0 identical, 1 differ, 0 missing, 2 failed",
+                     "  failed        one (A: could not start: no display; B: could not start: no display)",
+                     "  failed        two (B: timed out after 1 s)"):
+            self.assertIn(line, summary.splitlines())
+        self.assertIn("     1- colour \\x1b[31m", details.splitlines())
+        self.assertNotIn("\x1b", done.stdout)
 
     def test_identical_folders(self):
         a = self.make("a", {"one.txt": "1 2 3\n"})
