@@ -188,10 +188,9 @@ class PrivateDisplay:
 
     START_ATTEMPTS = 3
 
-    def __init__(self, options=DesktopOptions(), stop=None, log=None):
+    def __init__(self, options=DesktopOptions(), stop=None):
         self.options = options
         self.stop = stop
-        self.log = log or (lambda message: None)
         self.home = None
         self.server = None
         self.window_manager = None

@@ -9,6 +9,7 @@ started and keep what was measured.
 import difflib
 import os
 import queue
+import re
 import shlex
 import signal
 import subprocess
@@ -126,7 +127,6 @@ def parse(argv):
 def read_matrix(path, pairs):
     """The desktops of a matrix file as [(name, DesktopOptions)]. The file is data:
     a line is a desktop name and desktop options with their values, nothing else."""
-    import re
     try:
         with open(path, encoding="utf-8") as file:
             text = file.read()
@@ -235,7 +235,7 @@ class Desktop:
         elif not os.access(info, os.X_OK):
             lines.append(f"(desktop_info is not built: {info})")
         elif self.private:
-            with PrivateDisplay(self.options, self.run.stop, self.run.say) as display:
+            with PrivateDisplay(self.options, self.run.stop) as display:
                 lines += self._desktop_info(info, display.env, display)
         else:
             lines += self._desktop_info(info, self.user_env(), None)
@@ -300,14 +300,12 @@ class Desktop:
                 outcome = None
                 for attempt in (1, 2):
                     if program.gui and self.private and display is None:
+                        display = PrivateDisplay(self.options, self.run.stop)
                         try:
-                            display = PrivateDisplay(self.options, self.run.stop, self.run.say)
-                            display.__enter__()
+                            display.start()
                         except DisplayFailed as error:
-                            display = None
-                            outcome = Outcome(program.name, program.subsystem,
-                                              reason=f"display lost (no private display: {error})")
-                            self.finish(outcome)
+                            self.finish(Outcome(program.name, program.subsystem,
+                                                reason=f"display lost (no private display: {error})"))
                             self.run.say(f"probes: worker {number}: no private display ({error}); "
                                          "it stops")
                             return
