@@ -113,12 +113,13 @@ class PrivateDesktop(unittest.TestCase):
 
 
 class Runs(Scratch):
-    PROGRAMS = ["toplevel_size_trace", "save_dialog_defaults", "stripline_reference_table",
-                "plot_file_sort_check"]
+    # In catalogue order, which the summary keeps whatever order they are named in.
+    PROGRAMS = ["save_dialog_defaults", "toplevel_size_trace", "plot_file_sort_check",
+                "stripline_reference_table"]
 
     def probes_run(self, out, *options):
         done = run([PROBES, "run", "--no-build", "--headless", "--out", out] + list(options)
-                   + self.PROGRAMS)
+                   + self.PROGRAMS[::-1])
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         return done
 
@@ -149,7 +150,8 @@ class Runs(Scratch):
         write(matrix, "# name and options\nplain\nlarge --font 'DejaVu Sans 14' --scale 2\n")
         out = os.path.join(self.work, "matrix-run")
         self.probes_run(out, "--matrix", matrix)
-        self.assertEqual(sorted(os.listdir(out)), ["large", "plain"])
+        self.assertEqual(sorted(os.listdir(out)), ["large", "matrix.txt", "plain"])
+        self.assertEqual(read(os.path.join(out, "matrix.txt")), "plain\nlarge\n")
         self.assertIn("font: DejaVu Sans 14", read(os.path.join(out, "large", "desktop.txt")))
         self.assertIn("scale: 2", read(os.path.join(out, "large", "desktop.txt")))
         self.assertIn("font: Sans 10", read(os.path.join(out, "plain", "desktop.txt")))
