@@ -217,7 +217,12 @@ class PrivateDisplay:
         if self.server is not None and self.server.poll() is not None:
             return "the X server exited"
         if self.window_manager is not None and self.window_manager.poll() is not None:
-            return "the window manager exited"
+            # A manager dies with its server: name the server when it follows.
+            try:
+                self.server.wait(0.2)
+                return "the X server exited"
+            except subprocess.TimeoutExpired:
+                return "the window manager exited"
         return None
 
     def answers(self):
