@@ -4,8 +4,12 @@
 #include <gdk/gdkx.h>
 #include <wx/version.h>
 #include <zint.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cstdio>
+#include <map>
+#include <set>
+#include <string>
 
 static void printSetting(GtkSettings* settings, const char* label, const char* property)
 {
@@ -13,6 +17,45 @@ static void printSetting(GtkSettings* settings, const char* label, const char* p
     g_object_get(settings, property, &value, nullptr);
     printf("%s: %s\n", label, value ? value : "(none)");
     g_free(value);
+}
+
+// Which fonts the programs see (the private display's "suite" or "system" fonts, or
+// this desktop's), and every family with its font revision: another version of a
+// font changes the numbers as much as another font does.
+static void printFonts()
+{
+    const char* which = g_getenv("PRIVATE_DISPLAY_FONTS");
+    std::map<std::string, std::set<std::string>> families;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FONTVERSION, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch)
+            continue;
+        int revision = 0;
+        char version[32] = "?";
+        if (FcPatternGetInteger(fonts->fonts[i], FC_FONTVERSION, 0, &revision) == FcResultMatch)
+            snprintf(version, sizeof version, "%.4g", revision / 65536.0);
+        families[reinterpret_cast<const char*>(family)].insert(version);
+    }
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+
+    printf("fonts: %s,", which && *which ? which : "this desktop's");
+    const char* separator = " ";
+    for (const auto& [family, versions] : families) {
+        printf("%s%s", separator, family.c_str());
+        const char* before = " ";
+        for (const std::string& version : versions) {
+            printf("%s%s", before, version.c_str());
+            before = "/";
+        }
+        separator = ", ";
+    }
+    printf("\n");
 }
 
 int main(int argc, char** argv)
@@ -58,6 +101,8 @@ int main(int argc, char** argv)
         printf("dpi: %.1f\n", dpi / 1024.0);
     else
         printf("dpi: default\n");
+
+    printFonts();
 
     printf("wxWidgets: %s\n", wxVERSION_NUM_DOT_STRING);
     printf("GTK: %u.%u.%u\n", gtk_get_major_version(), gtk_get_minor_version(),

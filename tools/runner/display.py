@@ -21,6 +21,7 @@ import sys
 import tempfile
 import time
 from dataclasses import dataclass
+from xml.sax.saxutils import escape as xml_escape
 
 BUILT_IN_THEMES = ("Adwaita", "HighContrast", "HighContrastInverse")
 GENERIC_FAMILIES = ("Sans", "Serif", "Monospace")
@@ -30,7 +31,16 @@ _THEME_NAME = re.compile(r"[A-Za-z0-9._+-]+")
 _SCREEN = re.compile(r"([1-9][0-9]{2,4})x([1-9][0-9]{2,4})")
 _FONT_SIZE = re.compile(r"[0-9][0-9.]*")
 # The desktop options a private display takes with a value, in the order they are described.
-VALUE_OPTIONS = ("--theme", "--font", "--icons", "--scale", "--screen")
+VALUE_OPTIONS = ("--theme", "--font", "--icons", "--scale", "--screen", "--fonts")
+# The suite's fonts: those of these Debian packages (installed by `probes setup`).
+SUITE_FONT_PACKAGES = ("fonts-dejavu-core", "fonts-liberation2")
+# Fontconfig's own rules as Debian 12 enables them: rendering, and the aliases that
+# make "Sans", "Serif" and "Monospace" resolve as on a normal system.
+STOCK_RULES = ("10-hinting-slight", "10-scale-bitmap-fonts", "10-yes-antialias",
+               "11-lcdfilter-default", "20-unhint-small-vera", "30-metric-aliases", "40-nonlatin",
+               "45-generic", "45-latin", "48-spacing", "49-sansserif", "60-generic", "60-latin",
+               "65-fonts-persian", "65-nonlatin", "69-unifont", "70-no-bitmaps", "80-delicious",
+               "90-synthetic")
 
 
 class OptionError(ValueError):
@@ -52,6 +62,7 @@ class DesktopOptions:
     icons: str = "Adwaita"
     scale: str = "1"
     screen: str = "1920x1080"
+    fonts: str = "suite"  # the fonts its programs see: the suite's own, or the machine's
     window_manager: bool = True
 
     @staticmethod
@@ -93,8 +104,15 @@ class DesktopOptions:
         family, _, size = self.font.rpartition(" ")
         if not family or not _FONT_SIZE.fullmatch(size):
             raise OptionError(f"font '{self.font}' is not \"FAMILY SIZE\", e.g. \"DejaVu Sans 11\"")
-        if family not in GENERIC_FAMILIES and family.casefold() not in _font_families():
-            raise OptionError(f"unknown font family '{family}' (see fc-list : family)")
+        if self.fonts not in ("suite", "system"):
+            raise OptionError(f"--fonts takes suite or system, not '{self.fonts}'")
+        if family not in GENERIC_FAMILIES:
+            # The font is looked up among the fonts this desktop sees.
+            with tempfile.TemporaryDirectory(prefix="private-display.") as home:
+                if family.casefold() not in _font_families(fonts_env(self.fonts, home)):
+                    raise OptionError(f"unknown font family '{family}' among the {self.fonts} fonts "
+                                      f"(see: tools/private-display --fonts {self.fonts} -- "
+                                      "fc-list : family)")
         if not (_THEME_NAME.fullmatch(self.icons) and any(
                 os.path.isfile(os.path.join(folder, self.icons, "index.theme"))
                 for folder in _data_folders("icons"))):
@@ -144,10 +162,56 @@ def _installed_themes():
     return found
 
 
-def _font_families():
+def suite_fonts_conf(home):
+    """A fontconfig configuration that shows the programs only the suite's font
+    files (their folders may hold other packages' files too), with the rules those
+    packages ship, a cache of its own in `home`, and no user font folders or local
+    settings: "Sans", "Monospace" and the list of faces are then the same on every
+    machine."""
+    missing = OptionError("the suite's fonts are missing; install them with: apt-get install "
+                          + " ".join(SUITE_FONT_PACKAGES))
+    try:
+        listed = subprocess.run(["dpkg-query", "-L"] + list(SUITE_FONT_PACKAGES),
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                errors="replace", timeout=60).stdout.splitlines()
+    except FileNotFoundError:
+        raise missing
+    files = sorted({line for line in listed if line.endswith((".ttf", ".otf", ".conf"))
+                    and not line.startswith("/etc/fonts/conf.d/")})
+    fonts = [file for file in files if file.endswith((".ttf", ".otf"))]
+    if not fonts or not all(os.path.isfile(file) for file in fonts):
+        raise missing
+    lines = ['<?xml version="1.0"?>', '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">',
+             "<fontconfig>"]
+    lines += [f"  <dir>{xml_escape(folder)}</dir>" for folder in sorted({os.path.dirname(file) for file in fonts})]
+    lines += [f"  <cachedir>{xml_escape(os.path.join(home, 'cache', 'fontconfig'))}</cachedir>",
+              "  <selectfont>", "    <rejectfont><glob>*</glob></rejectfont>", "    <acceptfont>"]
+    lines += [f"      <glob>{xml_escape(file)}</glob>" for file in fonts]
+    lines += ["    </acceptfont>", "  </selectfont>"]
+    lines += [f"  <include>/usr/share/fontconfig/conf.avail/{rule}.conf</include>" for rule in STOCK_RULES]
+    lines += [f"  <include>{xml_escape(file)}</include>" for file in files if file.endswith(".conf")]
+    lines.append("</fontconfig>")
+    return "\n".join(lines) + "\n"
+
+
+def fonts_env(fonts, home):
+    """The environment under `home` in which programs see the `fonts` fonts
+    ("suite" or "system"); writes the suite's configuration there."""
+    env = dict(os.environ, PRIVATE_DISPLAY_FONTS=fonts, XDG_CACHE_HOME=os.path.join(home, "cache"))
+    for name in ("FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"):
+        env.pop(name, None)
+    if fonts == "suite":
+        path = os.path.join(home, "fonts.conf")
+        with open(path, "w", encoding="utf-8") as file:
+            file.write(suite_fonts_conf(home))
+        env["FONTCONFIG_FILE"] = path
+    return env
+
+
+def _font_families(env):
     if not shutil.which("fc-list"):
         raise OptionError("fc-list is missing; install it with: apt-get install fontconfig")
-    listed = subprocess.run(["fc-list", ":", "family"], stdin=subprocess.DEVNULL,
+    listed = subprocess.run(["fc-list", ":", "family"], stdin=subprocess.DEVNULL, env=env,
                             capture_output=True, text=True, errors="replace", timeout=60).stdout
     # fc-list compares family names without regard to case.
     return {name.strip().casefold() for line in listed.splitlines() for name in line.split(",")}
@@ -333,7 +397,10 @@ class PrivateDisplay:
                        f"gtk-font-name={self.options.font}\n"
                        "gtk-enable-animations=false\n"
                        "gtk-cursor-blink=false\n")
-        env = dict(os.environ)
+        try:
+            env = fonts_env(self.options.fonts, self.home)
+        except OptionError as error:
+            raise DisplayFailed(str(error))
         for name in ("GTK_THEME", "GDK_SCALE", "GDK_DPI_SCALE", "GTK2_RC_FILES", "GTK_RC_FILES",
                      "SESSION_MANAGER", "PRIVATE_DISPLAY_PIDS"):
             env.pop(name, None)
@@ -371,7 +438,7 @@ class PrivateDisplay:
 
 
 USAGE = """usage: private-display [--no-wm] [--screen WxH] [--theme NAME[:dark]] [--font "FAMILY SIZE"]
-                       [--icons NAME] [--scale N] [--] COMMAND [ARGS...]
+                       [--icons NAME] [--scale N] [--fonts suite|system] [--] COMMAND [ARGS...]
        private-display --check [OPTIONS]      only validate the options"""
 
 

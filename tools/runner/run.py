@@ -48,6 +48,7 @@ USAGE = """usage: ./probes COMMAND [OPTIONS]
       --headless          measure private displays even when DISPLAY is set; then also:
       --theme NAME[:dark] --font "FAMILY SIZE" --icons NAME --scale N --screen WxH
                           the private desktop (Adwaita, "Sans 10", Adwaita, 1, 1920x1080)
+      --fonts suite|system  the fonts it sees: the suite's own (default) or all the machine's
       --matrix FILE       one run per desktop listed in FILE, a line each: a name and
                           desktop options, e.g.  dark --theme Adwaita:dark --scale 2
       --jobs N            N private displays at once (default: one per core, {cores};
@@ -464,8 +465,8 @@ class Runner:
             settings.headless = True
         if not settings.headless and (settings.pairs or settings.matrix or
                                       (settings.jobs or 1) != 1):
-            raise Usage("--theme, --font, --icons, --scale, --screen, --jobs and --matrix set up "
-                        "private displays: add --headless")
+            raise Usage("--theme, --font, --icons, --scale, --screen, --fonts, --jobs and --matrix "
+                        "set up private displays: add --headless")
         if settings.matrix:
             return read_matrix(settings.matrix, settings.pairs)
         if not settings.headless:
