@@ -128,22 +128,24 @@ class FakeTree(unittest.TestCase):
         with open(path, "w") as file:
             file.write(text)
 
-    def env(self, display=None):
+    def env(self, display=None, path=None):
         env = dict(os.environ, PROBES_BUILD_DIR=self.build, TMPDIR=self.temporary,
                    STANDIN_DIR=self.standin, PROBES_TEST_TAG=self.tag)
         env.pop("DISPLAY", None)
         if display:
             env["DISPLAY"] = display
+        if path:
+            env["PATH"] = path + os.pathsep + env["PATH"]
         return env
 
-    def start(self, *arguments, display=None):
+    def start(self, *arguments, display=None, path=None):
         return subprocess.Popen([os.path.join(self.tree, "probes"), "run", "--no-build"] + list(arguments),
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, text=True, env=self.env(display),
+                                stderr=subprocess.STDOUT, text=True, env=self.env(display, path),
                                 start_new_session=True)
 
-    def probes(self, *arguments, display=None):
-        process = self.start(*arguments, display=display)
+    def probes(self, *arguments, display=None, path=None):
+        process = self.start(*arguments, display=display, path=path)
         log, _ = process.communicate(timeout=120)
         return process.returncode, log
 
@@ -277,6 +279,18 @@ class DisplayFaults(FakeTree):
                 else:
                     self.assertFalse(os.path.exists(os.path.join(out, program + ".txt")))
                 self.assert_clean(out)
+
+
+    def test_a_display_that_does_not_start(self):
+        broken = os.path.join(self.work, "broken")
+        self.write(os.path.join(broken, "Xvfb"), "#!/bin/sh\necho 'no screens found' >&2\nexit 1\n")
+        os.chmod(os.path.join(broken, "Xvfb"), 0o755)
+        out = os.path.join(self.work, "broken-out")
+        status, log = self.probes("shown", "fine", "--out", out, path=broken)
+        self.assertEqual(status, 1, log)
+        self.assertEqual(self.verdicts(out), {
+            "fine": "ok", "shown": "display lost (no private display: Xvfb did not start: no screens found)"})
+        self.assert_clean(out)
 
 
 class Interruptions(FakeTree):

@@ -270,7 +270,7 @@ class Desktop:
             results.write_whole(os.path.join(self.folder, "desktop.txt"), self.display_line() + "\n")
             for program in runnable:
                 self.finish(Outcome(program.name, program.subsystem,
-                                    reason=f"display lost (no private display: {error})"))
+                                    reason=f"display lost (no private display: {first_words(error)})"))
             runnable = []
         work = queue.Queue()
         for program in runnable:
@@ -306,8 +306,8 @@ class Desktop:
                             display.start()
                         except DisplayFailed as error:
                             self.finish(Outcome(program.name, program.subsystem,
-                                                reason=f"display lost (no private display: {error})"))
-                            self.run.say(f"probes: worker {number}: no private display ({error}); "
+                                                reason=f"display lost (no private display: {first_words(error)})"))
+                            self.run.say(f"probes: worker {number}: no private display ({first_words(error)}); "
                                          "it stops")
                             return
                     try:
@@ -371,6 +371,12 @@ class Desktop:
         with self.lock:
             self.outcomes[outcome.name] = outcome
         self.run.say("probes: " + outcome.row())
+
+
+def first_words(error):
+    """An error's first line, for a summary's one line."""
+    lines = str(error).strip().splitlines()
+    return escaped(lines[0]) if lines else type(error).__name__
 
 
 def changes(name, index, first, again):
