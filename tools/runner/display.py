@@ -481,30 +481,32 @@ def main(argv):
     received = []
 
     def on_signal(number, frame):
-        received.append(number)
-        raise KeyboardInterrupt
+        if not received:
+            received.append(number)
+            raise KeyboardInterrupt
     for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         signal.signal(number, on_signal)
+    display, child = PrivateDisplay(options), None
     try:
-        with PrivateDisplay(options) as display:
-            try:
-                # Input stays the command's; a signal to us tears everything down at once.
-                child = subprocess.Popen(argv, env=display.env)
-            except OSError as error:
-                print(f"private-display: cannot run {argv[0]}: {error.strerror}", file=sys.stderr)
-                return 127
-            try:
-                return child.wait()
-            finally:
-                stop_process(child)
+        display.start()
+        try:
+            # Input stays the command's; a signal to us tears everything down at once.
+            child = subprocess.Popen(argv, env=display.env)
+        except OSError as error:
+            print(f"private-display: cannot run {argv[0]}: {error.strerror}", file=sys.stderr)
+            return 127
+        return child.wait()
     except KeyboardInterrupt:
         return 128 + (received[0] if received else signal.SIGINT)
     except (DisplayFailed, OSError) as error:
         print(f"private-display: {error}", file=sys.stderr)
         return 3
     finally:
+        # Nothing interrupts the teardown.
         for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             signal.signal(number, signal.SIG_IGN)
+        stop_process(child)
+        display.close()
 
 
 def _fail(message):
