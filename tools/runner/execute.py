@@ -53,16 +53,16 @@ def execute(argv, env, timeout, stop, display=None):
                     selector.unregister(key.fileobj)
                     continue
                 buffer = buffers[key.fileobj]
-                buffer += data
-                if len(buffer) > OUTPUT_CAP:
-                    too_much = True
+                if len(buffer) <= OUTPUT_CAP:
+                    buffer += data
+                too_much = too_much or len(buffer) > OUTPUT_CAP
             now = time.monotonic()
             if process.poll() is not None:
                 if not selector.get_map():
                     break
+                # Something it started holds its output open: that group lives on.
                 ended_at = ended_at or now
                 if now - ended_at > DRAIN_SECONDS:
-                    kill_group(process)
                     break
                 continue
             if stop.is_set():
@@ -75,7 +75,9 @@ def execute(argv, env, timeout, stop, display=None):
                 timed_out = True
                 break
     finally:
-        kill_group(process)
+        # Not after a clean end: the group may be gone, its number someone else's.
+        if process.poll() is None or selector.get_map():
+            kill_group(process)
         process.wait()
         selector.close()
         process.stdout.close()
