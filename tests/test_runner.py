@@ -58,7 +58,10 @@ ROWS = {
 }
 """
 
-KILLER = """\
+# A GUI stand-in leaves a picture where the kit would.
+PICTURE = '[ -z "$PROBE_KIT_PICTURES" ] || echo picture >"$PROBE_KIT_PICTURES.1.png"\n'
+
+KILLER = PICTURE + """\
 # Kills its display's X server or window manager ($1) the first time it runs
 # ($2 once), or every time ($2 always).
 mark="$STANDIN_DIR/$(basename "$0").killed"
@@ -82,8 +85,8 @@ PROGRAMS = {
     "oracles/no_display": 'echo "cannot open display: :4711" >&2; exit 255',
     "oracles/clock": "date +%s%N",
     "oracles/big": "head -c 300000 /dev/zero | tr '\\0' a; echo",
-    "desktop/shown": 'sleep 0.5; echo "shown on $DISPLAY"',
-    "desktop/hang": ': >"$STANDIN_DIR/hang.started"; exec sleep 300',
+    "desktop/shown": PICTURE + 'sleep 0.5; echo "shown on $DISPLAY"',
+    "desktop/hang": PICTURE + ': >"$STANDIN_DIR/hang.started"; exec sleep 300',
     "desktop/server_once": KILLER,
     "desktop/manager_once": KILLER,
     "desktop/server_always": KILLER,
@@ -218,9 +221,13 @@ class ProgramFaults(FakeTree):
         self.assertEqual(status, 0, log)
         self.assertEqual(self.verdicts(out), {"fine": "ok", "shown": "ok"})
         self.assertEqual(sorted(os.listdir(out)), ["desktop.txt", "fine.txt", "run.json",
-                                                   "shown.txt", "summary.txt"])
+                                                   "shown.1.png", "shown.txt", "summary.txt"])
         self.assertTrue(log.rstrip().endswith(f"results in {out}"), log)
         self.assert_clean(out)
+        bare = os.path.join(self.work, "bare")
+        status, log = self.probes("shown", "--out", bare, "--no-pictures")
+        self.assertEqual(status, 0, log)
+        self.assertNotIn("shown.1.png", os.listdir(bare))
 
     def test_nothing_built_fails_with_not_built(self):
         shutil.rmtree(self.build)
@@ -276,8 +283,9 @@ class DisplayFaults(FakeTree):
                 self.assertIn(message, log)
                 if verdict == "ok":
                     self.assertRegex(self.read(os.path.join(out, program + ".txt")), r"^shown on :\d+\n$")
-                else:
+                else:  # nothing of a dead display is kept
                     self.assertFalse(os.path.exists(os.path.join(out, program + ".txt")))
+                    self.assertFalse(os.path.exists(os.path.join(out, program + ".1.png")))
                 self.assert_clean(out)
 
 
@@ -320,6 +328,7 @@ class Interruptions(FakeTree):
                 self.assertLess(time.monotonic() - sent, 2.0)
                 self.assertEqual(process.returncode, expected, log)
                 self.assertEqual(self.verdicts(out), {"fine": "ok", "hang": "interrupted"})
+                self.assertNotIn("hang.1.png", os.listdir(out))
                 self.assertIn("hang", self.read(os.path.join(out, "summary.txt")))
                 self.assertIn(f"partial results in {out}", log.splitlines()[-1])
                 self.assert_clean(out)

@@ -2,6 +2,7 @@
 complete (written under a temporary name, then renamed)."""
 import json
 import os
+import re
 import shutil
 import time
 
@@ -101,14 +102,26 @@ def prepare(folder, overwrite):
         raise ResultsError(_describe(error, folder)) from error
 
 
+def remove_pictures(folder, program):
+    """Removes a program's pictures (<program>.<n>.png) of a run that does not count."""
+    pattern = re.compile(re.escape(program) + r"\.\d+\.png(\.partial)?")
+    for name in os.listdir(folder):
+        if pattern.fullmatch(name):
+            try:
+                os.unlink(os.path.join(folder, name))
+            except OSError:
+                pass
+
+
 def remove_temporary(folder):
-    """Removes what an interrupted write may have left."""
+    """Removes what an interrupted write may have left (the kit's pictures are
+    written aside as <name>.partial too)."""
     try:
         names = os.listdir(folder)
     except OSError:
         return
     for name in names:
-        if name.startswith(".") and (name.endswith(TEMPORARY_SUFFIX) or name == ".write-test"):
+        if name.endswith(TEMPORARY_SUFFIX) or name == ".write-test":
             try:
                 os.unlink(os.path.join(folder, name))
             except OSError:

@@ -30,6 +30,8 @@ DEFAULT_TIMEOUT = 120
 MAX_TIMEOUT = 3600
 MAX_REPEAT = 1000
 CORES = os.cpu_count() or 1
+# Where the kit writes pictures of a program's windows: <folder>/<program>.<n>.png.
+PICTURES = "PROBE_KIT_PICTURES"
 MAX_JOBS = 4 * CORES
 _DESKTOP_NAME = r"[A-Za-z0-9._][A-Za-z0-9._-]*"
 
@@ -45,6 +47,7 @@ USAGE = """usage: ./probes COMMAND [OPTIONS]
       --repeat N          run each program N times; fail those whose output changed
       --timeout SECONDS   time limit of one program run (120)
       --no-build          run what is built, without set-up or build
+      --no-pictures       no pictures of the GUI programs' windows (DIR/NAME.N.png)
       --headless          measure private displays even when DISPLAY is set; then also:
       --theme NAME[:dark] --font "FAMILY SIZE" --icons NAME --scale N --screen WxH
                           the private desktop (Adwaita, "Sans 10", Adwaita, 1, 1920x1080)
@@ -77,6 +80,7 @@ class Settings:
     timeout: int = DEFAULT_TIMEOUT
     jobs: Optional[int] = None
     no_build: bool = False
+    pictures: bool = True
     headless: bool = False
     pairs: list = field(default_factory=list)  # desktop options, (option, value)
     matrix: Optional[str] = None
@@ -97,6 +101,8 @@ def parse(argv):
             settings.headless = True
         elif word == "--no-build":
             settings.no_build = True
+        elif word == "--no-pictures":
+            settings.pictures = False
         elif word == "--overwrite":
             settings.overwrite = True
         elif word in ("--out", "--repeat", "--timeout", "--jobs", "--matrix") + VALUE_OPTIONS:
@@ -334,7 +340,15 @@ class Desktop:
 
     def attempt(self, program, display):
         """Runs a program (`repeat` times); returns its Outcome once its files are
-        written. Raises DisplayDied when its display died meanwhile."""
+        written. Raises DisplayDied when its display died meanwhile, Stopped when
+        the run stops: then nothing of it stays, its pictures included."""
+        try:
+            return self._attempt(program, display)
+        except (DisplayDied, Stopped):
+            results.remove_pictures(self.folder, program.name)
+            raise
+
+    def _attempt(self, program, display):
         if display is not None:
             env = display.env
         elif self.private:
@@ -343,9 +357,14 @@ class Desktop:
             env = self.user_env()
         row = ROWS.get(program.name)
         env = dict(env, **(row.env if row else {}))
+        env.pop(PICTURES, None)
         argv = [program.executable(self.run.build)] + list(program.arguments)
         window_manager = not self.private or self.options.window_manager
-        first = execute(argv, env, self.run.settings.timeout, self.run.stop, display)
+        # The kit keeps pictures of the first run's windows, each written whole.
+        first_env = dict(env)
+        if program.gui and self.run.settings.pictures:
+            first_env[PICTURES] = os.path.join(self.folder, program.name)
+        first = execute(argv, first_env, self.run.settings.timeout, self.run.stop, display)
         reason = judge(program.name, first, self.run.settings.timeout, window_manager)
         # A failure may be the display's: a client that lost its server ends at
         # once, sometimes before the server's own end shows.
