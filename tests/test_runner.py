@@ -85,6 +85,7 @@ PROGRAMS = {
     "oracles/no_display": 'echo "cannot open display: :4711" >&2; exit 255',
     "oracles/clock": "date +%s%N",
     "oracles/big": "head -c 300000 /dev/zero | tr '\\0' a; echo",
+    "tools/desktop_info": 'echo "display: $DISPLAY"; echo "window manager: stand-in"',
     "desktop/shown": PICTURE + 'sleep 0.5; echo "shown on $DISPLAY"',
     "desktop/hang": PICTURE + ': >"$STANDIN_DIR/hang.started"; exec sleep 300',
     "desktop/server_once": KILLER,
@@ -223,6 +224,8 @@ class ProgramFaults(FakeTree):
         self.assertEqual(sorted(os.listdir(out)), ["desktop.txt", "fine.txt", "run.json",
                                                    "shown.1.png", "shown.txt", "summary.txt"])
         self.assertTrue(log.rstrip().endswith(f"results in {out}"), log)
+        self.assertEqual(self.read(os.path.join(out, "desktop.txt")),
+                         "display: private\nwindow manager: stand-in\n")
         self.assert_clean(out)
         bare = os.path.join(self.work, "bare")
         status, log = self.probes("shown", "--out", bare, "--no-pictures")

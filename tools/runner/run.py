@@ -272,12 +272,13 @@ class Desktop:
         try:
             results.write_whole(os.path.join(self.folder, "desktop.txt"), self.describe(gui))
         except DisplayFailed as error:
-            # Nothing can run here: every program says why.
+            # No GUI program can run here: each says why; the others need no display.
             results.write_whole(os.path.join(self.folder, "desktop.txt"), self.display_line() + "\n")
             for program in runnable:
-                self.finish(Outcome(program.name, program.subsystem,
-                                    reason=f"display lost (no private display: {first_words(error)})"))
-            runnable = []
+                if program.gui:
+                    self.finish(Outcome(program.name, program.subsystem,
+                                        reason=f"display lost (no private display: {first_words(error)})"))
+            runnable = [program for program in runnable if not program.gui]
         work = queue.Queue()
         for program in runnable:
             work.put(program)
