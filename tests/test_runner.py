@@ -30,6 +30,7 @@ oracles  wrong_status  oracle  -
 oracles  no_display    oracle  -
 oracles  clock         oracle  -
 oracles  big           oracle  -
+oracles  garbage       oracle  -
 desktop  shown         probe   -
 desktop  hang          probe   -
 desktop  server_once   probe   -   server once
@@ -50,6 +51,7 @@ ROWS = {
     "no_display": Row(255, ["value 1"], gui=False),
     "clock": Row(0, [R(r"\\d+")], gui=False),
     "big": Row(0, [R("a+")], gui=False),
+    "garbage": Row(0, ["value 1"], gui=False),
     "shown": Row(0, [SHOWN]),
     "hang": Row(0, ["value 1"]),
     "server_once": Row(0, [SHOWN]),
@@ -113,6 +115,9 @@ class FakeTree(unittest.TestCase):
             path = os.path.join(self.build, name)
             self.write(path, "#!/bin/sh\n" + body + "\n")
             os.chmod(path, 0o755)
+        # Executable, but no program the system can start.
+        self.write(os.path.join(self.build, "oracles", "garbage"), "\x7fELF, but not quite\n")
+        os.chmod(os.path.join(self.build, "oracles", "garbage"), 0o755)
         self.temporary = os.path.join(self.work, "tmp")
         self.standin = os.path.join(self.work, "standin")
         os.makedirs(self.temporary)
@@ -204,6 +209,7 @@ class ProgramFaults(FakeTree):
             ("misprint", [], "output does not match its format: line 1 'value x'"),
             ("wrong_status", [], "exit status 3, expected 0"),
             ("no_display", [], "could not start: cannot open display: :4711"),
+            ("garbage", [], "could not start: Exec format error"),
             ("clock", ["--repeat", "2"], "output changed in run 2"),
         ]
         for program, options, reason in cases:

@@ -37,8 +37,11 @@ def execute(argv, env, timeout, stop, display=None):
     """Runs `argv` to its end and returns a Run. Raises Stopped when `stop` is set,
     DisplayDied when `display` (a PrivateDisplay) dies meanwhile."""
     started = time.monotonic()
-    process = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, env=env, start_new_session=True)
+    try:
+        process = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, env=env, start_new_session=True)
+    except OSError as error:
+        return Run(None, None, b"", b"", 0.0, not_started=f"{error.strerror} ({argv[0]})")
     buffers = {process.stdout: bytearray(), process.stderr: bytearray()}
     selector = selectors.DefaultSelector()
     for stream in buffers:

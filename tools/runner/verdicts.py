@@ -29,6 +29,7 @@ class Run:
     seconds: float
     timed_out: bool = False
     too_much: bool = False  # stopped for printing more than the runner keeps
+    not_started: str = ""   # why the system would not start it
 
     @property
     def lines(self):
@@ -57,6 +58,8 @@ def signal_name(number):
 
 def judge(name, run, timeout, window_manager=True):
     """The reason `run` of program `name` failed, or "" when it is ok."""
+    if run.not_started:
+        return f"could not start: {escaped(run.not_started)}"
     if run.timed_out:
         return f"timed out after {timeout} s"
     if run.too_much:
