@@ -36,10 +36,13 @@ desktop  hang          probe   -
 desktop  server_once   probe   -   server once
 desktop  manager_once  probe   -   manager once
 desktop  server_always probe   -   server always
+desktop  related       probe   -
+oracles  related_oracle oracle -
 """
 
 TABLE = """\
-from .table import Row, R
+from .table import Row, R, Rel
+NEVER = Rel("a relation of the default desktop", lambda lines: False)
 SHOWN = R(r"shown on :\\d+")
 ROWS = {
     "fine": Row(0, ["value 1"], gui=False),
@@ -57,6 +60,8 @@ ROWS = {
     "server_once": Row(0, [SHOWN]),
     "manager_once": Row(0, [SHOWN]),
     "server_always": Row(0, [SHOWN]),
+    "related": Row(0, [SHOWN], [NEVER]),
+    "related_oracle": Row(0, ["value 1"], [NEVER], gui=False),
 }
 """
 
@@ -87,6 +92,8 @@ PROGRAMS = {
     "oracles/no_display": 'echo "cannot open display: :4711" >&2; exit 255',
     "oracles/clock": "date +%s%N",
     "oracles/big": "head -c 300000 /dev/zero | tr '\\0' a; echo",
+    "desktop/related": 'echo "shown on $DISPLAY"',
+    "oracles/related_oracle": 'echo "value 1"',
     "tools/desktop_info": 'echo "display: $DISPLAY"; echo "window manager: stand-in"',
     "desktop/shown": PICTURE + 'sleep 0.5; echo "shown on $DISPLAY"',
     "desktop/hang": PICTURE + ': >"$STANDIN_DIR/hang.started"; exec sleep 300',
@@ -237,6 +244,24 @@ class ProgramFaults(FakeTree):
         status, log = self.probes("shown", "--out", bare, "--no-pictures")
         self.assertEqual(status, 0, log)
         self.assertNotIn("shown.1.png", os.listdir(bare))
+
+    def test_relations_are_checked_where_the_table_holds(self):
+        never = "output does not match its format: relation does not hold: a relation of the default desktop"
+        cases = [
+            # desktop options, verdict of the GUI program
+            ([], never),
+            (["--fonts", "system"], never),
+            (["--scale", "2"], "ok"),
+            (["--theme", "Adwaita:dark"], "ok"),
+        ]
+        for options, verdict in cases:
+            with self.subTest(options=options):
+                out = os.path.join(self.work, "related" + "".join(options))
+                status, log = self.probes("related", "related_oracle", "--out", out, *options)
+                self.assertEqual(status, 1, log)
+                # A command-line program prints the same on every desktop.
+                self.assertEqual(self.verdicts(out), {"related": verdict, "related_oracle": never})
+                self.assert_clean(out)
 
     def test_nothing_built_fails_with_not_built(self):
         shutil.rmtree(self.build)

@@ -86,6 +86,10 @@ class DesktopOptions:
                 words += [option, value]
         return words
 
+    def is_default_desktop(self):
+        """Whether this is the default private desktop, whichever fonts it shows."""
+        return self.words() in ([], ["--fonts", "system"])
+
     def describe(self):
         return " ".join(shlex.quote(word) for word in self.words())
 

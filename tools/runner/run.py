@@ -223,6 +223,13 @@ class Desktop:
     def private(self):
         return self.options is not None
 
+    @property
+    def checks_relations(self):
+        """The table's relations between lines hold on the default private desktop;
+        elsewhere (another theme, font or scale, the user's desktop) only exit
+        statuses and line formats are checked."""
+        return self.private and self.options.is_default_desktop()
+
     def display_line(self):
         if self.private:
             described = self.options.describe()
@@ -259,6 +266,10 @@ class Desktop:
         return [line for line in text.splitlines() if not line.startswith("display:")]
 
     def go(self, programs):
+        if not self.checks_relations:
+            self.run.say("probes: on this desktop each output is checked for its exit status and "
+                         "line formats; the relations between lines hold on the default private "
+                         "desktop only")
         runnable = []
         for program in programs:
             outcome = Outcome(program.name, program.subsystem)
@@ -366,7 +377,9 @@ class Desktop:
         if program.gui and self.run.settings.pictures:
             first_env[PICTURES] = os.path.join(self.folder, program.name)
         first = execute(argv, first_env, self.run.settings.timeout, self.run.stop, display)
-        reason = judge(program.name, first, self.run.settings.timeout, window_manager)
+        # A command-line program's output does not depend on the desktop.
+        reason = judge(program.name, first, self.run.settings.timeout, window_manager,
+                       self.checks_relations or not program.gui)
         # A failure may be the display's: a client that lost its server ends at
         # once, sometimes before the server's own end shows.
         if reason and display is not None and not display.answers():
