@@ -239,7 +239,7 @@ def _write_xauthority(path, cookie):
 
 
 def stop_process(process, grace=0.5):
-    """Ends a process we started (and its process group when it leads one)."""
+    """Ends a process we started: asked first, killed if it does not end soon."""
     if process is None or process.poll() is not None:
         return
     try:
