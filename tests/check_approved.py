@@ -57,9 +57,8 @@ def check(name, build, desktop):
             expected = approved.read_bytes(os.path.join(folder, case.name + ".txt"))
             if current != expected:
                 differences = approved.output_differences(expected, current)
-                changed = sum(1 for line in differences if line[6:7] != "+")
                 failures.append(f"{case.name}: output differs from the approved one in "
-                                f"{changed} line(s) (approved -> now):")
+                                f"{approved.changed_lines(differences)} line(s) (approved -> now):")
                 failures += differences or ["  (only in bytes the lines do not show)"]
         return failures
 

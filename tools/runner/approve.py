@@ -88,21 +88,23 @@ def approve_desktop(desktop, cases, build, every_program):
             path = os.path.join(folder, case.name + ".txt")
             old = approved.read_bytes(path)
             status = runs[case.name]["statuses"][0]
-            same = old == outputs[case.name] and statuses.get(case.name) == status
+            differences = [] if old is None or old == outputs[case.name] else \
+                approved.output_differences(old, outputs[case.name])
+            changes = [f"{approved.changed_lines(differences)} line(s) changed"] \
+                if differences else [] if old in (None, outputs[case.name]) else ["bytes changed"]
+            if old is not None and statuses.get(case.name) != status:
+                changes.append(f"exit status {statuses.get(case.name)} -> {status}")
             if verdicts[case.name]:
                 print(f"  NOT OK    {case.name}: {verdicts[case.name]} (approved output kept)")
-            elif same:
-                print(f"  same      {case.name}")
             elif old is None:
                 lines = outputs[case.name].count(b"\n")
                 print(f"  new       {case.name}: status {status}, {lines} lines")
+            elif changes:
+                print(f"  approved  {case.name}: {', '.join(changes)}")
             else:
-                print(f"  approved  {case.name}:" +
-                      (f" status {statuses.get(case.name)} -> {status}"
-                       if statuses.get(case.name) != status else ""))
-            if old is not None and old != outputs[case.name]:
-                for line in approved.output_differences(old, outputs[case.name]):
-                    print("    " + line)
+                print(f"  same      {case.name}")
+            for line in differences:
+                print("    " + line)
             if not verdicts[case.name]:
                 changed_files += approved.write_if_changed(path, outputs[case.name])
                 statuses[case.name] = status

@@ -273,6 +273,11 @@ def output_differences(approved, current):
     return compare.line_differences(lines(approved), lines(current))
 
 
+def changed_lines(differences):
+    """How many lines of the approved output the differences change or remove."""
+    return sum(1 for line in differences if line[6:7] != "+")
+
+
 def main(argv):
     progress = argv[1:2] == ["--progress"]
     if progress:
