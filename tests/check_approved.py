@@ -64,6 +64,7 @@ def check(name, build, desktop):
 
 
 def main():
+    approved.stop_on_terminate()
     parser = argparse.ArgumentParser()
     parser.add_argument("name")
     parser.add_argument("build")

@@ -165,6 +165,7 @@ def main(argv):
 
 
 if __name__ == "__main__":
+    approved.stop_on_terminate()
     try:
         sys.exit(main(sys.argv[1:]))
     except KeyboardInterrupt:

@@ -17,6 +17,7 @@ OUT/runs.json; `on_desktop()` starts that on a private display.
 """
 import json
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -177,13 +178,20 @@ def on_desktop(desktop, cases, build, runs, out, progress=False):
     env = dict(os.environ)
     env["PYTHONPATH"] = os.path.join(ROOT, "tools")
     # What the programs write on standard error (toolkit warnings) is no output here.
-    done = subprocess.run(command, stdin=subprocess.DEVNULL, env=env,
-                          stdout=None if progress else subprocess.PIPE,
-                          stderr=subprocess.STDOUT if not progress else None)
-    if done.returncode != 0 or not os.path.isfile(os.path.join(out, "runs.json")):
-        printed = "" if progress else ":\n" + done.stdout.decode("utf-8", "replace")
+    display = subprocess.Popen(command, stdin=subprocess.DEVNULL, env=env,
+                               stdout=None if progress else subprocess.PIPE,
+                               stderr=subprocess.STDOUT if not progress else None)
+    try:
+        printed, _ = display.communicate()
+    except BaseException:
+        # Interrupted: the display tears down its servers and the run on a TERM.
+        display.terminate()
+        display.wait()
+        raise
+    if display.returncode != 0 or not os.path.isfile(os.path.join(out, "runs.json")):
+        printed = "" if progress else ":\n" + printed.decode("utf-8", "replace")
         raise RuntimeError(f"the private display ({' '.join(desktop.options) or 'default'}) "
-                           f"failed with status {done.returncode}{printed}")
+                           f"failed with status {display.returncode}{printed}")
     with open(os.path.join(out, "runs.json"), encoding="utf-8") as file:
         return json.load(file)
 
@@ -278,7 +286,13 @@ def changed_lines(differences):
     return sum(1 for line in differences if line[6:7] != "+")
 
 
+def stop_on_terminate():
+    """A TERM ends the process through its clean-up (temporary folders, children)."""
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
+
+
 def main(argv):
+    stop_on_terminate()
     progress = argv[1:2] == ["--progress"]
     if progress:
         del argv[1]
