@@ -1,0 +1,196 @@
+"""The approved outputs' machinery on a scratch approved folder (an oracle's cases, so
+that it runs fast), and the private display's fixed fonts.
+
+    python3 test_approved.py BUILD_DIR [unittest options]
+"""
+import contextlib
+import io
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "tools"))
+
+import check_approved  # noqa: E402
+from runner import approve, approved, catalog  # noqa: E402
+
+BUILD = os.environ.get("PROBES_BUILD_DIR", "")
+PRIVATE_DISPLAY = os.path.join(HERE, "..", "tools", "private-display")
+PROGRAM = "stripline_reference_table"
+DESKTOP = approved.DESKTOPS[0]
+
+
+def quietly(function, *args):
+    """Calls function(*args); returns (its result, what it printed)."""
+    printed = io.StringIO()
+    with contextlib.redirect_stdout(printed):
+        result = function(*args)
+    return result, printed.getvalue()
+
+
+def files_of(folder):
+    """{name: (bytes, modification time)} of every file in `folder`."""
+    out = {}
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        with open(path, "rb") as file:
+            out[name] = (file.read(), os.stat(path).st_mtime_ns)
+    return out
+
+
+class ScratchApproved(unittest.TestCase):
+    """Approves the oracle into a scratch folder, then edits what was approved as a
+    wrong change would and checks what the test and `probes approve` make of it."""
+
+    def setUp(self):
+        work = tempfile.TemporaryDirectory(prefix="test-approved.")
+        self.addCleanup(work.cleanup)
+        self.saved = approved.APPROVED
+        approved.APPROVED = work.name
+        self.addCleanup(setattr, approved, "APPROVED", self.saved)
+        self.program = catalog.by_name()[PROGRAM]
+        self.cases = approved.cases_of(self.program, DESKTOP)
+        self.folder = approved.folder_of(DESKTOP)
+        ok, printed = quietly(approve.approve_desktop, DESKTOP, self.cases, BUILD, False)
+        self.assertTrue(ok, printed)
+        self.output = os.path.join(self.folder, PROGRAM + ".txt")
+
+    def edit(self, path, old, new):
+        with open(path, encoding="utf-8") as file:
+            text = file.read()
+        self.assertIn(old, text)
+        with open(path, "w", encoding="utf-8") as file:
+            file.write(text.replace(old, new, 1))
+
+    def test_unchanged_output_passes_and_approving_again_writes_nothing(self):
+        self.assertEqual(check_approved.check(PROGRAM, BUILD, DESKTOP), [])
+        before = files_of(self.folder)
+        ok, printed = quietly(approve.approve_desktop, DESKTOP, self.cases, BUILD, False)
+        self.assertTrue(ok)
+        self.assertIn(f"same      {PROGRAM}", printed)
+        self.assertEqual(files_of(self.folder), before)
+
+    def test_a_changed_number_fails_naming_the_case_and_the_number(self):
+        # The approved value 0.0016 (plane spacing) stands where 0.0017 was approved.
+        self.edit(self.output, ", 0.0016, ", ", 0.0017, ")
+        failures = check_approved.check(PROGRAM, BUILD, DESKTOP)
+        self.assertTrue(failures)
+        self.assertIn(f"{PROGRAM}: output differs from the approved one in 1 line(s)", failures[0])
+        self.assertIn("0.0017 -> 0.0016 (-0.0001)", "\n".join(failures))
+
+    def test_an_exit_status_other_than_approved_fails(self):
+        summary = os.path.join(self.folder, "summary.txt")
+        with open(summary, encoding="utf-8") as file:
+            lines = file.read().splitlines()
+        name, _, count = lines[2].split()
+        self.assertEqual(name, PROGRAM)
+        lines[2] = f"{name:<44} {7:>6} {count:>6}"
+        with open(summary, "w", encoding="utf-8") as file:
+            file.write("\n".join(lines) + "\n")
+        self.assertIn(f"{PROGRAM}: exit status 0, approved 7",
+                      check_approved.check(PROGRAM, BUILD, DESKTOP))
+
+    def test_another_desktop_fails_saying_so_and_what_to_do(self):
+        record = os.path.join(self.folder, "desktop.txt")
+        with open(record, encoding="utf-8") as file:
+            gtk = next(line for line in file.read().splitlines() if line.startswith("GTK: "))
+        self.edit(record, gtk, "GTK: 3.0.0")
+        failures = check_approved.check(PROGRAM, BUILD, DESKTOP)
+        text = "\n".join(failures)
+        self.assertIn("desktop differs from the one the outputs were approved on", text)
+        self.assertIn(f"GTK: 3.0.0 -> {gtk[len('GTK: '):]}", text)
+        self.assertIn("./probes approve", text)
+
+    def test_a_missing_approved_output_fails(self):
+        os.remove(self.output)
+        failures = check_approved.check(PROGRAM, BUILD, DESKTOP)
+        self.assertEqual(len(failures), 1)
+        self.assertIn(f"no approved output for {PROGRAM}", failures[0])
+
+    def test_approve_replaces_a_changed_output_of_a_case_that_ran_ok(self):
+        with open(self.output, "rb") as file:
+            fresh = file.read()
+        self.edit(self.output, ", 0.0016, ", ", 0.0017, ")
+        ok, printed = quietly(approve.approve_desktop, DESKTOP, self.cases, BUILD, False)
+        self.assertTrue(ok, printed)
+        self.assertIn("0.0017 -> 0.0016 (-0.0001)", printed)
+        with open(self.output, "rb") as file:
+            self.assertEqual(file.read(), fresh)
+
+    def test_approve_keeps_the_output_of_a_case_that_did_not_run_ok(self):
+        self.edit(self.output, ", 0.0016, ", ", 0.0017, ")
+        before = files_of(self.folder)
+        wrong = [approved.Case(case.name, case.program, case.arguments, status=3)
+                 for case in self.cases]
+        ok, printed = quietly(approve.approve_desktop, DESKTOP, wrong, BUILD, False)
+        self.assertFalse(ok)
+        self.assertIn(f"NOT OK    {PROGRAM}: exit status 0, its row says 3", printed)
+        self.assertEqual(files_of(self.folder), before)
+
+    def test_on_another_desktop_naming_programs_approves_nothing(self):
+        self.edit(os.path.join(self.folder, "desktop.txt"), "screen: ", "screen: 1")
+        self.edit(self.output, ", 0.0016, ", ", 0.0017, ")
+        before = files_of(self.folder)
+        ok, printed = quietly(approve.approve_desktop, DESKTOP, self.cases, BUILD, False)
+        self.assertFalse(ok)
+        self.assertIn("nothing approved here", printed)
+        self.assertEqual(files_of(self.folder), before)
+
+
+def on_display(*command, options=()):
+    done = subprocess.run([PRIVATE_DISPLAY, *options, "--", *command], stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    return done.returncode, done.stdout.decode(), done.stderr.decode()
+
+
+class SuiteFonts(unittest.TestCase):
+    SUITE = {"DejaVu Sans", "DejaVu Sans Mono", "DejaVu Serif",
+             "Liberation Mono", "Liberation Sans", "Liberation Serif"}
+
+    def test_programs_see_only_the_suite_fonts_and_the_usual_generic_names(self):
+        status, out, _ = on_display("fc-list", ":", "family", options=["--no-wm"])
+        self.assertEqual(status, 0)
+        self.assertEqual({name for line in out.splitlines() for name in line.split(",")},
+                         self.SUITE)
+        for generic, family in [("Sans", "DejaVu Sans"), ("Serif", "DejaVu Serif"),
+                                ("Monospace", "DejaVu Sans Mono"), ("Arial", "Liberation Sans")]:
+            with self.subTest(generic=generic):
+                status, out, _ = on_display("fc-match", "-f", "%{family[0]}", generic,
+                                            options=["--no-wm"])
+                self.assertEqual((status, out), (0, family))
+
+    def test_the_record_names_the_fonts(self):
+        status, out, _ = on_display(os.path.join(BUILD, "tools", "desktop_info"),
+                                    options=["--no-wm"])
+        self.assertEqual(status, 0)
+        line = next(line for line in out.splitlines() if line.startswith("fonts: "))
+        self.assertTrue(line.startswith("fonts: suite, DejaVu Sans "), line)
+
+    def test_the_font_is_checked_against_the_fonts_the_desktop_sees(self):
+        cases = [
+            # options, status
+            (["--font", "Liberation Serif 11"], 0),
+            (["--font", "liberation serif 11"], 0),
+            (["--font", "Sans 10"], 0),
+            (["--font", "Nimbus Sans 10"], 2),  # a system font, not one of the suite's
+            (["--fonts", "everything"], 2),
+        ]
+        for options, expected in cases:
+            with self.subTest(options=options):
+                done = subprocess.run([PRIVATE_DISPLAY, "--check", *options],
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                self.assertEqual(done.returncode, expected, done.stderr)
+        done = subprocess.run([PRIVATE_DISPLAY, "--check", "--font", "Nimbus Sans 10"],
+                              stderr=subprocess.PIPE)
+        self.assertIn(b"among the suite fonts", done.stderr)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
+        BUILD = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
