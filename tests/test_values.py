@@ -54,11 +54,12 @@ class ValuesTest(unittest.TestCase):
         self.assertEqual(program["name"], "toplevel_size_trace")
         self.assertEqual([entry["line"] for entry in program["entries"]], [1, 2, 3, 4, 5, 6])
         third = program["entries"][2]
-        self.assertEqual(third["values"], ["wxFrame  SetSize mapped", 402, 300, 402, 263, 37])
+        self.assertEqual(third["values"], [402, 300, 402, 263, 37])
         self.assertNotIn("402", third["label"])
+        self.assertIn("SetSize mapped", third["label"])
         self.assertIn("GetClientSize", third["label"])
-        self.assertEqual(len(rows), 6 * 6)
-        self.assertEqual({row["type"] for row in rows}, {"str", "int"})
+        self.assertEqual(len(rows), 6 * 5)
+        self.assertEqual({row["type"] for row in rows}, {"int"})
 
     def test_a_changed_line_is_reported_not_dropped(self):
         lines = size_trace().split("\n")
@@ -73,7 +74,7 @@ class ValuesTest(unittest.TestCase):
         self.assertEqual([entry["line"] for entry in entries], [1, 2, 3, 4, 5, 6])
         self.assertEqual(entries[2]["label"], lines[2])
         self.assertIn("line 3", entries[2]["error"])
-        self.assertEqual(entries[0]["values"][1:], [400, 300, 400, 263, 37])
+        self.assertEqual(entries[0]["values"], [400, 300, 400, 263, 37])
         failed = [row for row in rows if row["error"]]
         self.assertEqual(failed[0]["line"], "3")
         self.assertIn("line 3", failed[0]["error"])
