@@ -41,6 +41,15 @@ const char* const MAPPED_KEY = "probe-kit-mapped";
 const char* const NUMBER_KEY = "probe-kit-picture";
 unsigned g_mapCount = 0;
 bool g_written = false;
+// Time spent on pictures, said on standard error with PROBE_KIT_DEBUG_PICTURES.
+gint64 g_takingUs = 0;
+unsigned g_takings = 0;
+
+bool debugging()
+{
+    static const bool on = getenv("PROBE_KIT_DEBUG_PICTURES") != nullptr;
+    return on;
+}
 
 gboolean onMap(GSignalInvocationHint*, guint, const GValue* params, gpointer)
 {
@@ -166,6 +175,7 @@ void takePictures()
 {
     if (!picturePrefix() || !gdk_display_get_default())
         return;
+    const gint64 start = g_get_monotonic_time();
     static bool registered = false;
     if (!registered) {
         registered = true;
@@ -198,6 +208,8 @@ void takePictures()
             g_object_unref(kept);
         kept = pixbuf;
     }
+    g_takingUs += g_get_monotonic_time() - start;
+    ++g_takings;
 }
 
 void writePictures()
@@ -206,8 +218,13 @@ void writePictures()
     if (!prefix || g_written)
         return;
     g_written = true;
+    const gint64 start = g_get_monotonic_time();
     for (size_t index = 0; index < pictures().size(); ++index)
         writePicture(prefix, index, pictures()[index]);
+    if (debugging())
+        fprintf(stderr, "probe kit: %u waits pictured in %lld ms, %zu pictures written in %lld ms\n",
+                g_takings, (long long)g_takingUs / 1000, pictures().size(),
+                (long long)(g_get_monotonic_time() - start) / 1000);
 }
 
 PicturesAfterWait::~PicturesAfterWait()

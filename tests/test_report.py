@@ -155,9 +155,10 @@ class ReportPageTest(unittest.TestCase):
         self.assertEqual(ranks, sorted(ranks), order)
         self.assertEqual(order[0], "field_dialog_widths")
         self.assertLess(order.index("layer_selector_widths"), order.index("plot_file_slot_order"))
-        cells = dict(self.dom.program_rows)
+        cells = {name: " ".join(texts) for name, texts in self.dom.program_rows}
         self.assertIn("measured hidden", cells["field_dialog_widths"])
         self.assertIn("command line: no window", cells["plot_file_slot_order"])
+        self.assertIn("3 pictures", cells["toplevel_size_trace"])
 
     def value_rows(self, program, line):
         return [(attributes, cells) for attributes, cells in self.dom.value_rows

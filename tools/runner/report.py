@@ -25,8 +25,12 @@ import sys
 import time
 import urllib.parse
 
-import compare
 from runner import catalog, pictures, values
+
+try:  # the runner's own comparison, where it lives in the runner package
+    from runner import compare
+except ImportError:
+    import compare
 
 DIFF_FOLDER = "report-diff"
 
@@ -249,7 +253,8 @@ table { border-collapse: collapse; margin: .5em 0; }
 th, td { border: 1px solid #ddd; padding: 2px 6px; text-align: left; vertical-align: top; }
 th { background: #f3f3f3; position: sticky; top: 0; }
 td.num { text-align: right; font-variant-numeric: tabular-nums; }
-tr.failed td.verdict, .failed-text { color: #b00020; font-weight: bold; }
+td.verdict.failed, .failed-text { color: #b00020; }
+td.verdict small { color: #555; }
 tr.differs td:first-child { border-left: 4px solid #d0008f; }
 pre { background: #f7f7f7; padding: 6px; overflow-x: auto; font-size: 12px; max-height: 40em; }
 .row { display: flex; flex-wrap: wrap; gap: 12px; align-items: flex-start; }
@@ -386,14 +391,17 @@ def build(folders):
     page.add("<p>" + " &middot; ".join(f"{_e(side.name)}: <code>{_e(os.path.abspath(side.folder))}</code>"
                                          + (f" started {_e(side.started)}" if side.started else "")
                                          for side in sides) + "</p>")
+    page.add("<p><a href='#programs'>summary</a> &middot; <a href='#programs-section'>programs</a>"
+             + (" &middot; <a href='#values-section'>values across desktops</a>" if len(sides) > 1 else "")
+             + "</p>")
     _desktops(page, sides)
     _programs_table(page, sides, names, kinds, differences)
+    page.add("<h2 id='programs-section'>Programs</h2>")
+    for name in names:
+        _program_section(page, sides, name, kinds.get(name), differences)
     rows = value_table(sides) if len(sides) > 1 else []
     if len(sides) > 1:
         _values_section(page, sides, rows)
-    page.add("<h2>Programs</h2>")
-    for name in names:
-        _program_section(page, sides, name, kinds.get(name), differences)
     page.add("<div id='page-status' data-state='pending'>loading&hellip;</div>")
     page.add(f"<script>{LATE_SCRIPT}</script></body></html>\n")
 
@@ -450,29 +458,33 @@ def _picture_note(side, name, program):
 
 def _programs_table(page, sides, names, kinds, differences):
     page.add("<h2>Summary</h2><table id='programs'><thead><tr><th>program</th><th>subsystem</th>")
-    for side in sides:
-        label = f" ({_e(side.name)})" if len(sides) > 1 else ""
-        page.add(f"<th>verdict{label}</th><th>seconds{label}</th><th>lines{label}</th><th>pictures{label}</th>")
+    page.add("".join(f"<th>{_e(side.name)}</th>" for side in sides))
     if len(sides) > 1:
         page.add("<th>differences</th>")
     page.add("</tr></thead><tbody>")
     for name in names:
         found = [differences[(name, index)] for index in range(1, len(sides))]
         differs = any(difference.text_differs or difference.pictures_differ for difference in found)
-        failed = any(side.programs.get(name, {}).get("verdict") == "failed" for side in sides)
-        classes = " ".join(c for c, on in (("differs", differs), ("failed", failed)) if on)
         program = kinds.get(name)
-        page.add(f"<tr class='{classes}' data-program='{_e(name)}'><td><a href='#{_anchor(name)}'>{_e(name)}</a></td>"
+        page.add(f"<tr class='{'differs' if differs else ''}' data-program='{_e(name)}'>"
+                 f"<td><a href='#{_anchor(name)}'>{_e(name)}</a></td>"
                  f"<td>{_e(program.subsystem if program else '')}</td>")
         for side in sides:
             row = side.programs.get(name)
-            verdict = "not run" if not row else row.get("verdict") or ""
-            if row and row.get("reason"):
-                verdict += ": " + row["reason"]
-            lines = "" if not row or row.get("lines") is None else row["lines"]
+            if not row:
+                page.add("<td class='verdict failed'>not run</td>")
+                continue
+            failed = row.get("verdict") == "failed"
+            verdict = _e(row.get("verdict") or "")
+            if row.get("reason"):
+                verdict += ": " + _e(row["reason"])
+            facts = [f"{_seconds(row)} s" if _seconds(row) else "",
+                     f"{row['lines']} lines" if row.get("lines") is not None else ""]
             shots = len(side.pictures.get(name, []))
-            page.add(f"<td class='verdict'>{_e(verdict)}</td><td class='num'>{_seconds(row)}</td>"
-                     f"<td class='num'>{_e(lines)}</td><td>{shots if shots else _e(_picture_note(side, name, program))}</td>")
+            facts.append(f"{shots} picture{'s' if shots != 1 else ''}" if shots
+                         else _picture_note(side, name, program))
+            page.add(f"<td class='verdict{' failed' if failed else ''}'><b>{verdict}</b><br>"
+                     f"<small>{_e(' · '.join(fact for fact in facts if fact))}</small></td>")
         if len(sides) > 1:
             page.add(f"<td>{_e(_difference_summary(sides, found))}</td>")
         page.add("</tr>")
@@ -490,7 +502,7 @@ def _difference_summary(sides, found):
             pieces.append(f"{changed} line{'s' if changed != 1 else ''}")
         pixels = sum(shot.changed or 0 for shot in difference.pictures)
         if pixels:
-            pieces.append(f"{pixels} pixels")
+            pieces.append(f"{pixels} pixel{'s' if pixels != 1 else ''}")
         if pieces:
             parts.append(f"{side.name}: " + ", ".join(pieces))
     return "; ".join(parts) if parts else "identical"
@@ -498,7 +510,7 @@ def _difference_summary(sides, found):
 
 def _values_section(page, sides, rows):
     constant = sum(1 for row in rows if row["state"] == "constant")
-    page.add(f"<h2>Values across desktops</h2><p>{len(rows)} values: {constant} constant on every desktop "
+    page.add(f"<h2 id='values-section'>Values across desktops</h2><p>{len(rows)} values: {constant} constant on every desktop "
              f"(a port may hard-code them), {len(rows) - constant} varying, each with its range and the "
              "desktop of each extreme. The same table is in constants.csv at a matrix run's root.</p>"
              "<p><input id='value-filter' placeholder='filter' size='30'> "
@@ -551,7 +563,6 @@ def _program_section(page, sides, name, program, differences):
         if text is None:
             page.add(f"<p class='note'>{_e(label)}: none</p>")
             continue
-        error = side.programs.get(name, {}).get("reason") if side.programs.get(name) else ""
         page.add(f"<details><summary>{_e(label)} ({text.count(chr(10))} lines)</summary>"
                  f"<pre>{_e(text)}</pre></details>")
         stderr = _read_text(os.path.join(side.folder, name + ".stderr"))
