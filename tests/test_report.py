@@ -105,10 +105,11 @@ class ReportPageTest(unittest.TestCase):
         with open(os.path.join(cls.run_root, "matrix.txt"), "w", encoding="utf-8") as file:
             file.writelines(name + "\n" for name, _ in DESKTOPS)
         for name, options in DESKTOPS:
+            env = dict(os.environ, FIXTURE_DISPLAY=" ".join(["private", *options]))
             subprocess.run([os.path.join(ROOT, "tools", "private-display"), *options, "--",
                             sys.executable, os.path.join(HERE, "report_fixture.py"), BUILD,
                             os.path.join(cls.run_root, name), *PROGRAMS],
-                           check=True, capture_output=True, timeout=600)
+                           check=True, capture_output=True, timeout=600, env=env)
         start = time.monotonic()
         cls.report = subprocess.run([os.path.join(ROOT, "probes"), "report", cls.run_root],
                                     capture_output=True, text=True, timeout=300)

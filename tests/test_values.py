@@ -136,9 +136,9 @@ class PicturesTest(unittest.TestCase):
         white = b"\xff\xff\xff"
         a = (3, 2, [white * 3, white * 3])
         b = (4, 2, [white * 3 + white, white + b"\x00\x00\x00" + white + white])
-        changed, (width, height, rows) = pictures.difference(a, b)
+        changed, (width, height, rows), box = pictures.difference(a, b)
         # One changed pixel, and the column only b covers on both rows.
-        self.assertEqual((changed, width, height), (3, 4, 2))
+        self.assertEqual((changed, width, height, box), (3, 4, 2, (1, 0, 4, 2)))
         self.assertEqual(rows[0][9:12], pictures.HIGHLIGHT)
         self.assertEqual(rows[1][3:6], pictures.HIGHLIGHT)
         self.assertNotEqual(rows[1][0:3], pictures.HIGHLIGHT)

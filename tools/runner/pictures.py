@@ -139,12 +139,13 @@ def write_png(path, width, height, rows):
 
 
 def difference(a, b):
-    """(changed pixel count, picture): `a` washed out, with every pixel that differs
-    from `b` (or lies outside one of the two) in magenta; as large as both."""
+    """(changed pixel count, picture, box): `a` washed out, with every pixel that
+    differs from `b` (or lies outside one of the two) in magenta, as large as both;
+    box is (left, top, right, bottom) around the changed pixels, or None."""
     width_a, height_a, rows_a = a
     width_b, height_b, rows_b = b
     width, height = max(width_a, width_b), max(height_a, height_b)
-    changed, rows = 0, []
+    changed, rows, box = 0, [], None
     for y in range(height):
         row_a = rows_a[y] if y < height_a else b""
         row_b = rows_b[y] if y < height_b else b""
@@ -164,5 +165,7 @@ def difference(a, b):
                 out[first * 3:last * 3] = HIGHLIGHT * (last - first)
                 changed += last - first
                 end_of_last = last
+                box = (first, y, last, y + 1) if box is None else \
+                    (min(box[0], first), box[1], max(box[2], last), y + 1)
         rows.append(bytes(out))
-    return changed, (width, height, rows)
+    return changed, (width, height, rows), box

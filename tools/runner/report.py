@@ -142,8 +142,9 @@ def _is_results(folder):
 # Comparing two desktops.
 
 class PictureDifference:
-    def __init__(self, number, path_a, path_b, diff_path, changed, error=""):
+    def __init__(self, number, path_a, path_b, diff_path, changed, error="", box=None):
         self.number = number
+        self.box = box
         self.path_a, self.path_b, self.diff_path = path_a, path_b, diff_path
         self.changed = changed
         self.error = error
@@ -178,7 +179,7 @@ def _picture_difference(name, number, path_a, path_b, diff_folder):
     if not path_a or not path_b:
         return PictureDifference(number, path_a, path_b, None, None, "only on one side")
     try:
-        changed, picture = pictures.difference(pictures.read_png(path_a), pictures.read_png(path_b))
+        changed, picture, box = pictures.difference(pictures.read_png(path_a), pictures.read_png(path_b))
     except (OSError, pictures.PictureError) as error:
         return PictureDifference(number, path_a, path_b, None, None, str(error))
     diff_path = None
@@ -186,7 +187,7 @@ def _picture_difference(name, number, path_a, path_b, diff_folder):
         os.makedirs(diff_folder, exist_ok=True)
         diff_path = os.path.join(diff_folder, f"{name}.{number}.png")
         pictures.write_png(diff_path, *picture)
-    return PictureDifference(number, path_a, path_b, diff_path, changed)
+    return PictureDifference(number, path_a, path_b, diff_path, changed, box=box)
 
 
 # ---------------------------------------------------------------------------
@@ -578,7 +579,9 @@ def _picture_comparison(page, base, other, shot):
     elif shot.changed == 0:
         caption += ": identical"
     else:
-        caption += f": {shot.changed} pixels differ"
+        left, top, right, bottom = shot.box
+        caption += (f": {shot.changed} pixel{'s' if shot.changed != 1 else ''} differ"
+                    f"{'s' if shot.changed == 1 else ''}, within x {left}..{right - 1}, y {top}..{bottom - 1}")
     page.add(f"<div class='shots'><p>{_e(caption)}</p><div class='row'>")
     for side, path in ((base, shot.path_a), (other, shot.path_b)):
         if path:
