@@ -10,7 +10,9 @@ DOM as the browser left it, and a screenshot is kept beside the fixture.
     REPORT_TEST_OUTPUT=DIR keeps the fixture, the page and the screenshot in DIR.
 """
 import html.parser
+import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -22,11 +24,16 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 BUILD = os.path.join(ROOT, "build")
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+
+from runner import pictures  # noqa: E402
 
 # A hidden-window probe whose widths follow the font and whose "16px BITMAP_BUTTON"
-# is 26 x 26 by design; a probe that shows windows; a later font-dependent probe
-# (so that "differing first" is not the catalogue's order); an oracle.
-PROGRAMS = ["field_dialog_widths", "toplevel_size_trace", "layer_selector_widths", "plot_file_slot_order"]
+# is 26 x 26 by design; a probe that ends by a hard exit; a probe that shows windows
+# and ends by an early return; a later font-dependent probe (so that "differing
+# first" is not the catalogue's order); an oracle.
+PROGRAMS = ["field_dialog_widths", "message_dialog_layout", "toplevel_size_trace", "layer_selector_widths",
+            "plot_file_slot_order"]
 DESKTOPS = [("default", []), ("font", ["--font", "DejaVu Sans 11"])]
 
 
@@ -110,6 +117,12 @@ class ReportPageTest(unittest.TestCase):
                             sys.executable, os.path.join(HERE, "report_fixture.py"), BUILD,
                             os.path.join(cls.run_root, name), *PROGRAMS],
                            check=True, capture_output=True, timeout=600, env=env)
+        # The same programs without pictures, to hold their outputs against.
+        cls.without = os.path.join(cls.work, "without-pictures")
+        subprocess.run([os.path.join(ROOT, "tools", "private-display"), "--",
+                        sys.executable, os.path.join(HERE, "report_fixture.py"), BUILD, cls.without,
+                        "--no-pictures", *PROGRAMS],
+                       check=True, capture_output=True, timeout=600)
         start = time.monotonic()
         cls.report = subprocess.run([os.path.join(ROOT, "probes"), "report", cls.run_root],
                                     capture_output=True, text=True, timeout=300)
@@ -130,6 +143,30 @@ class ReportPageTest(unittest.TestCase):
     def line_of(self, program, text):
         return next(number for number, line in enumerate(self.output("default", program), start=1)
                     if text in line)
+
+    def test_pictures_change_no_output_and_hold_the_frame(self):
+        with open(os.path.join(self.run_root, "default", "run.json"), encoding="utf-8") as file:
+            with_pictures = {row["name"]: row for row in json.load(file)["programs"]}
+        with open(os.path.join(self.without, "run.json"), encoding="utf-8") as file:
+            without = {row["name"]: row for row in json.load(file)["programs"]}
+        for name in PROGRAMS:
+            with open(os.path.join(self.without, name + ".txt"), "rb") as file:
+                plain = file.read()
+            with open(os.path.join(self.run_root, "default", name + ".txt"), "rb") as file:
+                self.assertEqual(file.read(), plain, name)
+            self.assertEqual(with_pictures[name]["status"], without[name]["status"], name)
+        self.assertFalse([name for name in os.listdir(self.without) if name.endswith(".png")])
+        found = pictures.picture_files(os.path.join(self.run_root, "default"))
+        self.assertNotIn("field_dialog_widths", found)  # its dialog is never shown
+        self.assertNotIn("plot_file_slot_order", found)
+        self.assertTrue(found.get("message_dialog_layout"))  # written before its hard exit
+        # The warm-up frame, the frame and the dialog; the frame's picture is its outer
+        # size, title bar and borders included.
+        self.assertEqual(len(found["toplevel_size_trace"]), 3)
+        line = next(line for line in self.output("default", "toplevel_size_trace") if "SetSize mapped" in line)
+        outer = tuple(int(number) for number in re.search(r"GetSize (\d+) x (\d+)", line).groups())
+        width, height, _ = pictures.read_png(found["toplevel_size_trace"][1])
+        self.assertEqual((width, height), outer)
 
     def test_report_is_written_with_its_constants_table(self):
         self.assertEqual(self.report.returncode, 0, self.report.stderr)
