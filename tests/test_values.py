@@ -8,6 +8,7 @@ import os
 import shutil
 import sys
 import tempfile
+import types
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -15,7 +16,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tools"))
 sys.path.insert(0, HERE)
 
 from checks.toolkit_metrics import SIZE_LINE  # noqa: E402
-from runner import pictures, values  # noqa: E402
+from runner import pictures, report, values  # noqa: E402
 
 LABELS = ("wxFrame  before Show", "wxFrame  after Show", "wxFrame  SetSize mapped",
           "wxDialog before Show", "wxDialog after Show", "wxDialog SetSize mapped")
@@ -87,6 +88,40 @@ class ValuesTest(unittest.TestCase):
         [entry] = document["programs"][0]["entries"]
         self.assertEqual((entry["label"], entry["values"]), ("x 1", []))
         self.assertEqual(rows[0]["error"], "no row in the output-check table")
+
+
+class ValueTableTest(unittest.TestCase):
+    """Values across desktops: constant, or a range with the desktop of each extreme."""
+
+    @staticmethod
+    def side(name, *entries):
+        side = types.SimpleNamespace(name=name)
+        side.values = [{"name": "toplevel_size_trace", "entries": [
+            {"line": number, "name": item, "label": "l", "values": list(found)}
+            for number, (item, found) in enumerate(entries, start=1)]}]
+        return side
+
+    def test_states_and_extremes(self):
+        sides = [self.side("a", ("w", [10, None, "x"]), ("[0]", [1])),
+                 self.side("b", ("w", [12, None, "x"]), ("[0]", [1]), ("[1]", [5])),
+                 self.side("c", ("w", [9, None, "y"]), ("[0]", [1]))]
+        rows = {(row["name"], row["field"]): row for row in report.value_table(sides)}
+        cases = [  # (name, field) -> state, low, low desktop, high, high desktop, absent on
+            (("w", 1), ("varies", 9, "c", 12, "b", [])),
+            # An optional field left empty on every desktop is a constant, not missing.
+            (("w", 2), ("constant", "", "", "", "", [])),
+            (("w", 3), ("varies", "x", "a", "y", "c", [])),
+            (("[0]", 1), ("constant", "", "", "", "", [])),
+            # A line only one desktop printed varies, and says where it is missing.
+            (("[1]", 1), ("varies", 5, "b", 5, "b", ["a", "c"])),
+        ]
+        for key, expected in cases:
+            row = rows[key]
+            self.assertEqual((row["state"], row["low"], row["low_desktop"], row["high"],
+                              row["high_desktop"], row["absent"]), expected, key)
+        text = report.constants_csv(sides, report.value_table(sides))
+        self.assertIn("toplevel_size_trace,1,w,l,2,constant,,,,,(none),(none),(none)", text)
+        self.assertIn("toplevel_size_trace,3,[1],l,1,varies,5,b,5,b,,5,", text)
 
 
 class PicturesTest(unittest.TestCase):

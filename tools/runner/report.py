@@ -193,6 +193,10 @@ def _picture_difference(name, number, path_a, path_b, diff_folder):
 # ---------------------------------------------------------------------------
 # Values across desktops.
 
+# A value a desktop has no line for (a value may itself be None: an optional field).
+ABSENT = object()
+
+
 def value_table(sides):
     """Rows of every value across the desktops, in catalogue then line order:
     {program, line, name, label, field, values: [per side or None], state,
@@ -212,22 +216,22 @@ def value_table(sides):
                     if row is None:
                         row = keyed[key] = {"program": record["name"], "line": entry["line"],
                                             "name": entry["name"], "label": entry["label"],
-                                            "field": field, "values": [None] * len(sides)}
+                                            "field": field, "values": [ABSENT] * len(sides)}
                     row["values"][index] = value
     order = {program.name: index for index, program in enumerate(catalog.load())}
     rows = sorted(keyed.values(), key=lambda row: (order.get(row["program"], len(order)),
                                                    row["program"], row["line"], row["field"]))
     for row in rows:
-        present = [(value, side.name) for value, side in zip(row["values"], sides) if value is not None]
+        present = [(value, side.name) for value, side in zip(row["values"], sides) if value is not ABSENT]
         distinct = {json.dumps(value) for value, _ in present}
         row["state"] = "constant" if len(present) == len(sides) and len(distinct) == 1 else "varies"
         row["low"] = row["high"] = row["low_desktop"] = row["high_desktop"] = ""
         if row["state"] == "varies" and present:
-            numbers = all(isinstance(value, (int, float)) for value, _ in present)
+            numbers = all(isinstance(value, (int, float)) and not isinstance(value, bool) for value, _ in present)
             key = (lambda pair: pair[0]) if numbers else (lambda pair: str(pair[0]))
             (row["low"], row["low_desktop"]) = min(present, key=key)
             (row["high"], row["high_desktop"]) = max(present, key=key)
-        row["absent"] = [side.name for value, side in zip(row["values"], sides) if value is None]
+        row["absent"] = [side.name for value, side in zip(row["values"], sides) if value is ABSENT]
     return rows
 
 
@@ -237,9 +241,11 @@ def constants_csv(sides, rows):
     writer.writerow(["program", "line", "name", "label", "field", "state", "low", "low desktop",
                      "high", "high desktop"] + [side.name for side in sides])
     for row in rows:
-        writer.writerow([row["program"], row["line"], row["name"], row["label"], row["field"],
-                         row["state"], row["low"], row["low_desktop"], row["high"], row["high_desktop"]]
-                        + ["" if value is None else value for value in row["values"]])
+        extremes = [_value_text(row["low"]), row["low_desktop"], _value_text(row["high"]), row["high_desktop"]] \
+            if row["state"] == "varies" else ["", "", "", ""]
+        writer.writerow([row["program"], row["line"], row["name"], row["label"], row["field"], row["state"]]
+                        + extremes
+                        + [_value_text(value) for value in row["values"]])
     return out.getvalue()
 
 
@@ -344,10 +350,10 @@ def _seconds(row):
 
 
 def _value_text(value):
-    if value is None:
+    if value is ABSENT:
         return ""
-    if isinstance(value, float):
-        return f"{value:g}"
+    if value is None:
+        return "(none)"
     return str(value)
 
 
