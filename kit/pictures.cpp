@@ -8,6 +8,8 @@
 // program's output and exit status are the same with or without pictures.
 #include "kit/probe_kit.h"
 
+#include <gdk/gdkx.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -173,7 +175,8 @@ namespace kit {
 
 void takePictures()
 {
-    if (!picturePrefix() || !gdk_display_get_default())
+    GdkDisplay* display = gdk_display_get_default();
+    if (!picturePrefix() || !display || !GDK_IS_X11_DISPLAY(display))
         return;
     const gint64 start = g_get_monotonic_time();
     static bool registered = false;
