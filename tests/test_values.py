@@ -132,7 +132,7 @@ class PicturesTest(unittest.TestCase):
     def test_a_written_picture_reads_back(self):
         rows = [bytes((x * 40 + y) % 256 for x in range(3 * 5)) for y in range(4)]
         path = os.path.join(self.folder, "p.1.png")
-        pictures.write_png(path, 5, 4, rows)
+        values.write_whole(path, pictures.encode_png(5, 4, rows))
         self.assertEqual(pictures.read_png(path), (5, 4, rows))
         self.assertEqual(pictures.picture_files(self.folder), {"p": [path]})
 

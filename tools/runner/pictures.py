@@ -126,18 +126,6 @@ def encode_png(width, height, rows):
             + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
 
 
-def write_png(path, width, height, rows):
-    """Writes the picture whole or not at all."""
-    partial = path + ".partial"
-    try:
-        with open(partial, "wb") as file:
-            file.write(encode_png(width, height, rows))
-        os.replace(partial, path)
-    finally:
-        if os.path.exists(partial):
-            os.remove(partial)
-
-
 def difference(a, b):
     """(changed pixel count, picture, box): `a` washed out, with every pixel that
     differs from `b` (or lies outside one of the two) in magenta, as large as both;

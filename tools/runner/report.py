@@ -186,7 +186,7 @@ def _picture_difference(name, number, path_a, path_b, diff_folder):
     if changed:
         os.makedirs(diff_folder, exist_ok=True)
         diff_path = os.path.join(diff_folder, f"{name}.{number}.png")
-        pictures.write_png(diff_path, *picture)
+        values.write_whole(diff_path, pictures.encode_png(*picture))
     return PictureDifference(number, path_a, path_b, diff_path, changed, box=box)
 
 
@@ -413,25 +413,14 @@ def build(folders):
     page.add(f"<script>{LATE_SCRIPT}</script></body></html>\n")
 
     path = os.path.join(out, "report.html")
-    _write_whole(path, "\n".join(page.parts))
+    values.write_whole(path, "\n".join(page.parts))
     if matrix:
-        _write_whole(os.path.join(out, "constants.csv"), constants_csv(sides, rows))
+        values.write_whole(os.path.join(out, "constants.csv"), constants_csv(sides, rows))
     return path, notes
 
 
 def _file_name(text):
     return "".join(c if c.isalnum() or c in "._-" else "_" for c in text)
-
-
-def _write_whole(path, text):
-    partial = path + ".partial"
-    try:
-        with open(partial, "w", encoding="utf-8", newline="") as file:
-            file.write(text)
-        os.replace(partial, path)
-    finally:
-        if os.path.exists(partial):
-            os.remove(partial)
 
 
 def _desktops(page, sides):

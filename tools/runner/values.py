@@ -81,11 +81,15 @@ def read_folder(folder):
     return records
 
 
-def _write_whole(path, text):
+def write_whole(path, data):
+    """Writes `data` (str or bytes) under a temporary name, then renames it: the file
+    is there whole or not at all."""
+    if isinstance(data, str):
+        data = data.encode("utf-8")
     partial = path + ".partial"
     try:
-        with open(partial, "w", encoding="utf-8", newline="") as file:
-            file.write(text)
+        with open(partial, "wb") as file:
+            file.write(data)
         os.replace(partial, path)
     finally:
         if os.path.exists(partial):
@@ -116,8 +120,8 @@ def write(folder):
     records = read_folder(folder)
     errors = [error for record in records for error in record["errors"]]
     document = {"programs": records, "errors": errors}
-    _write_whole(os.path.join(folder, "values.json"), json.dumps(document, indent=1) + "\n")
-    _write_whole(os.path.join(folder, "values.csv"), csv_text(records))
+    write_whole(os.path.join(folder, "values.json"), json.dumps(document, indent=1) + "\n")
+    write_whole(os.path.join(folder, "values.csv"), csv_text(records))
     for error in errors:
         print(f"values: {folder}: {error}", file=sys.stderr)
     return errors
