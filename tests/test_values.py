@@ -124,6 +124,31 @@ class ValueTableTest(unittest.TestCase):
         self.assertIn("toplevel_size_trace,3,[1],l,1,varies,5,b,5,b,,5,", text)
 
 
+class SummaryFallbackTest(unittest.TestCase):
+    """A results folder without run.json: the report reads summary.txt's columns."""
+
+    def test_rows_with_and_without_notes(self):
+        folder = tempfile.mkdtemp(prefix="summary-test-")
+        self.addCleanup(shutil.rmtree, folder)
+        with open(os.path.join(folder, "summary.txt"), "w", encoding="utf-8") as file:
+            file.write("# 2026-01-02 03:04:05  display: private\n"
+                       "probe                        status  lines  seconds  note\n"
+                       "toplevel_size_trace             255      6     0.54\n"
+                       "slider_internals                124      0   120.01  timed out\n"
+                       "grid_selection_fill               -      -        -  not run\n")
+        rows, started = report._program_rows(folder)
+        self.assertEqual(started, "2026-01-02 03:04:05  display: private")
+        cases = {
+            "toplevel_size_trace": (255, 6, 0.54, "exit 255", ""),
+            "slider_internals": (124, 0, 120.01, "failed", "timed out"),
+            "grid_selection_fill": (None, None, None, "failed", "not run"),
+        }
+        for name, expected in cases.items():
+            row = rows[name]
+            self.assertEqual((row["status"], row["lines"], row["seconds"], row["verdict"], row["reason"]),
+                             expected, name)
+
+
 class PicturesTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="pictures-test-")

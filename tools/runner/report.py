@@ -52,7 +52,7 @@ class Side:
         self.programs, self.started = _program_rows(folder)
         self.outputs = {}
         for name_ in os.listdir(folder):
-            if name_.endswith(".txt") and name_ not in compare.NOT_OUTPUT | {"matrix.txt"}:
+            if name_.endswith(".txt") and name_ not in values.NOT_OUTPUT:
                 self.outputs[name_[:-4]] = _read_text(os.path.join(folder, name_))
         self.pictures = pictures.picture_files(folder)
         self.values, self.values_error = _values_of(folder)
@@ -81,7 +81,7 @@ def _program_rows(folder):
             document = json.load(file)
         return {row["name"]: row for row in document.get("programs", [])}, document.get("started", "")
     rows, started = {}, ""
-    for number, line in enumerate((_read_text(os.path.join(folder, "summary.txt")) or "").splitlines()):
+    for line in (_read_text(os.path.join(folder, "summary.txt")) or "").splitlines():
         if line.startswith("#"):
             started = line[1:].strip()
             continue
@@ -95,7 +95,8 @@ def _program_rows(folder):
             "status": int(status) if status.lstrip("-").isdigit() else None,
             "lines": int(lines) if lines.isdigit() else None,
             "seconds": float(seconds) if seconds.replace(".", "", 1).isdigit() else None,
-            "verdict": "failed" if note else "ok",
+            # A summary without verdicts: what it says is the exit status, or its note.
+            "verdict": "failed" if note else f"exit {status}",
             "reason": note,
         }
     return rows, started
