@@ -271,6 +271,7 @@ img.shot { max-width: 640px; image-rendering: pixelated; border: 1px solid #ccc;
 .stack { position: relative; display: inline-block; }
 .stack img.over { position: absolute; left: 0; top: 0; }
 .desktop td.changed { background: #fff3c4; }
+td.range { white-space: nowrap; }
 td.constant { color: #11651f; } td.varies { color: #8a4b00; }
 .note { color: #666; font-style: italic; }
 #page-status { font-size: 12px; color: #555; margin-top: 3em; }
@@ -526,7 +527,7 @@ def _values_section(page, sides, rows):
         page.add(f"<tr data-state='{state}' data-program='{_e(row['program'])}' data-name='{_e(row['name'])}' "
                  f"data-field='{row['field']}'><td>{_e(row['program'])}</td><td class='num'>{row['line']}</td>"
                  f"<td>{_e(row['name'])}</td><td><code>{_e(row['label'])}</code></td><td class='num'>{row['field']}</td>"
-                 f"<td class='{state}'>{state}</td><td>{_e(spread)}</td>"
+                 f"<td class='{state}'>{state}</td><td class='range'>{_e(spread)}</td>"
                  + "".join(f"<td class='num'>{_e(_value_text(value))}</td>" for value in row["values"]) + "</tr>")
     page.add("</tbody></table>")
 
