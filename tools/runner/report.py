@@ -538,6 +538,9 @@ def _program_section(page, sides, name, program, differences):
         row = side.programs.get(name)
         if row and row.get("verdict") == "failed":
             page.add(f"<p class='failed-text'>{_e(side.name)}: failed: {_e(row.get('reason', ''))}</p>")
+        record = next((record for record in side.values or [] if record["name"] == name), None)
+        for error in record["errors"] if record else []:
+            page.add(f"<p class='failed-text'>{_e(side.name)}: values not read: {_e(error)}</p>")
     base = sides[0]
     for index, other in enumerate(sides[1:], start=1):
         difference = differences[(name, index)]
