@@ -135,6 +135,7 @@ class ReportPageTest(unittest.TestCase):
         cls.screenshot = os.path.join(cls.work, "report.png")
         cls.shot = browser(cls.page, f"--screenshot={cls.screenshot}", "--window-size=1400,2400",
                            "--hide-scrollbars", user_data=profile)
+        shutil.rmtree(profile, ignore_errors=True)
 
     def output(self, desktop, program):
         with open(os.path.join(self.run_root, desktop, program + ".txt"), encoding="utf-8") as file:
