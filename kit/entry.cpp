@@ -42,6 +42,7 @@ int directEntry(int argc, char** argv, bool cleanUp)
 
 void hardExit()
 {
+    kit::writePictures();  // no exit handler runs after _exit
     fflush(stdout);
     _exit(0);
 }

@@ -5,6 +5,8 @@
 //  - settling: yielding::pump(), draining::pump(), settle(window), settle(window, list)
 //    and waitUntilSettled() for probes that settle inline
 //  - read-back: snapshot(), shotPixel(), collect(), with g_top and g_shot
+//  - pictures: with PROBE_KIT_PICTURES=<prefix>, <prefix>.<n>.png of every shown
+//    top-level window as it was at the end of its last wait for a settled desktop
 #pragma once
 
 #include <wx/wx.h>
@@ -91,3 +93,19 @@ bool shotPixel(int x, int y, unsigned char* rgba);
 
 // `widget` and every descendant its containers list, in depth-first pre-order.
 void collect(GtkWidget* widget, std::vector<GtkWidget*>& out);
+
+// ---------------------------------------------------------------------------
+// Pictures (only with PROBE_KIT_PICTURES=<prefix> in the environment).
+
+namespace kit {
+// Keeps a picture of every shown top-level window as the X server painted it,
+// frame included, replacing the window's previous one.
+void takePictures();
+// Writes the kept pictures as <prefix>.<n>.png, n in the order the windows were
+// first shown; once, at the program's end (an exit handler, or hardExit()).
+void writePictures();
+// Takes the pictures when it goes out of scope: the last thing a wait does.
+struct PicturesAfterWait {
+    ~PicturesAfterWait();
+};
+}  // namespace kit

@@ -200,6 +200,7 @@ void settlePasses(wxWindow* window, const std::vector<wxWindow*>& windows)
 
 bool waitUntilSettled()
 {
+    kit::PicturesAfterWait picturesAfterWait;
     installHooks();
     GdkDisplay* display = gdk_display_get_default();
     if (!display)

@@ -1,7 +1,7 @@
 """The output-check table's own pieces: a check that cannot fail would pass anything."""
 import unittest
 
-from checks.table import F, Many, R, Rel, Row, match_lines
+from checks.table import F, Many, R, Rel, Row, match_lines, read_values
 
 
 class FormatLines(unittest.TestCase):
@@ -92,6 +92,44 @@ class WholeOutputs(unittest.TestCase):
     def test_relation_that_raises_fails(self):
         row = Row(status=0, lines=[F("%d")], relations=[Rel("bad", lambda lines: lines[5])])
         self.assertNotEqual(match_lines(row, "1\n"), [])
+
+
+class Values(unittest.TestCase):
+    """read_values walks the row as match_lines does and labels what it reads."""
+    ROW = Row(status=0,
+              lines=["== head", F("%-8s %d x %d", "client", name="client"),
+                     Many(R(r"  run (\d+) of (\w+)"), name="runs"), F("total %.1f"),
+                     F("%-6s|%s", None, "end")])
+    GOOD = "== head\nclient   3 x -4\n  run 2 of ab\n  run 3 of cd\ntotal 5.0\nok    |end\n"
+
+    def test_entries(self):
+        entries, errors = read_values(self.ROW, self.GOOD)
+        self.assertEqual(errors, [])
+        self.assertEqual(entries, [
+            {"line": 1, "name": "", "label": "== head", "values": []},
+            {"line": 2, "name": "client", "label": "client x", "values": [3, -4]},
+            {"line": 3, "name": "runs[0]", "label": "run of", "values": [2, "ab"]},
+            {"line": 4, "name": "runs[1]", "label": "run of", "values": [3, "cd"]},
+            {"line": 5, "name": "", "label": "total", "values": [5.0]},
+            # A free string field is a value; the one pinned to a text is label.
+            {"line": 6, "name": "", "label": "|end", "values": ["ok"]},
+        ])
+
+    def test_errors_name_the_line_and_keep_what_was_read(self):
+        cases = [
+            # output, lines read before the fault, a word the error must hold
+            ("== head\nclient   3 x\n", 1, "line 2"),
+            ("== head\nclient   3 x -4\n  run 2 of ab\n", 3, "missing"),
+            (self.GOOD + "more\n", 6, "line 7"),
+            (self.GOOD[:-1], 0, "newline"),
+        ]
+        for text, read, word in cases:
+            with self.subTest(text=text):
+                entries, errors = read_values(self.ROW, text)
+                self.assertEqual(len(entries), read)
+                self.assertEqual(len(errors), 1)
+                self.assertIn(word, errors[0])
+                self.assertEqual(match_lines(self.ROW, text), errors)
 
 
 if __name__ == "__main__":

@@ -11,7 +11,9 @@ A row says how one program must end and what it must print:
     fields to fixed values in order (None leaves a field free).
   - R(regex): a line that fully matches the regular expression.
   - Many(item, min=0, max=None): the item repeated, as many lines as match.
-  - a plain string: that exact line.
+  - a plain string: that exact line (Exact(text) when it needs a name).
+Each takes `name=`: what the line is called where its text alone says too little
+(read_values gives it; a Many's k-th line is NAME[k]).
 `relations` are Rel(description, function); the function receives the list of
 parsed lines (each a tuple of its field values: int for %d/%x, float for %f/%g,
 str for %s/%c, regex groups for R) and returns True when the relation holds.
@@ -24,9 +26,10 @@ _CONVERSION = re.compile(r"%([-+ #0]*)(\d+|\*)?(?:\.(\d+))?(hh|h|ll|l|z|L)?([dio
 
 
 class F:
-    def __init__(self, fmt, *values):
+    def __init__(self, fmt, *values, name=None):
         self.fmt = fmt
         self.values = values
+        self.name = name
         self.fields = []  # (flags, width, precision, conversion)
         pattern = ""
         position = 0
@@ -60,6 +63,31 @@ class F:
             if expected is not None and values[index] != expected:
                 return None, f"field {index + 1} is {values[index]!r}, expected {expected!r}"
         return tuple(values), None
+
+    def split(self, line):
+        """(values, label, error): the line's values, without the string fields pinned
+        to a text (those are part of its label), and its text without those values."""
+        values, error = self.parse(line)
+        if error:
+            return None, None, error
+        m = self.regex.fullmatch(line)
+        kept, spans = [], []
+        for index, (value, field) in enumerate(zip(values, self.fields)):
+            pinned = self.values[index] if index < len(self.values) else None
+            if pinned is not None and field[3] in "sc":
+                continue
+            kept.append(value)
+            spans.append(m.span(index + 1))
+        return kept, _label(line, spans), None
+
+
+def _label(line, spans):
+    """The line's text with the given spans taken out, blanks run together."""
+    covered = [False] * len(line)
+    for start, end in spans:
+        for at in range(max(start, 0), end):
+            covered[at] = True
+    return " ".join("".join(c for c, out in zip(line, covered) if not out).split())
 
 
 def _width_error(text, flags, width, precision, conversion):
@@ -123,14 +151,22 @@ def _convert(text, conversion, flags):
 
 
 class R:
-    def __init__(self, regex):
+    def __init__(self, regex, name=None):
         self.regex = re.compile(regex)
+        self.name = name
 
     def parse(self, line):
         m = self.regex.fullmatch(line)
         if not m:
             return None, f"does not match /{self.regex.pattern}/"
         return tuple(_number(g) for g in m.groups()), None
+
+    def split(self, line):
+        values, error = self.parse(line)
+        if error:
+            return None, None, error
+        m = self.regex.fullmatch(line)
+        return list(values), _label(line, [m.span(k) for k in range(1, len(values) + 1)]), None
 
 
 def _number(text):
@@ -146,20 +182,26 @@ def _number(text):
 
 
 class Exact:
-    def __init__(self, text):
+    def __init__(self, text, name=None):
         self.text = text
+        self.name = name
 
     def parse(self, line):
         if line != self.text:
             return None, f"expected exactly {self.text!r}"
         return (), None
 
+    def split(self, line):
+        values, error = self.parse(line)
+        return ([], _label(line, []), None) if not error else (None, None, error)
+
 
 class Many:
-    def __init__(self, item, min=0, max=None):
+    def __init__(self, item, min=0, max=None, name=None):
         self.item = _item(item)
         self.min = min
         self.max = max
+        self.name = name if name is not None else getattr(self.item, "name", None)
 
 
 class Rel:
@@ -193,37 +235,77 @@ def _item(item):
     return Exact(item) if isinstance(item, str) else item
 
 
-def match_lines(row, text):
-    """Checks `text` against the row's line items and relations; returns failures."""
+class _Reading:
+    """One output line as the walk read it: its number (1-based), the row's item
+    that matched it (a Many's own item for a repeated line), the Many when the line
+    is one of its repeats and which (0-based), the values the item parses to, and
+    the values and label it splits into."""
+
+    def __init__(self, number, item, many, repeat, parsed, values, label):
+        self.number = number
+        self.item = item
+        self.many = many
+        self.repeat = repeat
+        self.parsed = parsed
+        self.values = values
+        self.label = label
+
+
+def _split(item, line):
+    """(parsed, values, label, error) of one line; an item without labels of its
+    own (a custom parser) gives its parsed values and no label."""
+    parsed, error = item.parse(line)
+    if error:
+        return None, None, None, error
+    if hasattr(item, "split"):
+        values, label, _ = item.split(line)
+    else:
+        values, label = list(parsed), ""
+    return parsed, values, label, None
+
+
+def _walk(row, text):
+    """Reads `text` line by line against the row's items; returns (readings, error),
+    the error naming where the output first departs from the row (None when it
+    does not). Every check and every reading of values goes through here."""
     if text and not text.endswith("\n"):
-        return ["the output does not end with a newline"]
+        return [], "the output does not end with a newline"
     lines = text.split("\n")[:-1] if text else []
-    parsed = []
+    readings = []
     at = 0
     for number, item in enumerate(row.lines, start=1):
         if isinstance(item, Many):
             count = 0
             while at < len(lines) and (item.max is None or count < item.max):
-                values, error = item.item.parse(lines[at])
+                parsed, values, label, error = _split(item.item, lines[at])
                 if error:
                     break
-                parsed.append(values)
+                readings.append(_Reading(at + 1, item.item, item, count, parsed, values, label))
                 at += 1
                 count += 1
             if count < item.min:
                 where = repr(lines[at]) if at < len(lines) else "the end of the output"
-                return [f"item {number}: {count} matching line(s), at least {item.min} "
-                        f"expected; stopped at line {at + 1}: {where}"]
+                return readings, (f"item {number}: {count} matching line(s), at least "
+                                  f"{item.min} expected; stopped at line {at + 1}: {where}")
             continue
         if at >= len(lines):
-            return [f"output ends after {len(lines)} lines; item {number} is missing"]
-        values, error = item.parse(lines[at])
+            return readings, f"output ends after {len(lines)} lines; item {number} is missing"
+        parsed, values, label, error = _split(item, lines[at])
         if error:
-            return [f"line {at + 1} {lines[at]!r}: {error}"]
-        parsed.append(values)
+            return readings, f"line {at + 1} {lines[at]!r}: {error}"
+        readings.append(_Reading(at + 1, item, None, None, parsed, values, label))
         at += 1
     if at < len(lines):
-        return [f"{len(lines) - at} unexpected line(s) from line {at + 1}: {lines[at]!r}"]
+        return readings, f"{len(lines) - at} unexpected line(s) from line {at + 1}: {lines[at]!r}"
+    return readings, None
+
+
+def match_lines(row, text):
+    """Checks `text` against the row's line items and relations; returns failures."""
+    readings, error = _walk(row, text)
+    if error:
+        return [error]
+    parsed = [reading.parsed for reading in readings]
     failures = []
     for relation in row.relations:
         try:
@@ -236,3 +318,24 @@ def match_lines(row, text):
         if not holds:
             failures.append(f"relation does not hold: {relation.description}{relation_error}")
     return failures
+
+
+def read_values(row, text):
+    """The values of every line of `text` read against the row: (entries, errors).
+
+    An entry is {"line": N (1-based), "name": the item's name ("" when it has none;
+    "NAME[k]" for the k-th line of a Many, counted from 0), "label": the line's
+    text with its values taken out, "values": [int, float or str, ...]}. A string
+    field pinned to a text is part of the label, not a value. `errors` names where
+    the output departs from the row's lines (the lines before it are still read);
+    relations are not evaluated here (match_lines does that)."""
+    readings, error = _walk(row, text)
+    entries = []
+    for reading in readings:
+        owner = reading.many if reading.many is not None else reading.item
+        name = getattr(owner, "name", None) or ""
+        if reading.many is not None:
+            name += f"[{reading.repeat}]"
+        entries.append({"line": reading.number, "name": name, "label": reading.label,
+                        "values": list(reading.values)})
+    return entries, [error] if error else []

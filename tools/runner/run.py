@@ -57,6 +57,10 @@ USAGE = """usage: ./probes COMMAND [OPTIONS]
       --jobs N            N private displays at once (default: one per core, {cores};
                           at most {max_jobs})
   compare A B   compare two results folders (or two desktops of a matrix run)
+  report DIR [DIR2]   write DIR/report.html: desktop, programs, outputs and pictures;
+            with DIR2 or a matrix run, pictures side by side, differences, values across desktops
+  approve [--no-build] [NAME...]   run the named programs (all when none is named) on the
+            fixed private desktop and re-approve the outputs that ran ok and alike 3 times
   test      set up, build, and run the whole test suite on private displays
   setup     install the Debian packages the suite needs (as root)
   build     configure and build into build/

@@ -1,0 +1,235 @@
+"""The report page of a small real matrix run, checked in a headless browser.
+
+Two private desktops (the default one, and the font "DejaVu Sans 11") run four
+programs with pictures on; `probes report` writes the page; Chromium loads it
+from disk and the page's own status line (filled in once everything loaded) says
+how many pictures loaded and which errors occurred. The checks read the page's
+DOM as the browser left it, and a screenshot is kept beside the fixture.
+
+    python3 tests/test_report.py BUILD_DIR [-v]
+    REPORT_TEST_OUTPUT=DIR keeps the fixture, the page and the screenshot in DIR.
+"""
+import html.parser
+import json
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+BUILD = os.path.join(ROOT, "build")
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+
+from runner import pictures  # noqa: E402
+
+# A hidden-window probe whose widths follow the font and whose "16px BITMAP_BUTTON"
+# is 26 x 26 by design; a probe that ends by a hard exit; a probe that shows windows
+# and ends by an early return; a later font-dependent probe (so that "differing
+# first" is not the catalogue's order); an oracle.
+PROGRAMS = ["field_dialog_widths", "message_dialog_layout", "toplevel_size_trace", "layer_selector_widths",
+            "plot_file_slot_order"]
+DESKTOPS = [("default", []), ("font", ["--font", "DejaVu Sans 11"])]
+
+
+def chromium():
+    for name in ("chromium", "chromium-browser"):
+        path = shutil.which(name)
+        if path:
+            return path
+    return None
+
+
+class Dom(html.parser.HTMLParser):
+    """What the checks need from the page: the status line, the programs table's
+    rows, the values table's rows and each cell's text."""
+
+    def __init__(self):
+        super().__init__()
+        self.status = None
+        self.program_rows = []  # (data-program, [cell texts])
+        self.value_rows = []  # (attributes, [cell texts])
+        self._table = None
+        self._row = None
+        self._cell = None
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        if attrs.get("id") == "page-status":
+            self.status = attrs
+        if tag == "table":
+            self._table = attrs.get("id")
+        elif tag == "tr" and self._table in ("programs", "values") and "data-program" in attrs:
+            self._row = (attrs, [])
+        elif tag == "td" and self._row is not None:
+            self._cell = []
+
+    def handle_endtag(self, tag):
+        if tag == "td" and self._cell is not None and self._row is not None:
+            self._row[1].append("".join(self._cell).strip())
+            self._cell = None
+        elif tag == "tr" and self._row is not None:
+            target = self.program_rows if self._table == "programs" else self.value_rows
+            target.append((self._row[0] if self._table == "values" else self._row[0]["data-program"],
+                           self._row[1]))
+            self._row = None
+        elif tag == "table":
+            self._table = None
+
+    def handle_data(self, data):
+        if self._cell is not None:
+            self._cell.append(data)
+
+
+def browser(page, *arguments, user_data):
+    command = [chromium(), "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+               "--disable-background-networking", "--disable-component-update", "--disable-sync",
+               "--disable-extensions", f"--user-data-dir={user_data}", "--virtual-time-budget=10000",
+               *arguments, "file://" + page]
+    return subprocess.run(command, capture_output=True, text=True, timeout=180, stdin=subprocess.DEVNULL)
+
+
+class ReportPageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not chromium():
+            raise RuntimeError("no chromium: `./probes test` installs it (Debian package chromium)")
+        kept = os.environ.get("REPORT_TEST_OUTPUT")
+        if kept:
+            shutil.rmtree(kept, ignore_errors=True)
+            os.makedirs(kept)
+            cls.work = kept
+        else:
+            cls.work = tempfile.mkdtemp(prefix="report-test-")
+            cls.addClassCleanup(shutil.rmtree, cls.work)
+        cls.run_root = os.path.join(cls.work, "run")
+        os.makedirs(cls.run_root)
+        with open(os.path.join(cls.run_root, "matrix.txt"), "w", encoding="utf-8") as file:
+            file.writelines(name + "\n" for name, _ in DESKTOPS)
+        for name, options in DESKTOPS:
+            env = dict(os.environ, FIXTURE_DISPLAY=" ".join(["private", *options]))
+            subprocess.run([os.path.join(ROOT, "tools", "private-display"), *options, "--",
+                            sys.executable, os.path.join(HERE, "report_fixture.py"), BUILD,
+                            os.path.join(cls.run_root, name), *PROGRAMS],
+                           check=True, capture_output=True, timeout=600, env=env)
+        # The same programs without pictures, to hold their outputs against.
+        cls.without = os.path.join(cls.work, "without-pictures")
+        subprocess.run([os.path.join(ROOT, "tools", "private-display"), "--",
+                        sys.executable, os.path.join(HERE, "report_fixture.py"), BUILD, cls.without,
+                        "--no-pictures", *PROGRAMS],
+                       check=True, capture_output=True, timeout=600)
+        start = time.monotonic()
+        cls.report = subprocess.run([os.path.join(ROOT, "probes"), "report", cls.run_root],
+                                    capture_output=True, text=True, timeout=300)
+        cls.report_seconds = time.monotonic() - start
+        cls.page = os.path.join(cls.run_root, "report.html")
+        profile = os.path.join(cls.work, "browser-profile")
+        cls.dumped = browser(cls.page, "--dump-dom", user_data=profile)
+        cls.dom = Dom()
+        cls.dom.feed(cls.dumped.stdout)
+        cls.screenshot = os.path.join(cls.work, "report.png")
+        cls.shot = browser(cls.page, f"--screenshot={cls.screenshot}", "--window-size=1400,2400",
+                           "--hide-scrollbars", user_data=profile)
+        shutil.rmtree(profile, ignore_errors=True)
+
+    def output(self, desktop, program):
+        with open(os.path.join(self.run_root, desktop, program + ".txt"), encoding="utf-8") as file:
+            return file.read().split("\n")
+
+    def line_of(self, program, text):
+        return next(number for number, line in enumerate(self.output("default", program), start=1)
+                    if text in line)
+
+    def test_pictures_change_no_output_and_hold_the_frame(self):
+        with open(os.path.join(self.run_root, "default", "run.json"), encoding="utf-8") as file:
+            with_pictures = {row["name"]: row for row in json.load(file)["programs"]}
+        with open(os.path.join(self.without, "run.json"), encoding="utf-8") as file:
+            without = {row["name"]: row for row in json.load(file)["programs"]}
+        for name in PROGRAMS:
+            with open(os.path.join(self.without, name + ".txt"), "rb") as file:
+                plain = file.read()
+            with open(os.path.join(self.run_root, "default", name + ".txt"), "rb") as file:
+                self.assertEqual(file.read(), plain, name)
+            self.assertEqual(with_pictures[name]["status"], without[name]["status"], name)
+        self.assertFalse([name for name in os.listdir(self.without) if name.endswith(".png")])
+        found = pictures.picture_files(os.path.join(self.run_root, "default"))
+        self.assertNotIn("field_dialog_widths", found)  # its dialog is never shown
+        self.assertNotIn("plot_file_slot_order", found)
+        self.assertTrue(found.get("message_dialog_layout"))  # written before its hard exit
+        # The warm-up frame, the frame and the dialog; the frame's picture is its outer
+        # size, title bar and borders included.
+        self.assertEqual(len(found["toplevel_size_trace"]), 3)
+        line = next(line for line in self.output("default", "toplevel_size_trace") if "SetSize mapped" in line)
+        outer = tuple(int(number) for number in re.search(r"GetSize (\d+) x (\d+)", line).groups())
+        width, height, _ = pictures.read_png(found["toplevel_size_trace"][1])
+        self.assertEqual((width, height), outer)
+
+    def test_report_is_written_with_its_constants_table(self):
+        self.assertEqual(self.report.returncode, 0, self.report.stderr)
+        self.assertIn("report in", self.report.stdout)
+        self.assertTrue(os.path.isfile(os.path.join(self.run_root, "constants.csv")))
+        print(f"\nreport built in {self.report_seconds:.1f} s", file=sys.stderr)
+
+    def test_every_picture_loaded_and_no_page_error(self):
+        status = self.dom.status
+        self.assertIsNotNone(status, self.dumped.stdout[-2000:])
+        self.assertEqual(status.get("data-state"), "loaded", status)
+        # Both desktops' pictures of toplevel_size_trace, and their difference or overlay.
+        self.assertGreaterEqual(int(status["data-images"]), 2, status)
+        self.assertEqual(status["data-broken"], "0", status)
+        self.assertEqual(status["data-errors"], "0", status)
+
+    def test_programs_that_differ_come_first(self):
+        order = [name for name, _ in self.dom.program_rows]
+        self.assertEqual(sorted(order), sorted(PROGRAMS))
+        differs = {name: self.output("default", name) != self.output("font", name) for name in PROGRAMS}
+        self.assertTrue(differs["field_dialog_widths"] and differs["layer_selector_widths"], differs)
+        self.assertFalse(differs["plot_file_slot_order"])
+        ranks = [not differs[name] for name in order]
+        self.assertEqual(ranks, sorted(ranks), order)
+        self.assertEqual(order[0], "field_dialog_widths")
+        self.assertLess(order.index("layer_selector_widths"), order.index("plot_file_slot_order"))
+        cells = {name: " ".join(texts) for name, texts in self.dom.program_rows}
+        self.assertIn("measured hidden", cells["field_dialog_widths"])
+        self.assertIn("command line: no window", cells["plot_file_slot_order"])
+        self.assertIn("3 pictures", cells["toplevel_size_trace"])
+
+    def value_rows(self, program, line):
+        return [(attributes, cells) for attributes, cells in self.dom.value_rows
+                if attributes["data-program"] == program and cells[1] == str(line)]
+
+    def test_a_design_constant_is_constant_and_a_font_width_varies(self):
+        constant = self.value_rows("field_dialog_widths", self.line_of("field_dialog_widths", "a 16px BITMAP_BUTTON"))
+        numbers = [(attributes, cells) for attributes, cells in constant if cells[-1] == "26"]
+        self.assertEqual(len(numbers), 2, constant)
+        for attributes, cells in numbers:
+            self.assertEqual(attributes["data-state"], "constant", cells)
+            self.assertEqual(cells[-2:], ["26", "26"])
+        fitted = self.value_rows("field_dialog_widths", self.line_of("field_dialog_widths", "WHOLE DIALOG after Fit"))
+        widths = [(attributes, cells) for attributes, cells in fitted if cells[-1].isdigit()]
+        self.assertTrue(widths, fitted)
+        width_attributes, width_cells = widths[0]
+        self.assertEqual(width_attributes["data-state"], "varies", width_cells)
+        self.assertIn("(default)", width_cells[6])
+        self.assertIn("(font)", width_cells[6])
+        # Every value is either constant or has its range.
+        for attributes, cells in self.dom.value_rows:
+            self.assertTrue(attributes["data-state"] == "constant" or ".." in cells[6], cells)
+
+    def test_screenshot_shows_the_page(self):
+        self.assertEqual(self.shot.returncode, 0, self.shot.stderr[-2000:])
+        with open(self.screenshot, "rb") as file:
+            head = file.read(24)
+        self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n")
+        self.assertEqual(struct.unpack(">II", head[16:24]), (1400, 2400))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
+        BUILD = sys.argv.pop(1)
+    unittest.main()

@@ -1,0 +1,158 @@
+"""Every number of a results folder as data: values.json and values.csv.
+
+For each program that left `<program>.txt`, every output line with its item's
+name, its label (the literal text with the number fields taken out) and its
+values, typed, read with the same output-check table (tests/checks/) that the
+runner and the tests check outputs with. A line that does not parse is kept, with
+its text and the reason, in both files and on standard error.
+
+    python3 -m runner.values DIR     (a results folder, or a matrix run's root)
+"""
+import csv
+import io
+import json
+import os
+import sys
+
+from runner import catalog
+
+TESTS = os.path.join(catalog.ROOT, "tests")
+
+
+def _table():
+    """The output-check table's rows and reader (tests/checks/)."""
+    if TESTS not in sys.path:
+        sys.path.insert(0, TESTS)
+    from checks import ROWS, table
+    return ROWS, table.read_values
+
+
+# Text files of a results folder that are no program's output.
+NOT_OUTPUT = {"summary.txt", "desktop.txt", "unstable.txt", "matrix.txt"}
+
+
+def program_names(folder):
+    """The programs with an output in `folder`, in catalogue order (others after)."""
+    present = {name[:-4] for name in os.listdir(folder)
+               if name.endswith(".txt") and name not in NOT_OUTPUT}
+    ordered = [program.name for program in catalog.load() if program.name in present]
+    return ordered + sorted(present - set(ordered))
+
+
+def read_program(name, text, rows=None, read_values=None):
+    """One program's record: {"name", "entries", "errors"}; every line of `text`
+    is either an entry or named in an entry of its own with an "error"."""
+    if rows is None or read_values is None:
+        rows, read_values = _table()
+    row = rows.get(name)
+    if row is None:
+        entries, errors = [], ["no row in the output-check table"]
+    else:
+        entries, errors = read_values(row, text)
+        entries = [dict(entry) for entry in entries]
+    lines = text.split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    parsed = {entry["line"] for entry in entries}
+    for number, line in enumerate(lines, start=1):
+        if number in parsed:
+            continue
+        mine = [error for error in errors if f"line {number} " in error or f"line {number}:" in error]
+        if mine or row is None:
+            reason = (mine or errors)[0]
+        elif errors:
+            reason = f"not read, the table's walk stopped before it: {errors[0]}"
+        else:
+            reason = "the output-check table reads no value from it"
+            errors.append(f"line {number} {line!r}: {reason}")
+        entries.append({"line": number, "name": "", "label": line, "values": [], "error": reason})
+    entries.sort(key=lambda entry: entry["line"])
+    return {"name": name, "entries": entries, "errors": [f"{name}: {error}" for error in errors]}
+
+
+def read_folder(folder):
+    """Records of every program in a results folder, in catalogue order."""
+    rows, read_values = _table()
+    records = []
+    for name in program_names(folder):
+        with open(os.path.join(folder, name + ".txt"), encoding="utf-8", errors="replace") as file:
+            text = file.read()
+        records.append(read_program(name, text, rows, read_values))
+    return records
+
+
+def write_whole(path, data):
+    """Writes `data` (str or bytes) under a temporary name, then renames it: the file
+    is there whole or not at all."""
+    if isinstance(data, str):
+        data = data.encode("utf-8")
+    partial = path + ".partial"
+    try:
+        with open(partial, "wb") as file:
+            file.write(data)
+        os.replace(partial, path)
+    finally:
+        if os.path.exists(partial):
+            os.remove(partial)
+
+
+def csv_text(records):
+    """One row per value (a line without values: one row with none), and one per
+    line that did not parse, with its reason in the last column."""
+    out = io.StringIO()
+    writer = csv.writer(out, lineterminator="\n")
+    writer.writerow(["program", "line", "name", "label", "field", "value", "type", "error"])
+    for record in records:
+        for entry in record["entries"]:
+            head = [record["name"], entry["line"], entry["name"], entry["label"]]
+            if entry.get("error") or not entry["values"]:
+                writer.writerow(head + ["", "", "", entry.get("error", "")])
+            for field, value in enumerate(entry["values"], start=1):
+                writer.writerow(head + [field, value, type(value).__name__, ""])
+        if not record["entries"] and record["errors"]:
+            writer.writerow([record["name"], "", "", "", "", "", "", record["errors"][0]])
+    return out.getvalue()
+
+
+def write(folder):
+    """Writes values.json and values.csv for a results folder; reports every line
+    that did not parse on standard error and returns those reports."""
+    records = read_folder(folder)
+    errors = [error for record in records for error in record["errors"]]
+    document = {"programs": records, "errors": errors}
+    write_whole(os.path.join(folder, "values.json"), json.dumps(document, indent=1) + "\n")
+    write_whole(os.path.join(folder, "values.csv"), csv_text(records))
+    for error in errors:
+        print(f"values: {folder}: {error}", file=sys.stderr)
+    return errors
+
+
+def desktops(folder):
+    """The desktop subfolders of a matrix run, in matrix.txt's order; [] otherwise."""
+    path = os.path.join(folder, "matrix.txt")
+    if not os.path.isfile(path):
+        return []
+    with open(path, encoding="utf-8") as file:
+        names = [line.split()[0] for line in file if line.strip() and not line.lstrip().startswith("#")]
+    return [(name, os.path.join(folder, name)) for name in names
+            if os.path.isdir(os.path.join(folder, name))]
+
+
+def write_all(folder):
+    """write() for a results folder, or for each desktop of a matrix run."""
+    folders = [path for _, path in desktops(folder)] or [folder]
+    errors = []
+    for each in folders:
+        errors += write(each)
+    return errors
+
+
+def main(argv):
+    if len(argv) != 1 or not os.path.isdir(argv[0]):
+        print("usage: python3 -m runner.values DIR", file=sys.stderr)
+        return 2
+    return 1 if write_all(argv[0]) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
