@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tools"))
 sys.path.insert(0, HERE)
 
 from checks.toolkit_metrics import SIZE_LINE  # noqa: E402
-from runner import pictures, report, values  # noqa: E402
+from runner import pictures, report, results, values  # noqa: E402
 
 LABELS = ("wxFrame  before Show", "wxFrame  after Show", "wxFrame  SetSize mapped",
           "wxDialog before Show", "wxDialog after Show", "wxDialog SetSize mapped")
@@ -157,7 +157,7 @@ class PicturesTest(unittest.TestCase):
     def test_a_written_picture_reads_back(self):
         rows = [bytes((x * 40 + y) % 256 for x in range(3 * 5)) for y in range(4)]
         path = os.path.join(self.folder, "p.1.png")
-        values.write_whole(path, pictures.encode_png(5, 4, rows))
+        results.write_whole(path, pictures.encode_png(5, 4, rows))
         self.assertEqual(pictures.read_png(path), (5, 4, rows))
         self.assertEqual(pictures.picture_files(self.folder), {"p": [path]})
 

@@ -25,12 +25,7 @@ import sys
 import time
 import urllib.parse
 
-from runner import catalog, pictures, values
-
-try:  # the runner's own comparison, where it lives in the runner package
-    from runner import compare
-except ImportError:
-    import compare
+from runner import catalog, compare, pictures, results, values
 
 DIFF_FOLDER = "report-diff"
 
@@ -52,7 +47,7 @@ class Side:
         self.programs, self.started = _program_rows(folder)
         self.outputs = {}
         for name_ in os.listdir(folder):
-            if name_.endswith(".txt") and name_ not in values.NOT_OUTPUT:
+            if name_.endswith(".txt") and name_ not in compare.NOT_OUTPUT:
                 self.outputs[name_[:-4]] = _read_text(os.path.join(folder, name_))
         self.pictures = pictures.picture_files(folder)
         self.values, self.values_error = _values_of(folder)
@@ -187,7 +182,7 @@ def _picture_difference(name, number, path_a, path_b, diff_folder):
     if changed:
         os.makedirs(diff_folder, exist_ok=True)
         diff_path = os.path.join(diff_folder, f"{name}.{number}.png")
-        values.write_whole(diff_path, pictures.encode_png(*picture))
+        results.write_whole(diff_path, pictures.encode_png(*picture))
     return PictureDifference(number, path_a, path_b, diff_path, changed, box=box)
 
 
@@ -415,9 +410,9 @@ def build(folders):
     page.add(f"<script>{LATE_SCRIPT}</script></body></html>\n")
 
     path = os.path.join(out, "report.html")
-    values.write_whole(path, "\n".join(page.parts))
+    results.write_whole(path, "\n".join(page.parts))
     if matrix:
-        values.write_whole(os.path.join(out, "constants.csv"), constants_csv(sides, rows))
+        results.write_whole(os.path.join(out, "constants.csv"), constants_csv(sides, rows))
     return path, notes
 
 

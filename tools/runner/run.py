@@ -19,7 +19,7 @@ import time
 from dataclasses import dataclass, field
 from typing import Optional
 
-from . import catalog, results
+from . import catalog, results, values
 from .display import (DesktopOptions, DisplayFailed, Interrupted, OptionError, PrivateDisplay,
                       VALUE_OPTIONS)
 from .execute import DisplayDied, Stopped, execute, kill_group
@@ -595,6 +595,8 @@ class Runner:
             results.write_json(os.path.join(folder, "run.json"), record)
             if unstable:
                 results.write_whole(os.path.join(folder, "unstable.txt"), unstable)
+            # Every number as data, read with the same table that gave the verdicts.
+            values.write(folder)
         finally:
             results.remove_temporary(folder)
             print("\n".join(summary), flush=True)

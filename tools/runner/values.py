@@ -15,6 +15,8 @@ import os
 import sys
 
 from runner import catalog
+from runner.compare import NOT_OUTPUT
+from runner.results import write_whole
 
 TESTS = os.path.join(catalog.ROOT, "tests")
 
@@ -25,10 +27,6 @@ def _table():
         sys.path.insert(0, TESTS)
     from checks import ROWS, table
     return ROWS, table.read_values
-
-
-# Text files of a results folder that are no program's output.
-NOT_OUTPUT = {"summary.txt", "desktop.txt", "unstable.txt", "matrix.txt"}
 
 
 def program_names(folder):
@@ -79,21 +77,6 @@ def read_folder(folder):
             text = file.read()
         records.append(read_program(name, text, rows, read_values))
     return records
-
-
-def write_whole(path, data):
-    """Writes `data` (str or bytes) under a temporary name, then renames it: the file
-    is there whole or not at all."""
-    if isinstance(data, str):
-        data = data.encode("utf-8")
-    partial = path + ".partial"
-    try:
-        with open(partial, "wb") as file:
-            file.write(data)
-        os.replace(partial, path)
-    finally:
-        if os.path.exists(partial):
-            os.remove(partial)
 
 
 def csv_text(records):
