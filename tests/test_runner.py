@@ -235,7 +235,10 @@ class ProgramFaults(FakeTree):
         self.assertEqual(status, 0, log)
         self.assertEqual(self.verdicts(out), {"fine": "ok", "shown": "ok"})
         self.assertEqual(sorted(os.listdir(out)), ["desktop.txt", "fine.txt", "run.json",
-                                                   "shown.1.png", "shown.txt", "summary.txt"])
+                                                   "shown.1.png", "shown.txt", "summary.txt",
+                                                   "values.csv", "values.json"])
+        with open(os.path.join(out, "values.json")) as file:
+            self.assertEqual(json.load(file)["errors"], [])
         self.assertTrue(log.rstrip().endswith(f"results in {out}"), log)
         self.assertEqual(self.read(os.path.join(out, "desktop.txt")),
                          "display: private\nwindow manager: stand-in\n")
