@@ -15,7 +15,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from checks.settings_panels import FILTER, ROWS  # noqa: E402
-from checks.table import match_lines  # noqa: E402
+from checks.table import match_lines, read_values  # noqa: E402
 
 PRIVATE_DISPLAY = os.path.join(HERE, "..", "tools", "private-display")
 BUILD_DIR = os.environ.get("PROBES_BUILD_DIR", "")
@@ -41,24 +41,28 @@ class FilterFaults(unittest.TestCase):
     def test_real_output_passes(self):
         self.assertEqual(match_lines(FILTER, self.output), [])
 
-    def reprinted(self, first, last, change):
-        """The output with lines first..last-1 printed again from changed values."""
+    def reprinted(self, series, change):
+        """The output with the lines of the named Series printed again from changed values."""
         lines = self.output.split("\n")
-        for index in range(first, last):
-            item = FILTER.lines[index]
-            values, error = item.parse(lines[index])
+        items = next(item for item in FILTER.lines if item.name == series).items
+        entries, errors = read_values(FILTER, self.output)
+        self.assertEqual(errors, [])
+        numbers = [entry["line"] for entry in entries if entry["name"].startswith(series + "[")]
+        self.assertEqual(len(numbers), len(items))
+        for item, number in zip(items, numbers):
+            values, error = item.parse(lines[number - 1])
             self.assertIsNone(error)
-            lines[index] = item.fmt % change(values)
+            lines[number - 1] = item.fmt % change(values)
         return "\n".join(lines)
 
     def test_faults_are_found(self):
         faults = {
             # The fonts never reached the best sizes: every point size measures alike.
-            "fonts not applied": lambda: self.reprinted(5, 10, lambda v: (v[0], 85, 22, 85, 22)),
+            "fonts not applied": lambda: self.reprinted("sizes", lambda v: (v[0], 85, 22, 85, 22)),
             # The client DC kept the GUI font: text a ninth wider than at the info font.
             "text measured at the GUI font": lambda: self.reprinted(
-                14, 24, lambda v: (v[0], v[1], v[2] * 10 // 9, v[1] - v[2] * 10 // 9)),
-            "grid never laid out": lambda: self.reprinted(28, 39, lambda v: v[:3] + (0, 0) + v[5:]),
+                "widths", lambda v: (v[0], v[1], v[2] * 10 // 9, v[1] - v[2] * 10 // 9)),
+            "grid never laid out": lambda: self.reprinted("cells", lambda v: v[:3] + (0, 0) + v[5:]),
             "hidden suffix dropped": lambda: self.output.replace("    [hidden]", "  "),
             "hidden cell skipped": lambda: re.sub(r"(?m)^   Locked items .*\n", "", self.output),
         }
