@@ -384,7 +384,7 @@ def _check_relation(relation, names):
             inner = None  # a list
         else:
             inner = getattr(item, "fields_named", None)
-        if attribute and inner and attribute not in inner:
+        if attribute and inner is not None and attribute not in inner:
             raise ValueError(f"relation {relation.description!r} reads report.{name}.{attribute}: "
                              f"{name!r} has no {attribute!r}")
 
@@ -401,8 +401,11 @@ def _report_attributes(function, seen):
         for at, instruction in enumerate(instructions):
             following = [i for i in instructions[at + 1:at + 3]
                          if i.opname in ("LOAD_ATTR", "LOAD_METHOD")]
-            if instruction.opname in ("LOAD_FAST", "LOAD_DEREF", "LOAD_CLOSURE") \
-                    and instruction.argval == "report" and following \
+            loaded = instruction.argval
+            if instruction.opname == "LOAD_FAST_LOAD_FAST":  # two locals at once: the second
+                loaded = loaded[1]
+            if instruction.opname.startswith(("LOAD_FAST", "LOAD_DEREF", "LOAD_CLOSURE")) \
+                    and loaded == "report" and following \
                     and following[0] is instructions[at + 1]:
                 second = following[1].argval if len(following) > 1 \
                     and following[1] is instructions[at + 2] else None
@@ -571,3 +574,10 @@ def read_values(row, text):
     entries = [{"line": reading.number, "name": reading.name, "label": reading.label,
                 "values": list(reading.values)} for reading in readings]
     return entries, [error] if error else []
+
+
+# The load-time check reads bytecode; a Python that compiles attribute reads in
+# another way must stop the table from loading rather than let every name pass.
+if _report_attributes(lambda report: [report.lines.width for _ in report.many], set()) \
+        != {("lines", "width"), ("many", None)}:
+    raise RuntimeError("this Python's bytecode hides which lines a relation reads")
