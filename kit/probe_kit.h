@@ -83,8 +83,9 @@ extern GtkWidget* g_top;
 // The last image read back (CAIRO_FORMAT_ARGB32), or nullptr.
 extern cairo_surface_t* g_shot;
 
-// Reads the whole toplevel of `window` back from the X server into g_shot and
-// prints one line saying how that went.
+// Reads the whole toplevel of `window` back from the X server into g_shot,
+// releasing the image it replaces, and prints one line saying how that went. A
+// failed read-back leaves the current image in place.
 void snapshot(wxWindow* window);
 
 // One pixel of g_shot at (x, y) in g_top's coordinates, as red, green, blue,

@@ -19,9 +19,12 @@ void snapshot(wxWindow* window)
                             ? gdk_pixbuf_get_from_window(gdkWindow, 0, 0, width, height)
                             : nullptr;
     if (!pixbuf) {
+        // The image read back before, if any, stays the current one.
         puts("  (could not read the window back from the server)");
         return;
     }
+    if (g_shot)
+        cairo_surface_destroy(g_shot);
     g_shot = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(g_shot);
     gdk_cairo_set_source_pixbuf(cr, pixbuf, 0, 0);

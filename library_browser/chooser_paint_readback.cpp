@@ -380,8 +380,6 @@ public:
 
         printf("\n== the same dialog, now in :backdrop (active = %d)\n",
                gtk_window_is_active(toplevelOf(dialog)));
-        cairo_surface_destroy(g_shot);
-        g_shot = nullptr;
         snapshot(dialog);
         rendered("treePanel (dialog face)", treePanel, 2, 2);
         rendered("wxSearchCtrl", search, -1, -1);

@@ -6,21 +6,20 @@ output-check table (tests/checks/*.py).
 
 A GUI program runs on a private display (tools/private-display) started once for
 all runs, with a window manager unless --no-wm is given (the row's relations that
-need a frame are then swapped for their frameless forms). The check fails when the exit status differs from the row's, when a
-line does not match its format (in order, no line missing or extra), when one of
-the row's relations between lines does not hold, or when two runs print
-different bytes.
+need a frame are then swapped for their frameless forms). The check fails when
+the exit status differs from the row's, when a line does not match its format
+(in order, no line missing or extra), when one of the row's relations between
+lines does not hold, or when two runs print different bytes.
 """
 import argparse
 import os
 import subprocess
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+from probetest import PRIVATE_DISPLAY
 
-from checks import ROWS  # noqa: E402
-from checks.table import match_lines  # noqa: E402
+from checks import ROWS
+from checks.table import match_lines
 
 
 def run_inside(executable, runs, timeout, args, env):
@@ -55,8 +54,7 @@ def main():
 
     if row.gui and not options.inside:
         # Re-run this script on a private display of its own.
-        tool = os.path.join(HERE, "..", "tools", "private-display")
-        command = [tool] + (["--no-wm"] if options.no_wm else []) + [
+        command = [PRIVATE_DISPLAY] + (["--no-wm"] if options.no_wm else []) + [
             "--", sys.executable, os.path.abspath(__file__), options.name,
             os.path.abspath(options.executable), "--runs", str(options.runs),
             "--timeout", str(options.timeout), "--inside"] + (["--no-wm"] if options.no_wm else [])

@@ -243,6 +243,30 @@ TEST_F(Rendered, NoShotIsOff)
               "  panel                      at   30,  20   40x10    painted #000000 a=00 (OFF)");
 }
 
+// The kit's snapshot(), on the same shown frame: a new image releases the one it
+// replaces; a read-back that fails leaves the current image as it was.
+TEST_F(Rendered, SnapshotReleasesTheImageItReplaces)
+{
+    useShot(10, 10, A);
+    cairo_surface_t* old = cairo_surface_reference(g_shot);
+    EXPECT_EQ(printed([&] { snapshot(frame); }).rfind("  (toplevel read back from the server, ", 0), 0u);
+    EXPECT_NE(g_shot, old);
+    EXPECT_EQ(cairo_surface_get_reference_count(old), 1u);  // only the test's own reference
+    cairo_surface_destroy(old);
+}
+
+TEST_F(Rendered, FailedReadBackKeepsTheCurrentImage)
+{
+    // A frame never shown has no window on the server to read back.
+    wxFrame* hidden = new wxFrame(nullptr, wxID_ANY, "hidden", wxDefaultPosition, wxSize(50, 50));
+    useShot(10, 10, A);
+    cairo_surface_t* current = g_shot;
+    EXPECT_EQ(printed([&] { snapshot(hidden); }), "  (could not read the window back from the server)\n");
+    EXPECT_EQ(g_shot, current);
+    EXPECT_EQ(cairo_surface_get_reference_count(current), 1u);
+    hidden->Destroy();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)

@@ -3,24 +3,21 @@ make: bit-exact stripline values and their physics, the plot-file order against 
 independent model of libstdc++'s std::sort, and barcode_matrix_dump over many
 argument vectors.
 
-    python3 test_oracles.py BUILD_DIR [unittest options]
+    python3 test_oracles.py [unittest options]   (the build: PROBES_BUILD_DIR, else build/)
 
-BUILD_DIR is the CMake build folder; the oracles are in its oracles/ folder. They
-need no display.
+The oracles need no display.
 """
 import math
-import os
 import random
 import subprocess
-import sys
 import unittest
 
-ORACLES = ""  # set from the command line
+from probetest import executable, main
 
 
 def run(name, *args):
     """Runs an oracle with `args` (str or bytes); returns (status, stdout, stderr) as bytes."""
-    done = subprocess.run([os.path.join(ORACLES, name)] + list(args), stdin=subprocess.DEVNULL,
+    done = subprocess.run([executable(name)] + list(args), stdin=subprocess.DEVNULL,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
     return done.returncode, done.stdout, done.stderr
 
@@ -474,6 +471,4 @@ class BarcodeMatrixDump(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
-        ORACLES = os.path.join(sys.argv.pop(1), "oracles")
-    unittest.main()
+    main()

@@ -1,33 +1,14 @@
 """Settings panel probes beyond their rows: the faults their rows must catch.
 
-    python3 test_settings_panels.py BUILD_DIR [unittest options]
-
-BUILD_DIR is the build folder (the probes are in BUILD_DIR/settings_panels); it
-may also come from PROBES_BUILD_DIR.
+    python3 test_settings_panels.py [unittest options]   (the build: PROBES_BUILD_DIR, else build/)
 """
-import os
 import re
-import subprocess
-import sys
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+from probetest import main, run
 
-from checks.settings_panels import FILTER, ROWS  # noqa: E402
-from checks.table import match_lines  # noqa: E402
-
-PRIVATE_DISPLAY = os.path.join(HERE, "..", "tools", "private-display")
-BUILD_DIR = os.environ.get("PROBES_BUILD_DIR", "")
-
-
-def binary(name):
-    return os.path.join(BUILD_DIR, "settings_panels", name)
-
-
-def run_without_window_manager(*command):
-    return subprocess.run([PRIVATE_DISPLAY, "--no-wm", "--"] + list(command), stdin=subprocess.DEVNULL,
-                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=300)
+from checks.settings_panels import FILTER
+from checks.table import match_lines, read_values
 
 
 class FilterFaults(unittest.TestCase):
@@ -35,30 +16,35 @@ class FilterFaults(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        done = run_without_window_manager(binary("selection_filter_layout"))
-        cls.output = done.stdout.decode("utf-8")
+        _, cls.output = run("selection_filter_layout", "--no-wm")
 
     def test_real_output_passes(self):
         self.assertEqual(match_lines(FILTER, self.output), [])
 
-    def reprinted(self, first, last, change):
-        """The output with lines first..last-1 printed again from changed values."""
+    def reprinted(self, series, change):
+        """The output with the lines of the named Series printed again from changed values."""
         lines = self.output.split("\n")
-        for index in range(first, last):
-            item = FILTER.lines[index]
-            values, error = item.parse(lines[index])
+        items = next(item for item in FILTER.lines if item.name == series).items
+        entries, errors = read_values(FILTER, self.output)
+        self.assertEqual(errors, [])
+        # A named element of a Series is read under its own name.
+        names = {item.name or f"{series}[{index}]" for index, item in enumerate(items)}
+        numbers = [entry["line"] for entry in entries if entry["name"] in names]
+        self.assertEqual(len(numbers), len(items))
+        for item, number in zip(items, numbers):
+            values, error = item.parse(lines[number - 1])
             self.assertIsNone(error)
-            lines[index] = item.fmt % change(values)
+            lines[number - 1] = item.fmt % change(values)
         return "\n".join(lines)
 
     def test_faults_are_found(self):
         faults = {
             # The fonts never reached the best sizes: every point size measures alike.
-            "fonts not applied": lambda: self.reprinted(5, 10, lambda v: (v[0], 85, 22, 85, 22)),
+            "fonts not applied": lambda: self.reprinted("sizes", lambda v: (v[0], 85, 22, 85, 22)),
             # The client DC kept the GUI font: text a ninth wider than at the info font.
             "text measured at the GUI font": lambda: self.reprinted(
-                14, 24, lambda v: (v[0], v[1], v[2] * 10 // 9, v[1] - v[2] * 10 // 9)),
-            "grid never laid out": lambda: self.reprinted(28, 39, lambda v: v[:3] + (0, 0) + v[5:]),
+                "widths", lambda v: (v[0], v[1], v[2] * 10 // 9, v[1] - v[2] * 10 // 9)),
+            "grid never laid out": lambda: self.reprinted("cells", lambda v: v[:3] + (0, 0) + v[5:]),
             "hidden suffix dropped": lambda: self.output.replace("    [hidden]", "  "),
             "hidden cell skipped": lambda: re.sub(r"(?m)^   Locked items .*\n", "", self.output),
         }
@@ -69,6 +55,4 @@ class FilterFaults(unittest.TestCase):
                 self.assertNotEqual(match_lines(FILTER, faulty), [])
 
 if __name__ == "__main__":
-    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
-        BUILD_DIR = sys.argv.pop(1)
-    unittest.main()
+    main()

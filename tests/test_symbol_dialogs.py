@@ -3,23 +3,14 @@
 With and without a window manager side by side: the frame changes only the
 dialog's own outer size and position, never the layout inside it.
 
-    python3 test_symbol_dialogs.py BUILD_DIR [unittest options]
-
-BUILD_DIR is the build folder (the probes are in BUILD_DIR/symbol_dialogs).
+    python3 test_symbol_dialogs.py [unittest options]   (the build: PROBES_BUILD_DIR, else build/)
 """
-import os
-import subprocess
-import sys
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+from probetest import main, run
 
-from checks import ROWS  # noqa: E402
-from checks.table import match_lines  # noqa: E402
-
-BUILD = os.environ.get("PROBES_BUILD_DIR", "")
-PRIVATE_DISPLAY = os.path.join(HERE, "..", "tools", "private-display")
+from checks import ROWS
+from checks.table import match_lines
 
 # Per program: the line prefixes that carry the dialog's outer size or position,
 # the only lines a window manager may change.
@@ -30,15 +21,6 @@ FRAME_LINES = {
     "update_symbols_layout": ("dialog GetSize (after Fit)",),
     "message_dialog_layout": ("window ", "wxRichMessageDialog "),
 }
-
-
-def run(name, *display_options):
-    """Runs one probe on a private display; returns (status, standard output)."""
-    binary = os.path.join(BUILD, "symbol_dialogs", name)
-    # The timeout only stops a probe that would never end by itself.
-    done = subprocess.run([PRIVATE_DISPLAY, *display_options, "--", binary],
-                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=120)
-    return done.returncode, done.stdout.decode("utf-8", "replace")
 
 
 def inner_lines(name, text):
@@ -67,6 +49,4 @@ class WindowManagers(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
-        BUILD = sys.argv.pop(1)
-    unittest.main()
+    main()

@@ -1,7 +1,7 @@
 """The output-check table's own pieces: a check that cannot fail would pass anything."""
 import unittest
 
-from checks.table import F, Many, R, Rel, Row, match_lines, read_values
+from checks.table import F, Group, Many, R, Rel, Row, Series, match_lines, read_values
 
 
 class FormatLines(unittest.TestCase):
@@ -63,10 +63,10 @@ class FormatLines(unittest.TestCase):
 
 class WholeOutputs(unittest.TestCase):
     ROW = Row(status=0,
-              lines=["== head", F("%-3s %d", "a"), Many(R(r"  run (\d+)"), min=1, max=3),
-                     F("total %d")],
+              lines=["== head", F("%-3s %d", "a"), Many(R(r"  run (\d+)"), min=1, max=3, name="runs"),
+                     F("total %d", name="total")],
               relations=[Rel("total is the sum of the runs",
-                             lambda lines: lines[-1][0] == sum(l[0] for l in lines[2:-1]))])
+                             lambda report: report.total == sum(report.runs))])
 
     def failures(self, text):
         return match_lines(self.ROW, text)
@@ -90,8 +90,109 @@ class WholeOutputs(unittest.TestCase):
                 self.assertNotEqual(self.failures(text), [])
 
     def test_relation_that_raises_fails(self):
-        row = Row(status=0, lines=[F("%d")], relations=[Rel("bad", lambda lines: lines[5])])
-        self.assertNotEqual(match_lines(row, "1\n"), [])
+        row = Row(status=0, lines=[F("%d", name="n")], relations=[Rel("bad", lambda report: 1 / report.n)])
+        self.assertNotEqual(match_lines(row, "0\n"), [])
+
+
+class Records(unittest.TestCase):
+    """What a relation receives: the parsed output as a record of named items."""
+
+    def report(self, lines, text):
+        seen = []
+        row = Row(status=0, lines=lines, relations=[Rel("keep", lambda report: seen.append(report) or True)])
+        self.assertEqual(match_lines(row, text), [])
+        return seen[0]
+
+    def test_shapes(self):
+        report = self.report(
+            [F("%-6s %d x %d", "client", name="client", fields="width height"),
+             F("%-6s %d x %d", "frame", name="frame"),
+             F("chars %d", name="chars"),
+             Many(F("  run %d of %s"), name="runs"),
+             Many(R(r"  (?P<word>\w+)=(?P<count>\d+)"), name="words"),
+             Series(F("a %d", name="a"), F("b %d"), name="letters"),
+             Group("--", F("size %d", name="size"), Many(F("  item %d"), name="items"), name="block"),
+             R(r"text: (.*)", name="text")],
+            "client 3 x 4\nframe  5 x 6\nchars 8\n  run 1 of x\n  run 2 of y\n  ab=3\n"
+            "a 1\nb 2\n--\nsize 7\n  item 9\ntext: 12 monkeys\n")
+        self.assertEqual((report.client.width, report.client.height), (3, 4))
+        self.assertEqual(report.frame, (5, 6))            # no field names: a tuple
+        self.assertEqual(report.chars, 8)                 # one value: the value itself
+        self.assertEqual(report.runs, [(1, "x"), (2, "y")])  # a Many: a list of its lines
+        self.assertEqual((report.words[0].word, report.words[0].count), ("ab", 3))
+        self.assertEqual((report.letters, report.a), ([1, 2], 1))
+        self.assertEqual((report.block.size, report.block.items), (7, [9]))
+        self.assertEqual(report.text, "12 monkeys")
+
+    def test_empty_many_is_an_empty_list(self):
+        report = self.report([F("n %d", name="n"), Many(F("  run %d"), name="runs")], "n 0\n")
+        self.assertEqual(report.runs, [])
+
+
+def helper_reading_a_missing_line(report):
+    return report.absent > 0
+
+
+class LoadTimeFaults(unittest.TestCase):
+    """A row that names what it does not have is refused when the table is loaded."""
+    LINES = [F("client %d x %d", name="client", fields="width height"),
+             Group(F("size %d", name="size"), name="block"), F("chars %d", name="chars")]
+    CASES = [
+        # relation (or row change), a word the error must hold
+        (lambda report: report.absent > 0, "absent"),
+        (lambda report: all(report.absent for _ in range(2)), "absent"),   # inside a generator
+        (lambda report: report.client.depth > 0, "depth"),                 # no such field
+        (lambda report: report.block.missing > 0, "missing"),              # not in the group
+        (lambda report: helper_reading_a_missing_line(report), "absent"),  # in a called helper
+        (lambda lines: lines.chars > 0, "report"),                         # unchecked argument name
+    ]
+
+    def test_unknown_names_fail_at_load(self):
+        for function, word in self.CASES:
+            with self.subTest(word=word):
+                with self.assertRaises(ValueError) as raised:
+                    Row(status=0, lines=self.LINES, relations=[Rel("r", function)])
+                self.assertIn(word, str(raised.exception))
+
+    def test_a_framed_replacement_is_checked_too(self):
+        good = Rel("good", lambda report: report.chars > 0)
+        with self.assertRaises(ValueError):
+            Row(status=0, lines=self.LINES, relations=[good],
+                framed={good: Rel("bad", lambda report: report.absent)})
+
+    def test_malformed_names_fail_at_load(self):
+        cases = {
+            "two lines with one name": lambda: Row(0, [F("%d", name="n"), F("x %d", name="n")]),
+            "a name that is no identifier": lambda: Row(0, [F("%d", name="two words")]),
+            "field names for the wrong count": lambda: F("%d x %d", fields="width"),
+            "a pinned label is no value": lambda: F("%-5s %d", "a", fields="label width"),
+        }
+        for name, make in cases.items():
+            with self.subTest(name):
+                self.assertRaises(ValueError, make)
+
+    def test_the_relations_read_known_names(self):
+        row = Row(status=0, lines=self.LINES,
+                  relations=[Rel("ok", lambda report: report.client.width + report.block.size)])
+        self.assertEqual(match_lines(row, "client 1 x 2\nsize 3\nchars 4\n"), [])
+
+
+class InsertedLines(unittest.TestCase):
+    """A line added to a report and its row needs no edit to the row's relations."""
+    RELATIONS = [Rel("the window holds the client", lambda report: report.window >= report.client),
+                 Rel("the border is the difference", lambda report: report.border == report.window - report.client)]
+
+    def row(self, inserted):
+        return Row(status=0, relations=self.RELATIONS, lines=[
+            F("client %d", name="client"), *inserted, F("window %d", name="window"),
+            F("border %d", name="border")])
+
+    def test_same_relations_before_and_after(self):
+        before = self.row([])
+        after = self.row(["-- new heading --", Many(F("  extra %d"))])
+        self.assertEqual(match_lines(before, "client 5\nwindow 9\nborder 4\n"), [])
+        self.assertEqual(match_lines(after, "client 5\n-- new heading --\n  extra 1\nwindow 9\nborder 4\n"), [])
+        self.assertNotEqual(match_lines(after, "client 5\n-- new heading --\nwindow 9\nborder 3\n"), [])
 
 
 class Values(unittest.TestCase):
@@ -114,6 +215,15 @@ class Values(unittest.TestCase):
             # A free string field is a value; the one pinned to a text is label.
             {"line": 6, "name": "", "label": "|end", "values": ["ok"]},
         ])
+
+    def test_names_inside_groups_and_series(self):
+        row = Row(status=0, lines=[
+            Series(Group(F("size %d", name="size"), Many(F("  item %d"), name="items")),
+                   F("b %d", name="b"), F("c %d"), name="parts")])
+        entries, errors = read_values(row, "size 1\n  item 2\n  item 3\nb 4\nc 5\n")
+        self.assertEqual(errors, [])
+        self.assertEqual([entry["name"] for entry in entries],
+                         ["parts[0].size", "parts[0].items[0]", "parts[0].items[1]", "b", "parts[2]"])
 
     def test_errors_name_the_line_and_keep_what_was_read(self):
         cases = [

@@ -4,35 +4,18 @@ save_dialog_defaults with "NERIX_DOCUMENTS_HOME" set to an existing folder, to
   the variable only moves the base of the templates path, and only a folder that
   really exists is reported as existing and opened by the chooser.
 
-    python3 test_toolkit_metrics.py BUILD_DIR [unittest options]
-
-BUILD_DIR is the build folder (the probes are in BUILD_DIR/toolkit_metrics).
+    python3 test_toolkit_metrics.py [unittest options]   (the build: PROBES_BUILD_DIR, else build/)
 """
 import os
-import subprocess
-import sys
 import tempfile
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+from probetest import main, run
 
-from checks import ROWS  # noqa: E402
-from checks.table import match_lines  # noqa: E402
+from checks import ROWS
+from checks.table import match_lines
 
-BUILD = os.environ.get("PROBES_BUILD_DIR", "")
-PRIVATE_DISPLAY = os.path.join(HERE, "..", "tools", "private-display")
 TEMPLATE_LEVELS = os.path.join("nerix", "10.0", "template")
-
-
-def run(name, *display_options, env=None):
-    """Runs one probe on a private display; returns (status, standard output)."""
-    binary = os.path.join(BUILD, "toolkit_metrics", name)
-    # The timeout only stops a probe that would never end by itself.
-    done = subprocess.run([PRIVATE_DISPLAY, *display_options, "--", binary],
-                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=120,
-                          env=env)
-    return done.returncode, done.stdout.decode("utf-8", "replace")
 
 
 def field(text, prefix):
@@ -97,6 +80,4 @@ class DocumentsHome(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
-        BUILD = sys.argv.pop(1)
-    unittest.main()
+    main()

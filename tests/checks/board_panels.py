@@ -1,20 +1,27 @@
 """Rows for the board and viewer panel probes."""
-from .table import F, Rel, Row
+from .table import F, Rel, Row, Series
 
 # appearance_row_layout
 ROW_REPORT = "  %-30s best %3d x %-3d   size %3d x %d"
+SIZES = "best_width best_height width height"
 PAGE_LINE = "  page 1 at (%d, %d) size %d x %d inside a %d x %d book"
 TAB_STRIP_LINE = "  -> tab strip + frame above the page: %d px"
 
 # layer_selector_widths
 SELECTOR_REPORT = "  %-26s best %3d x %-3d   size %3d x %-3d   min %3d x %d"
+SELECTOR_SIZES = "best_width best_height width height min_width min_height"
 EXTENT_LINE = "  text extent %d x %d  ->  EnsureTextCtrlWidth would set width %d (text + 10)"
 
 # layer_panel_shade
 SHADE_LINE = "%-38s rgb(%3d, %3d, %3d)  %s"
 
+
+def shade(label, name):
+    return F(SHADE_LINE, label, name=name, fields="red green blue html")
+
 # message_panel_columns
 COLUMN_LINE = "%-24s %-24s %5d %5d %5d"
+COLUMN_FIELDS = "x width pitch"  # m_X, measured text width, pitch
 START_LINE = "%-24s %5d"
 ITEMS = [
     ("Format", "X1"),
@@ -33,34 +40,23 @@ def lightened_110(channel):
     return int(min(max(255 + alpha * (channel - 255), 0.0), 255.0))
 
 
+def rgb(line):
+    return line.red, line.green, line.blue
+
+
 def shade_is_110_of(shade, base):
-    return shade[1:4] == tuple(lightened_110(channel) for channel in base[1:4])
+    return rgb(shade) == tuple(lightened_110(channel) for channel in rgb(base))
 
 
 def hex_matches_rgb(line):
-    return line[4] == "#%02X%02X%02X" % line[1:4]
+    return line.html == "#%02X%02X%02X" % rgb(line)
 
 
-# Indices of the parsed lines of message_panel_columns.
-FONT_SIZE, BEST_HEIGHT, SIX_SPACES = 1, 6, 5
-FIRST_COLUMN = 9  # after the seven figures, a blank line and the header
-FIRST_START = FIRST_COLUMN + len(ITEMS) + 2
-
-
-def padded_columns(lines):
-    return lines[FIRST_COLUMN:FIRST_COLUMN + len(ITEMS)]
-
-
-def unpadded_starts(lines):
-    return [line[1] for line in lines[FIRST_START:FIRST_START + len(ITEMS)]]
-
-
-def unpadded_widths(lines):
+def unpadded_widths(report):
     """Width of each column text without blanks, from the starts of the second pass
     (the last column has no successor, so it is left out)."""
-    w = lines[FONT_SIZE][0]
-    starts = unpadded_starts(lines)
-    return [b - a - w for a, b in zip(starts, starts[1:])]
+    starts = report.unpadded_starts
+    return [b - a - report.w_size.width for a, b in zip(starts, starts[1:])]
 
 
 ROWS = {
@@ -69,30 +65,36 @@ ROWS = {
         lines=[
             F("font: %s"),
             "",
-            F(ROW_REPORT, "opacity wxSlider"),
-            F(ROW_REPORT, "row label (wxStaticText)"),
-            F(ROW_REPORT, "wxCheckBox"),
-            F(ROW_REPORT, "wxTextCtrl (the --ctl-height)"),
+            Series(
+                F(ROW_REPORT, "opacity wxSlider", name="slider", fields=SIZES),
+                F(ROW_REPORT, "row label (wxStaticText)", fields=SIZES),
+                F(ROW_REPORT, "wxCheckBox", fields=SIZES),
+                F(ROW_REPORT, "wxTextCtrl (the --ctl-height)", fields=SIZES),
+                name="row_controls"),
             F(ROW_REPORT, "wxNotebook", None, None, 250, 400),
             "",
             "after layout:",
-            F(ROW_REPORT, "opacity wxSlider"),
-            F(ROW_REPORT, "wxNotebook", None, None, 250, 400),
-            F(PAGE_LINE, None, None, None, None, 250, 400),
-            F(TAB_STRIP_LINE),
+            F(ROW_REPORT, "opacity wxSlider", name="slider_laid_out", fields=SIZES),
+            F(ROW_REPORT, "wxNotebook", None, None, 250, 400, name="book", fields=SIZES),
+            F(PAGE_LINE, None, None, None, None, 250, 400, name="page",
+              fields="x y width height book_width book_height"),
+            F(TAB_STRIP_LINE, name="tab_strip"),
         ],
         relations=[
             Rel("the four row controls are created at their best size",
-                lambda lines: all(line[1:3] == line[3:5] for line in lines[2:6])),
+                lambda report: all((c.best_width, c.best_height) == (c.width, c.height)
+                                   for c in report.row_controls)),
             Rel("no sizer resizes the slider between creation and layout",
-                lambda lines: lines[2][1:] == lines[9][1:]),
+                lambda report: report.slider_laid_out == report.slider),
             Rel("the shown book puts its first page below a tab strip",
-                lambda lines: lines[11][1] > 0 and lines[11][2] > 0 and lines[11][3] > 0),
+                lambda report: report.page.y > 0 and report.page.width > 0
+                and report.page.height > 0),
             Rel("the first page lies inside the book",
-                lambda lines: lines[11][0] >= 0 and lines[11][0] + lines[11][2] <= lines[11][4]
-                and lines[11][1] + lines[11][3] <= lines[11][5]),
+                lambda report: report.page.x >= 0
+                and report.page.x + report.page.width <= report.page.book_width
+                and report.page.y + report.page.height <= report.page.book_height),
             Rel("the tab strip figure is the page's y position",
-                lambda lines: lines[12][0] == lines[11][1]),
+                lambda report: report.tab_strip == report.page.y),
         ],
     ),
     "layer_selector_widths": Row(
@@ -101,73 +103,83 @@ ROWS = {
             F("font: %s"),
             F("GetCharWidth() = %d   GetCharHeight() = %d"),
             "",
-            F(SELECTOR_REPORT, "layer selector, empty"),
-            F(SELECTOR_REPORT, "layer selector, one row"),
-            F(SELECTOR_REPORT, "text info, empty"),
+            F(SELECTOR_REPORT, "layer selector, empty", name="empty_selector", fields=SELECTOR_SIZES),
+            F(SELECTOR_REPORT, "layer selector, one row", name="one_row_selector",
+              fields=SELECTOR_SIZES),
+            F(SELECTOR_REPORT, "text info, empty", name="info", fields=SELECTOR_SIZES),
             "",
             '  "Drawing layer not in use"',
-            F(EXTENT_LINE),
+            F(EXTENT_LINE, name="extent", fields="width height widened"),
             "",
             "after layout:",
-            F(SELECTOR_REPORT, "layer selector, empty"),
-            F(SELECTOR_REPORT, "text info, empty"),
+            F(SELECTOR_REPORT, "layer selector, empty", name="empty_selector_laid_out",
+              fields=SELECTOR_SIZES),
+            F(SELECTOR_REPORT, "text info, empty", name="info_laid_out", fields=SELECTOR_SIZES),
         ],
         relations=[
             Rel("the widened width is the text extent plus 10",
-                lambda lines: lines[8][2] == lines[8][0] + 10 and lines[8][0] > 0 and lines[8][1] > 0),
+                lambda report: report.extent.widened == report.extent.width + 10
+                and report.extent.width > 0 and report.extent.height > 0),
             Rel("no sizer moves or resizes the empty selector or the info field",
-                lambda lines: lines[11][1:] == lines[3][1:] and lines[12][1:] == lines[5][1:]),
+                lambda report: report.empty_selector_laid_out == report.empty_selector
+                and report.info_laid_out == report.info),
             Rel("a row wider than the empty selector asks for more width, never less",
-                lambda lines: lines[4][1] >= lines[3][1]),
+                lambda report: report.one_row_selector.best_width
+                >= report.empty_selector.best_width),
         ],
     ),
     "layer_panel_shade": Row(
         status=0,
         lines=[
-            F(SHADE_LINE, "m_panelLayers GetBackgroundColour"),
-            F(SHADE_LINE, "  .ChangeLightness( 110 )"),
-            F(SHADE_LINE, "wxSYS_COLOUR_BTNFACE"),
-            F(SHADE_LINE, "  .ChangeLightness( 110 )"),
+            Series(
+                shade("m_panelLayers GetBackgroundColour", "panel"),
+                shade("  .ChangeLightness( 110 )", "panel_lightened"),
+                shade("wxSYS_COLOUR_BTNFACE", "button_face"),
+                shade("  .ChangeLightness( 110 )", "button_face_lightened"),
+                name="colours"),
         ],
         relations=[
             Rel("every hexadecimal text spells the line's channels",
-                lambda lines: all(hex_matches_rgb(line) for line in lines)),
+                lambda report: all(hex_matches_rgb(line) for line in report.colours)),
             Rel("each shade is its base colour lightened once by 110",
-                lambda lines: shade_is_110_of(lines[1], lines[0]) and shade_is_110_of(lines[3], lines[2])),
+                lambda report: shade_is_110_of(report.panel_lightened, report.panel)
+                and shade_is_110_of(report.button_face_lightened, report.button_face)),
         ],
     ),
     "message_panel_columns": Row(
         status=255,
         lines=[
             F("font          : %s  %dpt"),
-            F("m_fontSize    : %d x %d   (GetTextExtent \"W\")"),
+            F("m_fontSize    : %d x %d   (GetTextExtent \"W\")", name="w_size", fields="width height"),
             F("GetCharWidth  : %d"),
             F("GetCharHeight : %d"),
             F("space         : %d"),
-            F("%d spaces      : %d", 6),
-            F("best height   : %d   (DoGetBestSize = 2 * m_fontSize.y)"),
+            F("%d spaces      : %d", 6, name="six_spaces", fields="count width"),
+            F("best height   : %d   (DoGetBestSize = 2 * m_fontSize.y)", name="best_height"),
             "",
             F("%-24s %-24s %5s %5s %5s", "upper", "lower", "m_X", "meas", "pitch"),
-        ] + [F(COLUMN_LINE, upper, lower) for upper, lower in ITEMS] + [
+            Series(*[F(COLUMN_LINE, upper, lower, fields=COLUMN_FIELDS) for upper, lower in ITEMS],
+                   name="padded_columns"),
             "",
             F("without the %d padding spaces:", 6),
-        ] + [F(START_LINE, upper) for upper, _ in ITEMS] + [
+            Series(*[F(START_LINE, upper) for upper, _ in ITEMS], name="unpadded_starts"),
             "",
         ],
         relations=[
             Rel("best height is twice the height of \"W\"",
-                lambda lines: lines[BEST_HEIGHT][0] == 2 * lines[FONT_SIZE][1]),
+                lambda report: report.best_height == 2 * report.w_size.height),
             Rel("both passes start one \"W\" width from the left",
-                lambda lines: padded_columns(lines)[0][2] == lines[FONT_SIZE][0]
-                and unpadded_starts(lines)[0] == lines[FONT_SIZE][0]),
+                lambda report: report.padded_columns[0].x == report.w_size.width
+                and report.unpadded_starts[0] == report.w_size.width),
             Rel("each pitch is the text width plus one \"W\" width",
-                lambda lines: all(c[4] == c[3] + lines[FONT_SIZE][0] for c in padded_columns(lines))),
+                lambda report: all(c.pitch == c.width + report.w_size.width
+                                   for c in report.padded_columns)),
             Rel("each column starts where the previous one's pitch ends",
-                lambda lines: all(b[2] == a[2] + a[4]
-                                  for a, b in zip(padded_columns(lines), padded_columns(lines)[1:]))),
+                lambda report: all(b.x == a.x + a.pitch for a, b
+                                   in zip(report.padded_columns, report.padded_columns[1:]))),
             Rel("the padded texts are the unpadded ones plus six blanks",
-                lambda lines: all(c[3] == w + lines[SIX_SPACES][1] and w > 0
-                                  for c, w in zip(padded_columns(lines), unpadded_widths(lines)))),
+                lambda report: all(c.width == w + report.six_spaces.width and w > 0
+                                   for c, w in zip(report.padded_columns, unpadded_widths(report)))),
         ],
     ),
 }

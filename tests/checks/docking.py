@@ -1,7 +1,7 @@
 """Rows for the docking and toolbar probes."""
 import re
 
-from .table import F, Many, R, Rel, Row
+from .table import F, Group, Many, R, Rel, Row, Series
 
 # --- pane_order_scenarios -------------------------------------------------
 
@@ -37,77 +37,75 @@ SCENARIOS = [
 
 
 def pane_line(name):
-    # Groups: name, state, dock_pos, layer, row, y ("-" for a hidden pane).
-    return R(rf"    ({name:<16}) (SHOWN  |hidden ) dock_pos=(-?\d+) layer=(-?\d+) row=(-?\d+)  y=(-?\d+|-)")
+    # y is "-" for a hidden pane.
+    return R(rf"    {re.escape(f'{name:<16}')} (?P<state>SHOWN  |hidden ) dock_pos=(?P<dock_pos>-?\d+) "
+             rf"layer=(?P<layer>-?\d+) row=(?P<row>-?\d+)  y=(?P<y>-?\d+|-)")
 
 
-ORDER_LINE = R(r"  drawn top-to-bottom:( \(nothing\)|(?: [A-Za-z]+)(?:, [A-Za-z]+)*)")
+ORDER_LINE = R(r"  drawn top-to-bottom:( \(nothing\)|(?: [A-Za-z]+)(?:, [A-Za-z]+)*)", name="order")
 
 
 def scenario_lines():
-    lines = []
+    scenarios = []
     for title, first_label, _, steps in SCENARIOS:
-        lines.append(f"== scenario: {title} ==")
         labels = [first_label] + [f"{'Show' if show else 'Hide'} {pane}" for pane, show in steps]
-        for label in labels:
-            lines.append(f"-- {label} --")
-            lines += [pane_line(name) for name in PANE_NAMES]
-            lines += [ORDER_LINE, ""]
-    return lines
+        scenarios.append(Group(
+            f"== scenario: {title} ==",
+            Series(*[Group(f"-- {label} --", Series(*[pane_line(name) for name in PANE_NAMES],
+                                                    name="panes"), ORDER_LINE, "")
+                     for label in labels], name="blocks")))
+    return [Series(*scenarios, name="scenarios")]
 
 
-def blocks(parsed):
-    """The report blocks as lists of (name, shown, dock_pos, layer, row, y) plus the order line."""
-    result = []
-    panes = []
-    for values in parsed:
-        if len(values) == 6:
-            name, state, pos, layer, row, y = values
-            panes.append((name.strip(), state.strip() == "SHOWN", pos, layer, row, y))
-        elif len(values) == 1 and panes:
-            order = values[0].strip()
-            names = [] if order == "(nothing)" else [n.strip() for n in order.split(",")]
-            result.append((panes, names))
-            panes = []
-    return result
+def shown(block):
+    """Pane name to whether the block shows it."""
+    return {name: pane.state.strip() == "SHOWN" for name, pane in zip(PANE_NAMES, block.panes)}
 
 
-def order_agrees(parsed):
-    for panes, names in blocks(parsed):
-        shown = sorted(((y, TIE_RANK[name], name) for name, is_shown, _, _, _, y in panes if is_shown))
-        if [name for _, _, name in shown] != names:
+def ordered(block):
+    """The names the block's order line lists."""
+    order = block.order.strip()
+    return [] if order == "(nothing)" else [name.strip() for name in order.split(",")]
+
+
+def all_blocks(report):
+    return [block for scenario in report.scenarios for block in scenario.blocks]
+
+
+def order_agrees(report):
+    for block in all_blocks(report):
+        panes = sorted((pane.y, TIE_RANK[name], name)
+                       for name, pane in zip(PANE_NAMES, block.panes) if shown(block)[name])
+        if [name for _, _, name in panes] != ordered(block):
             return False
     return True
 
 
-def y_only_for_shown(parsed):
-    return all(isinstance(y, int) == is_shown
-               for panes, _ in blocks(parsed) for _, is_shown, _, _, _, y in panes)
+def y_only_for_shown(report):
+    return all(isinstance(pane.y, int) == shown(block)[name]
+               for block in all_blocks(report) for name, pane in zip(PANE_NAMES, block.panes))
 
 
-def filter_follows_others(parsed):
-    for panes, _ in blocks(parsed):
-        state = {name: is_shown for name, is_shown, _, _, _, _ in panes}
+def filter_follows_others(report):
+    for block in all_blocks(report):
+        state = shown(block)
         if state["SelectionFilter"] != (state["Hierarchy"] or state["Properties"] or state["NetNavigator"]):
             return False
     return True
 
 
-def step_states_hold(parsed):
+def step_states_hold(report):
     """Each scenario starts with the panes it opened itself, and each step leaves its
     pane shown or hidden as asked; the Net Navigator is never opened by a step."""
-    found = blocks(parsed)
-    at = 0
-    for _, _, initially_shown, steps in SCENARIOS:
-        first, _ = found[at]
-        if {name for name, is_shown, *_ in first if is_shown} != initially_shown:
+    for (_, _, initially_shown, steps), scenario in zip(SCENARIOS, report.scenarios):
+        first, *after = scenario.blocks
+        if {name for name, is_shown in shown(first).items() if is_shown} != initially_shown:
             return False
-        for (pane, show), (panes, _) in zip(steps, found[at + 1:at + 1 + len(steps)]):
-            state = {name: is_shown for name, is_shown, *_ in panes}
+        for (pane, show), block in zip(steps, after):
+            state = shown(block)
             if state[pane] != show or state["NetNavigator"]:
                 return False
-        at += 1 + len(steps)
-    return at == len(found)
+    return True
 
 
 # --- vertical_toolbar_dock ------------------------------------------------
@@ -117,98 +115,88 @@ ITEM_LINE = "  item %zu  kind %d  rect  x %3d  y %3d  w %2d  h %2d"
 ITEM_KINDS = (1, 1, 1, 1, -1, 1, 1, 1)
 
 
-def toolbar_dump(title):
-    return [title,
-            F("  GetSize       %d x %d"),
-            F("  GetBestSize   %d x %d"),
-            F("  GetHintSize(wxLEFT)   %d x %d"),
-            F("  GetHintSize(wxTOP)    %d x %d"),
-            F("  ToolPacking %d  ToolBorderPadding %d"),
-            *[F(ITEM_LINE, index, kind) for index, kind in enumerate(ITEM_KINDS)],
-            ""]
+SIZE = "width height"
+RECT = "x y width height"
+
+
+def toolbar_dump(title, name):
+    return Group(
+        title,
+        F("  GetSize       %d x %d", name="size", fields=SIZE),
+        F("  GetBestSize   %d x %d", name="best_size", fields=SIZE),
+        F("  GetHintSize(wxLEFT)   %d x %d", name="hint_left", fields=SIZE),
+        F("  GetHintSize(wxTOP)    %d x %d", name="hint_top", fields=SIZE),
+        F("  ToolPacking %d  ToolBorderPadding %d", name="spacing", fields="packing padding"),
+        Series(*[F(ITEM_LINE, index, kind, fields="index kind x y width height")
+                 for index, kind in enumerate(ITEM_KINDS)], name="items"),
+        "", name=name)
 
 
 DOCK_LINES = [
     "after wxAuiManager::Update()",
     "",
-    *toolbar_dump("VERTICAL (wxAUI_TB_VERTICAL, docked Left)"),
-    *toolbar_dump("HORIZONTAL (wxAUI_TB_HORZ_LAYOUT, docked Top)"),
+    toolbar_dump("VERTICAL (wxAUI_TB_VERTICAL, docked Left)", "vertical"),
+    toolbar_dump("HORIZONTAL (wxAUI_TB_HORZ_LAYOUT, docked Top)", "horizontal"),
     "docked pane rects:",
-    F("  vertical toolbar  x %3d  y %3d  w %2d  h %3d"),
-    F("  properties pane   x %3d  y %3d  w %3d  h %3d"),
-    F("  canvas            x %3d  y %3d  w %3d  h %3d"),
+    F("  vertical toolbar  x %3d  y %3d  w %2d  h %3d", name="bar_rect", fields=RECT),
+    F("  properties pane   x %3d  y %3d  w %3d  h %3d", name="pane_rect", fields=RECT),
+    F("  canvas            x %3d  y %3d  w %3d  h %3d", name="canvas_rect", fields=RECT),
     "",
-    F("  gap properties-right -> toolbar-left : %d px"),
-    F("  gap toolbar-right    -> canvas-left   : %d px"),
+    F("  gap properties-right -> toolbar-left : %d px", name="gap_pane_bar"),
+    F("  gap toolbar-right    -> canvas-left   : %d px", name="gap_bar_canvas"),
     F("  wxAUI_DOCKART_SASH_SIZE        %d"),
     F("  wxAUI_DOCKART_PANE_BORDER_SIZE %d"),
 ]
-# Where things are among the parsed lines: each bar's GetSize line, then its items.
-V_SIZE, H_SIZE = 3, 18
-V_ITEMS, H_ITEMS = range(8, 16), range(23, 31)
-BAR_RECT, PANE_RECT, CANVAS_RECT = 33, 34, 35
-GAP_PANE_BAR, GAP_BAR_CANVAS = 37, 38
 
 
-def rects_positive(lines):
-    sizes = [lines[V_SIZE], lines[H_SIZE]]
-    sizes += [lines[i][4:6] for i in (*V_ITEMS, *H_ITEMS)]
-    sizes += [lines[i][2:4] for i in (BAR_RECT, PANE_RECT, CANVAS_RECT)]
+def rects_positive(report):
+    bars = (report.vertical, report.horizontal)
+    sizes = [tuple(bar.size) for bar in bars]
+    sizes += [(item.width, item.height) for bar in bars for item in bar.items]
+    sizes += [(rect.width, rect.height)
+              for rect in (report.bar_rect, report.pane_rect, report.canvas_rect)]
     return all(w > 0 and h > 0 for w, h in sizes)
 
 
-def tools_run_along(items, axis):
-    """Tools of one bar share the other coordinate and advance along `axis` (2 = x, 3 = y)."""
-    across = 5 - axis
-    return (len({item[across] for item in items}) == 1 and
-            all(b[axis] > a[axis] for a, b in zip(items, items[1:])))
+def tools_run_along(points):
+    """Tools of one bar, as (along, across), share `across` and advance along."""
+    return (len({across for _, across in points}) == 1 and
+            all(b[0] > a[0] for a, b in zip(points, points[1:])))
 
 
 # --- toolbar_overflow_metrics ---------------------------------------------
 
 GLYPH_ROW = R(r"    ([.#+ ]*)")
-# Groups: width, height (always 24).
-OVERFLOW_HEADER = R(r"  overflow button (\d+)x(24):")
-OVERFLOW_HOVER_HEADER = R(r"  overflow button (\d+)x(24) \(hover\):")
+# The height is always 24.
+OVERFLOW_HEADER = R(r"  overflow button (\d+)x(24):", name="normal", fields=SIZE)
+OVERFLOW_HOVER_HEADER = R(r"  overflow button (\d+)x(24) \(hover\):", name="hover", fields=SIZE)
 
 
-def glyph_maps(lines):
+def glyph_maps(report):
     """(width, height, rows) of the two overflow maps."""
-    maps = []
-    for values in lines[9:]:
-        if len(values) == 2:
-            maps.append((values[0], values[1], []))
-        else:
-            maps[-1][2].append(str(values[0]))
-    return maps
+    return [(report.normal.width, report.normal.height, [str(row) for row in report.normal_rows]),
+            (report.hover.width, report.hover.height, [str(row) for row in report.hover_rows])]
 
 
-def glyphs_fill_their_size(lines):
-    overflow = lines[1][0]
-    return all(width == overflow and len(rows) == height and all(len(row) == width for row in rows)
-               for width, height, rows in glyph_maps(lines))
+def glyphs_fill_their_size(report):
+    return all(width == report.overflow_size and len(rows) == height
+               and all(len(row) == width for row in rows)
+               for width, height, rows in glyph_maps(report))
 
 
 # --- dock_art_metrics and toolbar_button_states ---------------------------
 
-def colour_dump(label):
-    # Groups: the padded label, red, green, blue in decimal, then "#rrggbb".
-    return R(rf"({re.escape(f'{label:<28}')}) rgb\((\d+), (\d+), (\d+)\)   (#[0-9a-f]{{6}})")
+def colour_dump(label, name=None):
+    return R(rf"{re.escape(f'{label:<28}')} rgb\((?P<red>\d+), (?P<green>\d+), (?P<blue>\d+)\)   "
+             rf"(?P<html>#[0-9a-f]{{6}})", name=name)
 
 
-def by_label(lines):
-    """The values of every labelled line, keyed by the label."""
-    return {values[0].strip(): values[1:] for values in lines
-            if len(values) >= 2 and isinstance(values[0], str)}
+def hex_matches_decimal(colour):
+    return colour.html == f"#{colour.red:02x}{colour.green:02x}{colour.blue:02x}"
 
 
-def hex_matches_decimal(values):
-    red, green, blue, text = values
-    return text == f"#{red:02x}{green:02x}{blue:02x}"
-
-
-def hex_line(prefix, suffix=""):
-    return R(rf"{re.escape(prefix)}(#[0-9a-f]{{6}}){re.escape(suffix)}")
+def hex_line(prefix, suffix="", name=None):
+    return R(rf"{re.escape(prefix)}(#[0-9a-f]{{6}}){re.escape(suffix)}", name=name)
 
 
 def channels(text):
@@ -236,44 +224,46 @@ ROWS = {
         lines=DOCK_LINES,
         relations=[
             Rel("gap properties -> toolbar = toolbar x - (properties x + width)",
-                lambda lines: lines[GAP_PANE_BAR][0] ==
-                lines[BAR_RECT][0] - (lines[PANE_RECT][0] + lines[PANE_RECT][2])),
+                lambda report: report.gap_pane_bar ==
+                report.bar_rect.x - (report.pane_rect.x + report.pane_rect.width)),
             Rel("gap toolbar -> canvas = canvas x - (toolbar x + width)",
-                lambda lines: lines[GAP_BAR_CANVAS][0] ==
-                lines[CANVAS_RECT][0] - (lines[BAR_RECT][0] + lines[BAR_RECT][2])),
+                lambda report: report.gap_bar_canvas ==
+                report.canvas_rect.x - (report.bar_rect.x + report.bar_rect.width)),
             Rel("the docked vertical toolbar rect has the size its dump reports",
-                lambda lines: tuple(lines[BAR_RECT][2:4]) == tuple(lines[V_SIZE])),
+                lambda report: (report.bar_rect.width, report.bar_rect.height)
+                == tuple(report.vertical.size)),
             Rel("no bar, tool or pane is measured empty (the frame was laid out)", rects_positive),
             Rel("the vertical bar's tools go down in one column",
-                lambda lines: tools_run_along([lines[i] for i in V_ITEMS], 3)),
+                lambda report: tools_run_along([(item.y, item.x) for item in report.vertical.items])),
             Rel("the horizontal bar's tools go right in one row",
-                lambda lines: tools_run_along([lines[i] for i in H_ITEMS], 2)),
+                lambda report: tools_run_along([(item.x, item.y) for item in report.horizontal.items])),
         ],
     ),
     "toolbar_overflow_metrics": Row(
         status=0,
         lines=[
             F("wxWidgets %d.%d.%d", 3, 2),
-            F("OVERFLOW_SIZE      = %d"),
+            F("OVERFLOW_SIZE      = %d", name="overflow_size"),
             F("SEPARATOR_SIZE     = %d"),
             F("GRIPPER_SIZE       = %d"),
             F("tool packing/border= %d / %d"),
-            F("GetToolBarFits()   = %d"),
+            F("GetToolBarFits()   = %d", name="fits"),
             F("toolbar size       = %d x %d"),
             F("one tool rect      = %d x %d"),
-            F("tools inside the bar = %d of 40"),
+            F("tools inside the bar = %d of 40", name="tools_inside"),
             OVERFLOW_HEADER,
-            Many(GLYPH_ROW, 1),
+            Many(GLYPH_ROW, 1, name="normal_rows"),
             OVERFLOW_HOVER_HEADER,
-            Many(GLYPH_ROW, 1),
+            Many(GLYPH_ROW, 1, name="hover_rows"),
         ],
         relations=[
-            Rel("fits is 0 or 1", lambda lines: lines[5][0] in (0, 1)),
-            Rel("the count of tools inside lies within 0..40", lambda lines: 0 <= lines[8][0] <= 40),
+            Rel("fits is 0 or 1", lambda report: report.fits in (0, 1)),
+            Rel("the count of tools inside lies within 0..40",
+                lambda report: 0 <= report.tools_inside <= 40),
             Rel("each map is 24 rows of OVERFLOW_SIZE characters", glyphs_fill_their_size),
             Rel("the normal and the hover map are both drawn on (not all background)",
-                lambda lines: all(any(set(row) - {"."} for row in rows)
-                                  for _, _, rows in glyph_maps(lines))),
+                lambda report: all(any(set(row) - {"."} for row in rows)
+                                   for _, _, rows in glyph_maps(report))),
         ],
     ),
     "dock_art_metrics": Row(
@@ -286,54 +276,55 @@ ROWS = {
               ("SASH_SIZE", "GRIPPER_SIZE", "PANE_BORDER_SIZE", "CAPTION_SIZE")],
             "",
             "-- colours --",
-            *[colour_dump(label) for label in
-              ("SASH_COLOUR", "BACKGROUND_COLOUR", "BORDER_COLOUR", "INACTIVE_CAPTION_COLOUR",
-               "INACTIVE_CAPTION_TEXT", "ACTIVE_CAPTION_COLOUR")],
+            Series(*[colour_dump(label) for label in
+                     ("SASH_COLOUR", "BACKGROUND_COLOUR", "BORDER_COLOUR", "INACTIVE_CAPTION_COLOUR",
+                      "INACTIVE_CAPTION_TEXT", "ACTIVE_CAPTION_COLOUR")], name="art_colours"),
             "",
             "-- the system colours wxAuiDefaultDockArt derives them from --",
-            *[colour_dump(label) for label in
-              ("wxSYS_COLOUR_3DFACE", "wxSYS_COLOUR_BTNFACE", "wxSYS_COLOUR_ACTIVECAPTION")],
+            Series(colour_dump("wxSYS_COLOUR_3DFACE", "face_3d"),
+                   colour_dump("wxSYS_COLOUR_BTNFACE", "button_face"),
+                   colour_dump("wxSYS_COLOUR_ACTIVECAPTION"), name="system_colours"),
             "",
             "-- EDA_MSG_PANEL --",
             F("%-28s %s", "panel font"),
-            F("%-28s %d x %d", 'GetTextExtent("W")'),
-            F("%-28s %d", "best height (2 * th)"),
-            *[colour_dump(label) for label in
-              ("background (BTNFACE)", "text (WINDOWTEXT)", "dim text (GRAYTEXT)")],
+            F("%-28s %d x %d", 'GetTextExtent("W")', name="w_extent", fields=SIZE),
+            F("%-28s %d", "best height (2 * th)", name="best_height"),
+            Series(colour_dump("background (BTNFACE)", "panel_background"),
+                   colour_dump("text (WINDOWTEXT)"), colour_dump("dim text (GRAYTEXT)"),
+                   name="panel_colours"),
         ],
         relations=[
             Rel("every colour's hexadecimal form matches its decimal channels",
-                lambda lines: all(hex_matches_decimal(values) for values in by_label(lines).values()
-                                  if len(values) == 4)),
+                lambda report: all(hex_matches_decimal(colour) for colour in
+                                   report.art_colours + report.system_colours + report.panel_colours)),
             Rel("3DFACE and BTNFACE are the same colour",
-                lambda lines: by_label(lines)["wxSYS_COLOUR_3DFACE"] == by_label(lines)["wxSYS_COLOUR_BTNFACE"]),
+                lambda report: report.face_3d == report.button_face),
             Rel("the message panel background is BTNFACE",
-                lambda lines: by_label(lines)["background (BTNFACE)"] == by_label(lines)["wxSYS_COLOUR_BTNFACE"]),
+                lambda report: report.panel_background == report.button_face),
             Rel("the text extent of W is not empty",
-                lambda lines: min(by_label(lines)['GetTextExtent("W")']) > 0),
+                lambda report: min(report.w_extent) > 0),
             Rel("best height = 2 * text height",
-                lambda lines: by_label(lines)["best height (2 * th)"][0] ==
-                2 * by_label(lines)['GetTextExtent("W")'][1]),
+                lambda report: report.best_height == 2 * report.w_extent.height),
         ],
     ),
     "toolbar_button_states": Row(
         status=255,
         lines=[
             hex_line("wxSYS_COLOUR_BTNFACE    "),
-            hex_line("wxSYS_COLOUR_HIGHLIGHT  "),
-            hex_line("BITMAP_BUTTON checked   ", "   (highlight at lightness 40)"),
-            hex_line("BITMAP_BUTTON pressed   "),
-            hex_line("BITMAP_BUTTON hover     "),
+            hex_line("wxSYS_COLOUR_HIGHLIGHT  ", name="highlight"),
+            hex_line("BITMAP_BUTTON checked   ", "   (highlight at lightness 40)", name="checked"),
+            hex_line("BITMAP_BUTTON pressed   ", name="pressed"),
+            hex_line("BITMAP_BUTTON hover     ", name="hover"),
             "",
             "wxAuiDefaultToolBarArt::DrawButton, 30x30, sampled mid-button:",
             *[hex_line(f"  {name:<28} ( 25, 25)  ") for name in STATE_NAMES],
         ],
         relations=[
             Rel("checked and hover are the same colour (both lightness 40)",
-                lambda lines: lines[2] == lines[4]),
+                lambda report: report.checked == report.hover),
             Rel("pressed (20) is no lighter than checked (40), checked no lighter than the highlight",
-                lambda lines: all(p <= c <= h for p, c, h in zip(channels(lines[3][0]), channels(lines[2][0]),
-                                                                 channels(lines[1][0])))),
+                lambda report: all(p <= c <= h for p, c, h in zip(
+                    channels(report.pressed), channels(report.checked), channels(report.highlight)))),
         ],
     ),
 }

@@ -1,20 +1,17 @@
 """Rows for the grid probes."""
 import re
 
-from .table import F, R, Rel, Row
+from .table import F, R, Rel, Row, Series
 
 HTML = "(#[0-9A-F]{6})"
 
-# fields_grid_metrics: parsed-line positions of the values the relations compare.
-FONT, DEFAULT_ROW, DEFAULT_ROW_LABEL, ROW_0, ROW_1 = 0, 2, 3, 5, 6
-LISTED_ROWS = 7  # "  row 0 height", then rows 1 to 4
-DEFAULT_COL, COL_14 = 13, 14
-
 FILL_LINE = "%-34s inSel=%d gridHasFocus=%d editing=%d  cellFill=%s"
+FILL_FIELDS = "in_selection grid_has_focus editing fill"
 FILL_STATES = ("unselected row", "selected, grid focused", "selected, editor open",
                "selected, editor closed again")
 
 TRACE_LINE = "%-38s rows=%zu  inSel(2,1)=%d"
+TRACE_FIELDS = "rows in_selection"
 TRACE_EDITING_LINE = "%-38s rows=%zu  inSel(2,1)=%d  editing=%d"
 
 COLOUR_LINE = "%-34s rgb(%d, %d, %d)  %s"
@@ -23,25 +20,26 @@ COLOUR_LABELS = ("treebook GetBackgroundColour", "page GetBackgroundColour",
                  "wxSYS_COLOUR_3DLIGHT", "wxGrid default line colour", "wxGrid default label bg")
 
 
-def _html(red, green, blue):
-    return "#%02X%02X%02X" % (red, green, blue)
+def _html(line):
+    return "#%02X%02X%02X" % (line.red, line.green, line.blue)
 
 
 ROWS = {
     "fields_grid_metrics": Row(
         status=255,
         lines=[
-            F("GUI font (wxSYS_DEFAULT_GUI_FONT): %s %dpt"),
+            F("GUI font (wxSYS_DEFAULT_GUI_FONT): %s %dpt", name="font", fields="face points"),
             "",
-            F("GetDefaultRowSize()      %d"),
-            F("GetDefaultRowLabelSize() %d"),
+            F("GetDefaultRowSize()      %d", name="default_row"),
+            F("GetDefaultRowLabelSize() %d", name="default_row_label"),
             F("GetColLabelSize()        %d", 22),
-            F("GetRowSize( 0 )          %d   (plain text row)"),
-            F("GetRowSize( 1 )          %d   (bool + choice cells)"),
-            *[F("  row %d height = %d", row) for row in range(5)],
+            F("GetRowSize( 0 )          %d   (plain text row)", name="row_0"),
+            F("GetRowSize( 1 )          %d   (bool + choice cells)", name="row_1"),
+            Series(*[F("  row %d height = %d", row, fields="row height") for row in range(5)],
+                   name="listed_rows"),
             "",
-            F("GetDefaultColSize()      %d"),
-            F("GetColSize( 14th )       %d   (Allow Autoplacement: no SetColSize)"),
+            F("GetDefaultColSize()      %d", name="default_column"),
+            F("GetColSize( 14th )       %d   (Allow Autoplacement: no SetColSize)", name="column_14"),
             "",
             R(r"label bg   " + HTML),
             R(r"cell bg    " + HTML),
@@ -52,79 +50,87 @@ ROWS = {
         ],
         relations=[
             Rel("the GUI font has a face name and a positive point size",
-                lambda lines: lines[FONT][0] != "" and lines[FONT][1] > 0),
+                lambda report: report.font.face != "" and report.font.points > 0),
             Rel("the default row label size is the grid's default, not the 0 that was set",
-                lambda lines: lines[DEFAULT_ROW_LABEL][0] > 0),
+                lambda report: report.default_row_label > 0),
             Rel("the row listing repeats GetRowSize(0) and GetRowSize(1)",
-                lambda lines: lines[LISTED_ROWS][1] == lines[ROW_0][0]
-                and lines[LISTED_ROWS + 1][1] == lines[ROW_1][0]),
+                lambda report: report.listed_rows[0].height == report.row_0
+                and report.listed_rows[1].height == report.row_1),
             Rel("the plain rows 0, 2, 3 and 4 have the default row size",
-                lambda lines: all(lines[LISTED_ROWS + row][1] == lines[DEFAULT_ROW][0]
-                                  for row in (0, 2, 3, 4))),
+                lambda report: all(row.height == report.default_row
+                                   for row in report.listed_rows if row.row in (0, 2, 3, 4))),
             Rel("the 14th column, never sized, has the default column width",
-                lambda lines: lines[COL_14][0] == lines[DEFAULT_COL][0]),
+                lambda report: report.column_14 == report.default_column),
         ],
     ),
     "grid_selection_fill": Row(
         status=0,
         lines=[
-            R(r"SelectionBackground = " + HTML),
+            R(r"SelectionBackground = " + HTML, name="selection_background"),
             R(r"wxSYS_COLOUR_HIGHLIGHT = " + HTML),
-            R(r"wxSYS_COLOUR_BTNSHADOW = " + HTML),
-            R(r"default cell background = " + HTML),
-            *[F(FILL_LINE, state) for state in FILL_STATES],
+            R(r"wxSYS_COLOUR_BTNSHADOW = " + HTML, name="button_shadow"),
+            R(r"default cell background = " + HTML, name="cell_background"),
+            Series(F(FILL_LINE, FILL_STATES[0], name="unselected", fields=FILL_FIELDS),
+                   *[F(FILL_LINE, state, fields=FILL_FIELDS) for state in FILL_STATES[1:]],
+                   name="states"),
         ],
         relations=[
             Rel("every flag is 0 or 1 and every fill an HTML colour",
-                lambda lines: all(flag in (0, 1) for line in lines[4:] for flag in line[1:4])
-                and all(re.fullmatch(HTML, line[4]) for line in lines[4:])),
+                lambda report: all(flag in (0, 1) for state in report.states
+                                   for flag in (state.in_selection, state.grid_has_focus, state.editing))
+                and all(re.fullmatch(HTML, state.fill) for state in report.states)),
             Rel("cell (0, 0) is not selected; cell (2, 0) is, in every later state",
-                lambda lines: [line[1] for line in lines[4:]] == [0, 1, 1, 1]),
+                lambda report: [state.in_selection for state in report.states] == [0, 1, 1, 1]),
             Rel("the unselected cell is filled with the default cell background",
-                lambda lines: lines[4][4] == lines[3][0]),
+                lambda report: report.unselected.fill == report.cell_background),
             Rel("a selected cell is filled with the selection background or the button shadow",
-                lambda lines: all(line[4] in (lines[0][0], lines[2][0]) for line in lines[5:])),
+                lambda report: all(state.fill in (report.selection_background, report.button_shadow)
+                                   for state in report.states if state is not report.unselected)),
             Rel("the renderer painted the cell: no fill is the bitmap's black",
-                lambda lines: all(line[4] != "#000000" for line in lines[4:])),
+                lambda report: all(state.fill != "#000000" for state in report.states)),
         ],
     ),
     "grid_edit_selection_trace": Row(
         status=0,
         lines=[
-            F(TRACE_LINE, "after SelectRow(2)"),
-            F(TRACE_EDITING_LINE, "after EnableCellEditControl(true)"),
-            F(TRACE_LINE, "after DisableCellEditControl()"),
+            Series(F(TRACE_LINE, "after SelectRow(2)", name="row_selected", fields=TRACE_FIELDS),
+                   F(TRACE_EDITING_LINE, "after EnableCellEditControl(true)", name="editing",
+                     fields=TRACE_FIELDS + " editing"),
+                   F(TRACE_LINE, "after DisableCellEditControl()", fields=TRACE_FIELDS),
+                   name="steps"),
         ],
         relations=[
             Rel("SelectRow(2) selects one row, and the cursor cell (2, 1) with it",
-                lambda lines: lines[0][1:3] == (1, 1)),
+                lambda report: (report.row_selected.rows, report.row_selected.in_selection) == (1, 1)),
             Rel("the cursor cell counts as selected exactly while a row is selected",
-                lambda lines: all(line[2] == (1 if line[1] > 0 else 0) for line in lines)),
-            Rel("the editing flag is 0 or 1", lambda lines: lines[1][3] in (0, 1)),
+                lambda report: all(step.in_selection == (1 if step.rows > 0 else 0)
+                                   for step in report.steps)),
+            Rel("the editing flag is 0 or 1", lambda report: report.editing.editing in (0, 1)),
         ],
     ),
     "track_via_grid_widths": Row(
         status=0,
         lines=[
-            F('GetTextExtent("000.000000 mm ")  %d'),
-            F("column label height (AUTOSIZE)    %d"),
-            F("default row size                  %d"),
+            F('GetTextExtent("000.000000 mm ")  %d', name="sample_width"),
+            F("column label height (AUTOSIZE)    %d", name="label_height"),
+            F("default row size                  %d", name="default_row"),
             "base-file SetColSize( 0, 120 )    120 (overridden by the extent above)",
         ],
         relations=[
             Rel("the sample text has a positive width",
-                lambda lines: lines[0][0] > 0),
+                lambda report: report.sample_width > 0),
             Rel("the auto-sized label row holds a line of text (positive, not the -1 asked for)",
-                lambda lines: lines[1][0] > 0),
-            Rel("the default row size is positive", lambda lines: lines[2][0] > 0),
+                lambda report: report.label_height > 0),
+            Rel("the default row size is positive", lambda report: report.default_row > 0),
         ],
     ),
     "treebook_grid_colours": Row(
         status=0,
-        lines=[F(COLOUR_LINE, label) for label in COLOUR_LABELS],
+        lines=[Series(*[F(COLOUR_LINE, label, fields="red green blue html") for label in COLOUR_LABELS],
+                      name="colours")],
         relations=[
             Rel("each HTML colour spells the decimal channels beside it",
-                lambda lines: all(line[4] == _html(*line[1:4]) for line in lines)),
+                lambda report: all(colour.html == _html(colour) for colour in report.colours)),
         ],
     ),
 }

@@ -1,7 +1,7 @@
 """Rows for the reference oracles (command-line programs, no display)."""
 import math
 
-from .table import F, Many, R, Rel, Row
+from .table import F, Group, Many, R, Rel, Row, Series
 
 STRIPLINE_HEADER = ("  //  W(m)      H(m)      T(m)      A(m)      er     Z0            ang_l(rad)    "
                     "eps_eff  cond(dB)      diel(dB)      skin(m)")
@@ -18,7 +18,7 @@ STRIPLINE_INPUTS = [
     (0.0005, 0.0016, 3.5e-5, 0.001265, 4.5),
     (0.000512, 0.0016, 3.5e-5, 0.0008, 4.5),
 ]
-Z0, ANG_L, EPS_EFF, COND, DIEL, SKIN = 5, 6, 7, 8, 9, 10
+STRIPLINE_FIELDS = "w h t a er z0 ang_l eps_eff cond diel skin twelfth"
 
 SORT_VERDICT = "%-14s -> %s"
 SORT_DIFF = "     first diff at %zu: got %s, Nerix %s"
@@ -43,73 +43,73 @@ class Modules:
         return None, "is not a row of 0 and 1 modules"
 
 
-def _sort_diffs_follow_no(lines):
+def _sort_diffs_follow_no(report):
     """A "first diff" line follows a verdict exactly when the verdict is "no"."""
-    for index, line in enumerate(lines):
-        if len(line) == 2:
-            has_diff = index + 1 < len(lines) and len(lines[index + 1]) == 3
-            if has_diff != (line[1] == "no"):
-                return False
-    return True
+    return all(bool(order.diff) == (order.verdict == "no") for order in report.orders)
 
 
-def _slot_lists(lines):
-    return [line[0].split(" ")[:-1] for line in lines[1::2]]
+def _slot_lists(report):
+    return [(slot.slot, str(slot.files).split(" ")[:-1]) for slot in report.slots]
 
 
 ROWS = {
     "stripline_reference_table": Row(
         status=0, gui=False,
-        lines=[STRIPLINE_HEADER] + [F(STRIPLINE_ROW, *inputs) for inputs in STRIPLINE_INPUTS],
+        lines=[STRIPLINE_HEADER,
+               Series(*[F(STRIPLINE_ROW, *inputs, name=f"case_{number}", fields=STRIPLINE_FIELDS)
+                        for number, inputs in enumerate(STRIPLINE_INPUTS, start=1)], name="cases")],
         relations=[
             Rel("eps_eff is er itself on every row",
-                lambda lines: all(row[EPS_EFF] == row[4] for row in lines[1:])),
+                lambda report: all(case.eps_eff == case.er for case in report.cases)),
             Rel("cases 6 and 7 (mirror images): ang_l, diel and skin identical",
-                lambda lines: all(lines[6][i] == lines[7][i] for i in (ANG_L, DIEL, SKIN))),
+                lambda report: (report.case_6.ang_l, report.case_6.diel, report.case_6.skin)
+                == (report.case_7.ang_l, report.case_7.diel, report.case_7.skin)),
             Rel("cases 6 and 7: Z0 and cond agree but for the last bits",
-                lambda lines: all(math.isclose(lines[6][i], lines[7][i], rel_tol=1e-14)
-                                  for i in (Z0, COND))),
+                lambda report: math.isclose(report.case_6.z0, report.case_7.z0, rel_tol=1e-14)
+                and math.isclose(report.case_6.cond, report.case_7.cond, rel_tol=1e-14)),
             Rel("conductor loss falls as the strip widens (cases 3, 1, 8, 2: same stack)",
-                lambda lines: lines[3][COND] > lines[1][COND] > lines[8][COND] > lines[2][COND]),
+                lambda report: report.case_3.cond > report.case_1.cond > report.case_8.cond
+                > report.case_2.cond),
         ],
     ),
     "plot_file_sort_check": Row(
         status=0, gui=False,
-        lines=[item for name in ("newest-first", "oldest-first", "by name")
-               for item in (F(SORT_VERDICT, name), Many(F(SORT_DIFF), 0, 1))],
+        lines=[Series(*[Group(F(SORT_VERDICT, name, name="verdict"),
+                              Many(F(SORT_DIFF, fields="position got expected"), 0, 1, name="diff"))
+                        for name in ("newest-first", "oldest-first", "by name")], name="orders")],
         relations=[
             Rel("verdicts are \"MATCHES Nerix\" or \"no\"",
-                lambda lines: all(line[1] in ("MATCHES Nerix", "no")
-                                  for line in lines if len(line) == 2)),
+                lambda report: all(order.verdict in ("MATCHES Nerix", "no") for order in report.orders)),
             Rel("a \"first diff\" line follows exactly the \"no\" verdicts",
                 _sort_diffs_follow_no),
             Rel("the drill file sorts first, so a difference is at position 2 or later",
-                lambda lines: all(line[0] >= 2 for line in lines if len(line) == 3)),
+                lambda report: all(diff.position >= 2 for order in report.orders
+                                   for diff in order.diff)),
         ],
     ),
     "plot_file_slot_order": Row(
         status=0, gui=False,
-        lines=[item for slot in range(20)
-               for item in (F(SLOT_HEADER, slot), R(r"   ((?:\S+ )+)"))],
+        lines=[Series(*[Group(F(SLOT_HEADER, slot, name="slot"), R(r"   ((?:\S+ )+)", name="files"))
+                        for slot in range(20)], name="slots")],
         relations=[
             Rel("every list holds the twenty plot files once each",
-                lambda lines: all(len(names) == 20 and set(names) == PLOT_FILES
-                                  for names in _slot_lists(lines))),
+                lambda report: all(len(names) == 20 and set(names) == PLOT_FILES
+                                   for _, names in _slot_lists(report))),
             Rel("\"PTH.drl\" stands at the slot's position",
-                lambda lines: all(names[slot] == "PTH.drl"
-                                  for slot, names in enumerate(_slot_lists(lines)))),
+                lambda report: all(names[slot] == "PTH.drl" for slot, names in _slot_lists(report))),
         ],
     ),
     "barcode_matrix_dump": Row(
-        status=0, gui=False, args=["qr", "2", "Nerix"],
-        lines=[F("%d %d"), Many(Modules(), 1), F("height %g"), R(r"heights((?: \S+)*)")],
+        status=0, gui=False,
+        lines=[F("%d %d", name="size", fields="rows width"), Many(Modules(), 1, name="matrix"),
+               F("height %g", name="height"), R(r"heights((?: \S+)*)", name="heights")],
         relations=[
             Rel("exactly `rows` matrix lines",
-                lambda lines: len(lines) - 3 == lines[0][0]),
+                lambda report: len(report.matrix) == report.size.rows),
             Rel("every matrix line is `width` modules wide",
-                lambda lines: all(len(row[0]) == lines[0][1] for row in lines[1:-2])),
+                lambda report: all(len(row) == report.size.width for row in report.matrix)),
             Rel("\"heights\" lists `rows` numbers",
-                lambda lines: len(str(lines[-1][0]).split()) == lines[0][0]),
+                lambda report: len(str(report.heights).split()) == report.size.rows),
         ],
     ),
 }

@@ -6,67 +6,72 @@ borders show up as fixed offsets, and a layout that was never applied (or a font
 that never reached the best sizes) breaks them.
 """
 
-from .table import F, R, Rel, Row
+from .table import F, R, Rel, Row, Series
 
 # ---------------------------------------------------------------------------
 # mouse_prefs_layout
 
 MOUSE_ACTIONS = ("Zoom:", "Pan up/down:", "Pan left/right:")
-# Line indexes of the mouse report.
-M_SLIDER, M_LABEL, M_CHOICE0 = 0, 1, 2
-M_WARP, M_AUTOPAN, M_ACCEL, M_ZOOMROW, M_AUTOPANROW, M_PZPITCH = 8, 9, 10, 11, 12, 13
-M_DRAGPITCH, M_HEADINGS, M_ACTION0, M_SCROLLPITCH = 15, 18, 19, 22
 
 
-def _mouse_scroll_pitches(lines):
-    radio = [lines[M_ACTION0 + i][2] for i in range(3)]
-    return lines[M_SCROLLPITCH] == (radio[0] - lines[M_HEADINGS][0], radio[1] - radio[0],
-                                    radio[2] - radio[1])
+def _ascending(values):
+    return all(a < b for a, b in zip(values, values[1:]))
+
+
+def _mouse_scroll_pitches(report):
+    radio = [action.radio_y for action in report.actions]
+    return tuple(report.scroll_pitch) == (radio[0] - report.headings.y, radio[1] - radio[0],
+                                          radio[2] - radio[1])
 
 
 MOUSE = Row(
     status=255,
     lines=[
-        F("zoom slider    %d x %d   (best %d x %d)"),
+        F("zoom slider    %d x %d   (best %d x %d)", name="slider",
+          fields="width height best_width best_height"),
         F("\"Zoom speed:\"   label %d wide"),
-        *[F("choice %d       x=%3d y=%3d w=%3d h=%d", row) for row in range(4)],
+        Series(*[F("choice %d       x=%3d y=%3d w=%3d h=%d", row, fields="row x y width height")
+                 for row in range(4)], name="choices"),
         "",
         "Pan and Zoom rows (top of each control):",
-        F("  Center and warp      y=%3d h=%d"),
-        F("  Automatically pan    y=%3d x=%3d"),
-        F("  Use zoom accel       y=%3d"),
-        F("  Zoom speed: label    y=%3d   slider y=%3d"),
-        F("  Auto pan speed lbl   y=%3d x=%3d"),
-        F("  pitch: row0->row1 %d, row1->row2 %d"),
+        F("  Center and warp      y=%3d h=%d", name="warp", fields="y height"),
+        F("  Automatically pan    y=%3d x=%3d", name="autopan", fields="y x"),
+        F("  Use zoom accel       y=%3d", name="acceleration"),
+        F("  Zoom speed: label    y=%3d   slider y=%3d", name="zoom_row", fields="y slider_y"),
+        F("  Auto pan speed lbl   y=%3d x=%3d", name="autopan_speed", fields="y x"),
+        F("  pitch: row0->row1 %d, row1->row2 %d", name="pan_zoom_pitch", fields="first second"),
         "",
-        F("Drag Gestures pitch: %d"),
+        F("Drag Gestures pitch: %d", name="drag_pitch"),
         "",
         "Scroll grid:",
-        F("  headings y=%3d h=%d"),
-        *[F("  %-16s y=%3d  radio y=%3d h=%d", action) for action in MOUSE_ACTIONS],
-        F("  pitch: head->row0 %d, row0->row1 %d, row1->row2 %d"),
+        F("  headings y=%3d h=%d", name="headings", fields="y height"),
+        Series(*[F("  %-16s y=%3d  radio y=%3d h=%d", action, fields="y radio_y radio_height")
+                 for action in MOUSE_ACTIONS], name="actions"),
+        F("  pitch: head->row0 %d, row0->row1 %d, row1->row2 %d", name="scroll_pitch"),
     ],
     relations=[
         Rel("pan-and-zoom pitches are the differences of the printed tops",
-            lambda l: l[M_PZPITCH] == (l[M_ACCEL][0] - l[M_WARP][0], l[M_ZOOMROW][0] - l[M_ACCEL][0])),
+            lambda report: tuple(report.pan_zoom_pitch) == (
+                report.acceleration - report.warp.y, report.zoom_row.y - report.acceleration)),
         Rel("drag-gesture pitch is choice 1 y - choice 0 y",
-            lambda l: l[M_DRAGPITCH][0] == l[M_CHOICE0 + 1][2] - l[M_CHOICE0][2]),
+            lambda report: report.drag_pitch == report.choices[1].y - report.choices[0].y),
         Rel("scroll-grid pitches are the differences of the printed tops", _mouse_scroll_pitches),
         Rel("the slider keeps its best width (proportion 0) and fills the row's height",
-            lambda l: l[M_SLIDER][0] == l[M_SLIDER][2] and l[M_SLIDER][1] >= l[M_SLIDER][3]),
+            lambda report: report.slider.width == report.slider.best_width
+            and report.slider.height >= report.slider.best_height),
         Rel("first row sits below the top border 5 and its own border 5",
-            lambda l: l[M_WARP][0] == 10 and l[M_AUTOPAN][0] == 10),
+            lambda report: report.warp.y == 10 and report.autopan.y == 10),
         Rel("\"Use zoom acceleration\" has no top border: pitch = check box height + 5",
-            lambda l: l[M_PZPITCH][0] == l[M_WARP][1] + 5),
+            lambda report: report.pan_zoom_pitch.first == report.warp.height + 5),
         Rel("\"Automatically pan\" (border 5) and \"Auto pan speed:\" (border 8) share column 2",
-            lambda l: l[M_AUTOPAN][1] - 5 == l[M_AUTOPANROW][1] - 8),
+            lambda report: report.autopan.x - 5 == report.autopan_speed.x - 8),
         Rel("the four choices share x, width and height, and rows repeat at height + 5 + gap 5",
-            lambda l: len({(l[M_CHOICE0 + i][1], l[M_CHOICE0 + i][3], l[M_CHOICE0 + i][4])
-                           for i in range(4)}) == 1
-            and all(l[M_CHOICE0 + i + 1][2] - l[M_CHOICE0 + i][2] == l[M_CHOICE0][4] + 10
-                    for i in range(3))),
+            lambda report: len({(c.x, c.width, c.height) for c in report.choices}) == 1
+            and all(b.y - a.y == report.choices[0].height + 10
+                    for a, b in zip(report.choices, report.choices[1:]))),
         Rel("rows of radio buttons lie below the headings",
-            lambda l: l[M_HEADINGS][0] < l[M_ACTION0][2] < l[M_ACTION0 + 1][2] < l[M_ACTION0 + 2][2]),
+            lambda report: _ascending([report.headings.y]
+                                      + [action.radio_y for action in report.actions])),
     ],
 )
 
@@ -74,26 +79,29 @@ MOUSE = Row(
 # common_prefs_layout
 
 COMMON_ROW = "%-46s x=%4d y=%4d w=%4d h=%3d  (bottom %d)"
-COMMON_LABELS = ("Show scrollbars in editors", "Focus follows mouse ...", "Show popup indicator ...",
-                 "Use alternating row colors in tables", "Disable custom cursors",
-                 "Icon theme: (label)", "  Light", "  Dark", "  Automatic",
-                 "Toolbar icon size: (label)", "  Small", "  Normal", "  Large",
-                 "High-contrast ... (label)", "  field", "  %")
-# Line index of each row line, by label; the row lines start after the font and a blank.
-C = {label: 2 + i for i, label in enumerate(COMMON_LABELS)}
-C_PITCH, C_GAP = 20, 26  # first line of each trailer block
+# Label of each row line, and its name.
+COMMON_LABELS = (
+    ("Show scrollbars in editors", "scrollbars"), ("Focus follows mouse ...", "focus_follows"),
+    ("Show popup indicator ...", "popup_indicator"),
+    ("Use alternating row colors in tables", "alternating_rows"),
+    ("Disable custom cursors", "custom_cursors"),
+    ("Icon theme: (label)", "icon_label"), ("  Light", "light"), ("  Dark", "dark"),
+    ("  Automatic", "automatic"),
+    ("Toolbar icon size: (label)", "toolbar_label"), ("  Small", "small"), ("  Normal", "normal"),
+    ("  Large", "large"),
+    ("High-contrast ... (label)", "contrast_label"), ("  field", "contrast_field"),
+    ("  %", "percent"))
 
 
-def _x(l, label):
-    return l[C[label]][1]
+def _right_plus_one(line):
+    return line.x + line.width
 
 
-def _y(l, label):
-    return l[C[label]][2]
-
-
-def _right_plus_one(l, label):
-    return l[C[label]][1] + l[C[label]][3]
+def _common_left_edges(report):
+    """Every check box, both radio-row labels and the dimming label."""
+    return [report.scrollbars.x, report.focus_follows.x, report.popup_indicator.x,
+            report.alternating_rows.x, report.custom_cursors.x, report.icon_label.x,
+            report.toolbar_label.x, report.contrast_label.x]
 
 
 COMMON = Row(
@@ -101,57 +109,60 @@ COMMON = Row(
     lines=[
         F("GUI font: %s"),
         "",
-        *[F(COMMON_ROW, label) for label in COMMON_LABELS],
+        Series(*[F(COMMON_ROW, label, name=name, fields="x y width height bottom")
+                 for label, name in COMMON_LABELS], name="rows"),
         "",
         "row pitch (top to top):",
-        F("  checkbox to checkbox      %d"),
-        F("  last checkbox to Icon     %d"),
-        F("  Icon theme to Toolbar     %d"),
-        F("  Toolbar to High-contrast  %d"),
+        Series(F("  checkbox to checkbox      %d", name="checkbox_pitch"),
+               F("  last checkbox to Icon     %d"),
+               F("  Icon theme to Toolbar     %d"),
+               F("  Toolbar to High-contrast  %d"), name="pitches"),
         "",
         "horizontal:",
-        F("  Icon theme label right edge -> first radio left   %d"),
-        F("  radio to radio (Light right -> Dark left)         %d"),
-        F("  Toolbar label right edge -> first radio left      %d"),
-        F("  left edge: checkbox %d, Icon theme label %d, Toolbar label %d"),
-        F("  high-contrast field width %d"),
+        Series(F("  Icon theme label right edge -> first radio left   %d"),
+               F("  radio to radio (Light right -> Dark left)         %d"),
+               F("  Toolbar label right edge -> first radio left      %d"), name="gaps"),
+        F("  left edge: checkbox %d, Icon theme label %d, Toolbar label %d", name="left_edges"),
+        F("  high-contrast field width %d", name="field_width"),
     ],
     relations=[
         Rel("bottom = y + h on every row line",
-            lambda l: all(l[i][5] == l[i][2] + l[i][4] for i in C.values())),
+            lambda report: all(row.bottom == row.y + row.height for row in report.rows)),
         Rel("row pitches are the differences of the printed tops",
-            lambda l: [l[C_PITCH + i][0] for i in range(4)] == [
-                _y(l, "Focus follows mouse ...") - _y(l, "Show scrollbars in editors"),
-                _y(l, "  Light") - _y(l, "Disable custom cursors"),
-                _y(l, "  Small") - _y(l, "  Light"),
-                _y(l, "  field") - _y(l, "  Small")]),
+            lambda report: report.pitches == [
+                report.focus_follows.y - report.scrollbars.y,
+                report.light.y - report.custom_cursors.y,
+                report.small.y - report.light.y,
+                report.contrast_field.y - report.small.y]),
         Rel("horizontal gaps are the empty columns between the printed rectangles",
-            lambda l: [l[C_GAP + i][0] for i in range(3)] == [
-                _x(l, "  Light") - _right_plus_one(l, "Icon theme: (label)"),
-                _x(l, "  Dark") - _right_plus_one(l, "  Light"),
-                _x(l, "  Small") - _right_plus_one(l, "Toolbar icon size: (label)")]),
+            lambda report: report.gaps == [
+                report.light.x - _right_plus_one(report.icon_label),
+                report.dark.x - _right_plus_one(report.light),
+                report.small.x - _right_plus_one(report.toolbar_label)]),
         Rel("left edges and field width repeat the row lines",
-            lambda l: l[C_GAP + 3] == (_x(l, "Show scrollbars in editors"), _x(l, "Icon theme: (label)"),
-                                       _x(l, "Toolbar icon size: (label)"))
-            and l[C_GAP + 4][0] == l[C["  field"]][3]),
+            lambda report: report.left_edges == (
+                report.scrollbars.x, report.icon_label.x, report.toolbar_label.x)
+            and report.field_width == report.contrast_field.width),
         Rel("neighbours in a radio row are 5 + 5 border pixels apart",
-            lambda l: [l[C_GAP + i][0] for i in range(3)] == [10, 10, 10]
-            and _x(l, "  Automatic") - _right_plus_one(l, "  Dark") == 10
-            and _x(l, "  Large") - _right_plus_one(l, "  Normal") == 10),
+            lambda report: report.gaps == [10, 10, 10]
+            and report.automatic.x - _right_plus_one(report.dark) == 10
+            and report.large.x - _right_plus_one(report.normal) == 10),
         Rel("every check box, both radio-row labels and the dimming label start at border 5",
-            lambda l: all(_x(l, label) == 5 for label in COMMON_LABELS[:6] + COMMON_LABELS[9:10]
-                          + COMMON_LABELS[13:14])),
+            lambda report: all(x == 5 for x in _common_left_edges(report))),
         Rel("\"Disable custom cursors\" follows the column at the same pitch as the column's boxes",
-            lambda l: _y(l, "Disable custom cursors") - _y(l, "Use alternating row colors in tables")
-            == l[C_PITCH][0] == l[C["Show scrollbars in editors"]][4] + 5),
+            lambda report: report.custom_cursors.y - report.alternating_rows.y
+            == report.checkbox_pitch == report.scrollbars.height + 5),
         Rel("the first check box has no top border",
-            lambda l: _y(l, "Show scrollbars in editors") == 0),
+            lambda report: report.scrollbars.y == 0),
         Rel("radio rows are top-aligned: label and radios share their y",
-            lambda l: len({_y(l, t) for t in COMMON_LABELS[5:9]}) == 1
-            and len({_y(l, t) for t in COMMON_LABELS[9:13]}) == 1),
+            lambda report: len({line.y for line in (report.icon_label, report.light, report.dark,
+                                                    report.automatic)}) == 1
+            and len({line.y for line in (report.toolbar_label, report.small, report.normal,
+                                         report.large)}) == 1),
         Rel("the dimming row is centred: label and \"%\" share their centre with the field",
-            lambda l: all(abs(2 * _y(l, t) + l[C[t]][4] - 2 * _y(l, "  field") - l[C["  field"]][4]) <= 1
-                          for t in ("High-contrast ... (label)", "  %"))),
+            lambda report: all(abs(2 * line.y + line.height - 2 * report.contrast_field.y
+                                   - report.contrast_field.height) <= 1
+                               for line in (report.contrast_label, report.percent))),
     ],
 )
 
@@ -159,103 +170,107 @@ COMMON = Row(
 # motion_device_prefs_layout
 
 MOTION_ROW = "%-34s x=%3d y=%3d w=%3d h=%2d"
-MOTION_LABELS = ("Rotation speed: (label)", "  rotation slider", "Reverse rotation direction",
-                 "Pan speed: (label)", "  pan slider", "Reverse vertical pan direction",
-                 "Reverse horizontal pan direction", "Reverse zoom direction")
-(D_ROT_LABEL, D_ROT_SLIDER, D_REV_ROT, D_PAN_LABEL, D_PAN_SLIDER, D_REV_VERT, D_REV_HORIZ,
- D_REV_ZOOM) = range(8)
-D_PITCH = 10
+MOTION_LABELS = (
+    ("Rotation speed: (label)", "rotation_label"), ("  rotation slider", "rotation_slider"),
+    ("Reverse rotation direction", "reverse_rotation"), ("Pan speed: (label)", "pan_label"),
+    ("  pan slider", "pan_slider"), ("Reverse vertical pan direction", "reverse_vertical"),
+    ("Reverse horizontal pan direction", "reverse_horizontal"),
+    ("Reverse zoom direction", "reverse_zoom"))
 
 
-def _motion_pitches(l):
-    tops = [l[i][2] for i in (D_ROT_SLIDER, D_REV_ROT, D_PAN_SLIDER, D_REV_VERT, D_REV_HORIZ, D_REV_ZOOM)]
-    return [l[D_PITCH + i][0] for i in range(5)] == [b - a for a, b in zip(tops, tops[1:])]
+def _motion_pitches(report):
+    tops = [line.y for line in (report.rotation_slider, report.reverse_rotation, report.pan_slider,
+                                report.reverse_vertical, report.reverse_horizontal,
+                                report.reverse_zoom)]
+    return report.pitches == [b - a for a, b in zip(tops, tops[1:])]
 
 
-def _empty_rows_take_the_same_room(l):
+def _empty_rows_take_the_same_room(report):
     # From the top of a check box to the next item's top, across one empty row:
     # the check box, a gap, the empty row, a gap.
-    across_row_2 = l[D_PITCH + 1][0] - l[D_REV_ROT][4] - 2
-    across_row_6 = l[D_PITCH + 4][0] - l[D_REV_HORIZ][4] - 2
+    across_row_2 = report.across_row_2 - report.reverse_rotation.height - 2
+    across_row_6 = report.across_row_6 - report.reverse_horizontal.height - 2
     return across_row_2 == across_row_6 > 0
 
 
 MOTION = Row(
     status=255,
     lines=[
-        *[F(MOTION_ROW, label) for label in MOTION_LABELS],
+        *[F(MOTION_ROW, label, name=name, fields="x y width height") for label, name in MOTION_LABELS],
         "",
         "pitch (top to top):",
-        F("  rotation row -> reverse rotation   %d"),
-        F("  reverse rotation -> pan row (EMPTY row 2 between)  %d"),
-        F("  pan row -> reverse vertical        %d"),
-        F("  reverse vertical -> horizontal     %d"),
-        F("  horizontal -> zoom (EMPTY row 6)   %d"),
-        F("  label column width                 %d"),
+        Series(F("  rotation row -> reverse rotation   %d"),
+               F("  reverse rotation -> pan row (EMPTY row 2 between)  %d", name="across_row_2"),
+               F("  pan row -> reverse vertical        %d"),
+               F("  reverse vertical -> horizontal     %d"),
+               F("  horizontal -> zoom (EMPTY row 6)   %d", name="across_row_6"), name="pitches"),
+        F("  label column width                 %d", name="label_column"),
     ],
     relations=[
         Rel("pitches are the differences of the printed tops (sliders for slider rows)", _motion_pitches),
         Rel("label column width is the rotation slider's x",
-            lambda l: l[D_PITCH + 5][0] == l[D_ROT_SLIDER][1]),
+            lambda report: report.label_column == report.rotation_slider.x),
         Rel("column 0 starts at the top sizer's left border 10",
-            lambda l: all(l[i][1] == 10 for i in (D_ROT_LABEL, D_REV_ROT, D_PAN_LABEL, D_REV_VERT,
-                                                   D_REV_HORIZ, D_REV_ZOOM))),
+            lambda report: all(line.x == 10 for line in (
+                report.rotation_label, report.reverse_rotation, report.pan_label,
+                report.reverse_vertical, report.reverse_horizontal, report.reverse_zoom))),
         Rel("the sliders share column 1, past border 10, the widest label, gap 10 and border 5",
-            lambda l: l[D_ROT_SLIDER][1] == l[D_PAN_SLIDER][1]
-            and l[D_ROT_SLIDER][1] >= 25 + max(l[D_ROT_LABEL][3], l[D_PAN_LABEL][3])),
-        Rel("the grid starts below the top border 10", lambda l: l[D_ROT_SLIDER][2] >= 10),
+            lambda report: report.rotation_slider.x == report.pan_slider.x
+            and report.rotation_slider.x
+            >= 25 + max(report.rotation_label.width, report.pan_label.width)),
+        Rel("the grid starts below the top border 10", lambda report: report.rotation_slider.y >= 10),
         Rel("rows 2 and 6 are empty yet take the same room", _empty_rows_take_the_same_room),
         Rel("\"Reverse horizontal pan direction\" sits 3 px (its top border) into its row",
-            lambda l: l[D_REV_HORIZ][2] - l[D_REV_VERT][2] == l[D_REV_VERT][4] + 1 + 3),
+            lambda report: report.reverse_horizontal.y - report.reverse_vertical.y
+            == report.reverse_vertical.height + 1 + 3),
     ],
 )
 
 # ---------------------------------------------------------------------------
 # board_constraints_layout
 
-(B_PAGE, B_GRID, B_RULES, _, B_COL0, B_COL1, B_COL2, B_BARE, B_ENTRY_H, _, B_DEVIATION, B_SPIN,
- B_SPOKE, B_FILLETS, B_STACKUP, B_START) = range(16)
-
 BOARD = Row(
     status=0,
     lines=[
-        F("page min size                 %d x %d"),
-        F("left grid min width           %d"),
-        F("rules column min width        %d"),
+        F("page min size                 %d x %d", name="page", fields="width height"),
+        F("left grid min width           %d", name="grid_width"),
+        F("rules column min width        %d", name="rules_width"),
         "",
-        F("column 0 (bitmap)  x=%d w=%d   \"Copper\" heading sets it"),
-        F("column 1 (label)   x=%d w=%d"),
-        F("column 2 (entry)   x=%d w=%d   <- SetMinSize(120,-1)"),
-        F("bare wxTextCtrl best width    %d"),
+        F("column 0 (bitmap)  x=%d w=%d   \"Copper\" heading sets it", name="column_0",
+          fields="x width"),
+        F("column 1 (label)   x=%d w=%d", name="column_1", fields="x width"),
+        F("column 2 (entry)   x=%d w=%d   <- SetMinSize(120,-1)", name="column_2", fields="x width"),
+        F("bare wxTextCtrl best width    %d", name="bare_width"),
         F("entry height                  %d"),
         "",
-        F("rules: deviation label x=%d  entry x=%d w=%d"),
-        F("spin ctrl          x=%d w=%d h=%d   best=%d"),
-        F("spoke label        x=%d"),
-        F("fillets checkbox   x=%d"),
-        F("stackup checkbox   x=%d w=%d"),
-        F("rules column start x=%d"),
+        F("rules: deviation label x=%d  entry x=%d w=%d", name="deviation",
+          fields="label_x entry_x entry_width"),
+        F("spin ctrl          x=%d w=%d h=%d   best=%d", name="spin", fields="x width height best"),
+        F("spoke label        x=%d", name="spoke_x"),
+        F("fillets checkbox   x=%d", name="fillets_x"),
+        F("stackup checkbox   x=%d w=%d", name="stackup", fields="x width"),
+        F("rules column start x=%d", name="rules_start"),
     ],
     relations=[
         Rel("rules column start is the deviation label's x minus 18",
-            lambda l: l[B_START][0] == l[B_DEVIATION][0] - 18),
+            lambda report: report.rules_start == report.deviation.label_x - 18),
         Rel("page min width = grid + right border 5 + spacer borders 30 + rules column + border 5",
-            lambda l: l[B_PAGE][0] == l[B_GRID][0] + 5 + 30 + l[B_RULES][0] + 5),
+            lambda report: report.page.width == report.grid_width + 5 + 30 + report.rules_width + 5),
         Rel("the page is laid out at its minimum: the rules column starts right after the spacer",
-            lambda l: l[B_DEVIATION][0] == l[B_GRID][0] + 5 + 30 + 5),
+            lambda report: report.deviation.label_x == report.grid_width + 5 + 30 + 5),
         Rel("the stack-up check box (border 5 all round) lines up with the deviation label",
-            lambda l: l[B_STACKUP][0] == l[B_DEVIATION][0]),
+            lambda report: report.stackup.x == report.deviation.label_x),
         Rel("fillet check box and spoke label line up behind their icon places",
-            lambda l: l[B_FILLETS][0] == l[B_SPOKE][0] > l[B_DEVIATION][0]),
+            lambda report: report.fillets_x == report.spoke_x > report.deviation.label_x),
         Rel("the remembered (not wide) field expands to the column the wide rows set",
-            lambda l: l[B_COL2][1] == max(120, l[B_BARE][0])),
+            lambda report: report.column_2.width == max(120, report.bare_width)),
         Rel("grid columns go left to right without overlap",
-            lambda l: l[B_COL0][0] + l[B_COL0][1] <= l[B_COL1][0]
-            and l[B_COL1][0] + l[B_COL1][1] < l[B_COL2][0]),
+            lambda report: report.column_0.x + report.column_0.width <= report.column_1.x
+            and report.column_1.x + report.column_1.width < report.column_2.x),
         Rel("the spin control keeps its best width (proportion 0 in its row)",
-            lambda l: l[B_SPIN][1] == l[B_SPIN][3]),
+            lambda report: report.spin.width == report.spin.best),
         Rel("the deviation field follows its label",
-            lambda l: l[B_DEVIATION][1] > l[B_DEVIATION][0]),
+            lambda report: report.deviation.entry_x > report.deviation.label_x),
     ],
 )
 
@@ -279,81 +294,81 @@ FILTER_CELLS = (
     ("Other items", 4, 1, False, False),
 )
 CELL_LINE = "   %-13s (%d,%d)  %4d,%-5d %4d x %-4d"
-S_FONTS, S_SIZES, S_INDICATOR = 0, 5, 10
-S_WIDTHS = 14
-S_CLIENT, S_CELLS = 26, 28
-S_COLS, S_ROWS = 39, 40
 
 
-def _numbers(text):
-    return [int(word) for word in text.split()]
+def _numbers(value):
+    return [int(word) for word in str(value).split()]
 
 
-def _cell_positions(l):
-    cols, rows = _numbers(l[S_COLS][0]), _numbers(l[S_ROWS][0])
-    for index, (label, row, col, top, hidden) in enumerate(FILTER_CELLS):
+def _cell_positions(report):
+    cols, rows = _numbers(report.column_widths), _numbers(report.row_heights)
+    for cell, (label, row, col, top, hidden) in zip(report.cells, FILTER_CELLS):
         if hidden:
             continue
-        x, y = l[S_CELLS + index][3], l[S_CELLS + index][4]
-        if x != sum(cols[:col]) + 5 or y != sum(rows[:row]) + (5 if top else 0):
+        if cell.x != sum(cols[:col]) + 5 or cell.y != sum(rows[:row]) + (5 if top else 0):
             return False
     return True
 
 
-def _cells_keep_section_2_widths(l):
-    best = {l[S_WIDTHS + i][0]: l[S_WIDTHS + i][1] for i in range(len(FILTER_SECTION_2))}
-    return all(l[S_CELLS + i][5] == best[label]
-               for i, (label, _, _, _, hidden) in enumerate(FILTER_CELLS) if not hidden)
+def _cells_keep_section_2_widths(report):
+    best = {label: line.checkbox for label, line in zip(FILTER_SECTION_2, report.widths)}
+    return all(cell.width == best[label]
+               for cell, (label, _, _, _, hidden) in zip(report.cells, FILTER_CELLS) if not hidden)
 
 
-def _info_font_row(l):
-    info_points = l[S_FONTS + 1][1]
-    rows = [l[S_SIZES + i] for i in range(5) if l[S_SIZES + i][0] == info_points]
-    graphics = [l[S_WIDTHS + i][1] for i in range(len(FILTER_SECTION_2)) if l[S_WIDTHS + i][0] == "Graphics"]
-    return not rows or rows[0][1] == graphics[0]
+def _info_font_row(report):
+    rows = [size for size in report.sizes if size.points == report.info_font.points]
+    return not rows or rows[0].checkbox_width == report.graphics.checkbox
 
 
 FILTER = Row(
     status=255,
     lines=[
-        F("GUI font (wxSYS_DEFAULT_GUI_FONT): %s %dpt"),
-        F("Info font (getGUIFont( win, -1 )): %s %dpt"),
+        F("GUI font (wxSYS_DEFAULT_GUI_FONT): %s %dpt", name="gui_font", fields="face points"),
+        F("Info font (getGUIFont( win, -1 )): %s %dpt", name="info_font", fields="face points"),
         "",
         "1. row height by font ('Graphics')",
         "   pt    wxCheckBox       wxRadioButton",
-        *[F("   %-5d %4d x %-9d %4d x %d", points) for points in range(8, 13)],
-        F("   indicator alone (no label): %d wide"),
+        Series(*[F("   %-5d %4d x %-9d %4d x %d", points,
+                   fields="points checkbox_width checkbox_height radio_width radio_height")
+                 for points in range(8, 13)], name="sizes"),
+        F("   indicator alone (no label): %d wide", name="indicator_width"),
         "",
         "2. widget width vs text width, at the info font",
         "   label         cbox   text   cbox - text",
-        *[F("   %-13s %-6d %-6d %d", label) for label in FILTER_SECTION_2],
+        Series(*[F("   %-13s %-6d %-6d %d", label, fields="checkbox text difference",
+                   name="graphics" if label == "Graphics" else None) for label in FILTER_SECTION_2],
+               name="widths"),
         "",
         "3. the grid, laid out",
-        F("   panel client size: %d x %d"),
+        F("   panel client size: %d x %d", name="client"),
         "   label         cell   pos        size",
-        *[F(CELL_LINE + ("  [hidden]" if hidden else ""), label, row, col)
-          for label, row, col, _, hidden in FILTER_CELLS],
-        R(r"   column widths:((?: -?\d+)+)"),
-        R(r"   row heights  :((?: -?\d+)+)"),
+        Series(*[F(CELL_LINE + ("  [hidden]" if hidden else ""), label, row, col,
+                   fields="row column x y width height")
+                 for label, row, col, _, hidden in FILTER_CELLS], name="cells"),
+        R(r"   column widths:((?: -?\d+)+)", name="column_widths"),
+        R(r"   row heights  :((?: -?\d+)+)", name="row_heights"),
     ],
     relations=[
         Rel("the info font is the GUI font one point smaller",
-            lambda l: l[S_FONTS + 1] == (l[S_FONTS][0], l[S_FONTS][1] - 1)),
+            lambda report: tuple(report.info_font)
+            == (report.gui_font.face, report.gui_font.points - 1)),
         Rel("the fonts reached the best sizes: 12 pt is wider than 8 pt, heights never shrink",
-            lambda l: l[S_SIZES + 4][1] > l[S_SIZES][1] and l[S_SIZES + 4][3] > l[S_SIZES][3]
-            and all(l[S_SIZES + i + 1][2] >= l[S_SIZES + i][2] and l[S_SIZES + i + 1][4] >= l[S_SIZES + i][4]
-                    for i in range(4))),
+            lambda report: report.sizes[-1].checkbox_width > report.sizes[0].checkbox_width
+            and report.sizes[-1].radio_width > report.sizes[0].radio_width
+            and all(b.checkbox_height >= a.checkbox_height and b.radio_height >= a.radio_height
+                    for a, b in zip(report.sizes, report.sizes[1:]))),
         Rel("the bare indicator is narrower than any labelled check box",
-            lambda l: all(l[S_INDICATOR][0] < l[S_SIZES + i][1] for i in range(5))),
+            lambda report: all(report.indicator_width < size.checkbox_width for size in report.sizes)),
         Rel("cbox - text is the difference of the two printed widths",
-            lambda l: all(l[S_WIDTHS + i][3] == l[S_WIDTHS + i][1] - l[S_WIDTHS + i][2]
-                          for i in range(len(FILTER_SECTION_2)))),
+            lambda report: all(line.difference == line.checkbox - line.text for line in report.widths)),
         Rel("text is measured at the check boxes' font: cbox - text is the same for every label",
-            lambda l: len({l[S_WIDTHS + i][3] for i in range(len(FILTER_SECTION_2))}) == 1),
+            lambda report: len({line.difference for line in report.widths}) == 1),
         Rel("section 2's \"Graphics\" at the info font is as wide as section 1's at that size",
             _info_font_row),
         Rel("the panel fits the grid: client size = sum of column widths x sum of row heights",
-            lambda l: l[S_CLIENT] == (sum(_numbers(l[S_COLS][0])), sum(_numbers(l[S_ROWS][0])))),
+            lambda report: report.client == (sum(_numbers(report.column_widths)),
+                                             sum(_numbers(report.row_heights)))),
         Rel("each shown check box sits at its cell's origin plus its left and top borders",
             _cell_positions),
         Rel("each shown check box keeps its best width at the info font",

@@ -10,23 +10,42 @@ A row says how one program must end and what it must print:
     Widths, flags and literal text are checked exactly. Optional `values` pin
     fields to fixed values in order (None leaves a field free).
   - R(regex): a line that fully matches the regular expression.
-  - Many(item, min=0, max=None): the item repeated, as many lines as match.
   - a plain string: that exact line (Exact(text) when it needs a name).
-Each takes `name=`: what the line is called where its text alone says too little
-(read_values gives it; a Many's k-th line is NAME[k]).
-`relations` are Rel(description, function); the function receives the list of
-parsed lines (each a tuple of its field values: int for %d/%x, float for %f/%g,
-str for %s/%c, regex groups for R) and returns True when the relation holds.
+  - Many(item, min=0, max=None): the item repeated, as many lines as match.
+  - Group(*items): a fixed run of items read as one record (a block printed
+    once per case, say).
+  - Series(*items): a fixed run of lines or Groups read as a list, for relations
+    that hold for each of them.
+Each takes `name=`; a line also `fields=` ("width height"), the names of its
+values (R takes them from named groups, (?P<width>...), too).
+
+`relations` are Rel(description, function): function(report) is True when the
+relation holds. `report` is the parsed output as a record, one attribute per
+named item: `report.client` is the client line's value (its one value, else a
+tuple of them, or a record of them when the line names its fields:
+report.client.width), a Many or a Series a list of its items' values, a Group a
+record of its own named items. A string field pinned to a text is the line's
+label, not one of its values. Relations read lines by name only, so a line
+added to a report and its row leaves the relations as they are; a relation that
+reads a name its row does not have is refused when the table is loaded.
+
 `framed={relation: replacement}` names relations that hold only under a window
 manager, with what holds in their place on a display without one.
+
+read_values(row, text) gives every line's name, label and values, read by the
+same walk as match_lines(row, text).
 """
+import collections
+import dis
+import keyword
 import re
+import types
 
 _CONVERSION = re.compile(r"%([-+ #0]*)(\d+|\*)?(?:\.(\d+))?(hh|h|ll|l|z|L)?([diouxXeEfgGsc%])")
 
 
 class F:
-    def __init__(self, fmt, *values, name=None):
+    def __init__(self, fmt, *values, name=None, fields=None):
         self.fmt = fmt
         self.values = values
         self.name = name
@@ -47,6 +66,9 @@ class F:
             pattern += "(" + _field_pattern(conversion, flags, int(width) if width else 0) + ")"
         pattern += re.escape(fmt[position:])
         self.regex = re.compile(pattern)
+        self.labels = [index < len(values) and values[index] is not None and field[3] in "sc"
+                       for index, field in enumerate(self.fields)]
+        name_fields(self, fields, self.labels.count(False))
 
     def parse(self, line):
         """The field values of `line`, or an error message."""
@@ -72,13 +94,32 @@ class F:
             return None, None, error
         m = self.regex.fullmatch(line)
         kept, spans = [], []
-        for index, (value, field) in enumerate(zip(values, self.fields)):
-            pinned = self.values[index] if index < len(self.values) else None
-            if pinned is not None and field[3] in "sc":
-                continue
-            kept.append(value)
-            spans.append(m.span(index + 1))
+        for index, (value, label) in enumerate(zip(values, self.labels)):
+            if not label:
+                kept.append(value)
+                spans.append(m.span(index + 1))
         return kept, _label(line, spans), None
+
+
+def name_fields(item, fields, count):
+    """Gives a line item the names of its `count` values (a list or a string of
+    blank-separated names, or None): the relations then read them as attributes."""
+    if isinstance(fields, str):
+        fields = fields.split()
+    item.fields_named = tuple(fields) if fields else None
+    if item.fields_named:
+        if len(item.fields_named) != count:
+            raise ValueError(f"line {item.name or ''!r}: {len(item.fields_named)} field names "
+                             f"{item.fields_named} for {count} values")
+        for field in item.fields_named:
+            _check_name(field)
+        item.record = collections.namedtuple("Line", item.fields_named)
+
+
+def _check_name(name):
+    if not (isinstance(name, str) and name.isidentifier() and not name.startswith("_")
+            and not keyword.iskeyword(name)):
+        raise ValueError(f"{name!r} is no name for a line or a field (a Python name, no leading _)")
 
 
 def _label(line, spans):
@@ -151,9 +192,15 @@ def _convert(text, conversion, flags):
 
 
 class R:
-    def __init__(self, regex, name=None):
+    """Named groups, (?P<width>...), name the fields when all groups are named."""
+
+    def __init__(self, regex, name=None, fields=None):
         self.regex = re.compile(regex)
         self.name = name
+        named = sorted(self.regex.groupindex, key=self.regex.groupindex.get)
+        if fields is None and named and len(named) == self.regex.groups:
+            fields = named
+        name_fields(self, fields, self.regex.groups)
 
     def parse(self, line):
         m = self.regex.fullmatch(line)
@@ -185,6 +232,7 @@ class Exact:
     def __init__(self, text, name=None):
         self.text = text
         self.name = name
+        self.fields_named = None
 
     def parse(self, line):
         if line != self.text:
@@ -197,119 +245,311 @@ class Exact:
 
 
 class Many:
+    """The item repeated, as many lines as match; a list of their values."""
+
     def __init__(self, item, min=0, max=None, name=None):
         self.item = _item(item)
+        if not _is_line(self.item):
+            raise TypeError(f"Many repeats one line item, not {type(self.item).__name__}")
         self.min = min
         self.max = max
         self.name = name if name is not None else getattr(self.item, "name", None)
 
 
+class Group:
+    """A fixed run of items read as one record: its named items (and the named
+    elements of a Series in it) are its attributes (report.NAME.ITEM)."""
+
+    def __init__(self, *items, name=None):
+        self.items = [_item(item) for item in items]
+        self.name = name
+        try:
+            self.names = _row_names(self.items)
+        except ValueError as error:
+            raise ValueError(f"group {name!r}: {error}") from None
+
+
+class Series:
+    """A fixed run of lines or Groups read as a list of their values, for relations
+    that hold for each of them. A named element is also a line of the row."""
+
+    def __init__(self, *items, name=None):
+        self.items = [_item(item) for item in items]
+        self.name = name
+        for item in self.items:
+            if not (_is_line(item) or isinstance(item, Group)):
+                raise TypeError(f"a Series holds lines and Groups, not {type(item).__name__}")
+
+
 class Rel:
+    """A relation between the row's values: `function(report)` is True when it holds.
+    `report` is the parsed output as a record, one attribute per named line."""
+
     def __init__(self, description, function):
         self.description = description
         self.function = function
 
 
+class Report:
+    """The parsed output (or a Group of it): one attribute per named item; a line is
+    its value, or a tuple of its values (a record of them with `fields`), a Many and
+    a Series a list."""
+
+    def __init__(self, values):
+        self.__dict__.update(values)
+
+    def __getattr__(self, name):
+        raise AttributeError(f"the row has no line named {name!r}")
+
+    def __repr__(self):
+        return "Report(" + ", ".join(f"{k}={v!r}" for k, v in self.__dict__.items()) + ")"
+
+
 class Row:
     """`framed` maps a relation that holds only when a window manager frames the
-    windows to the one that holds in its place without a manager."""
+    windows to the one that holds in its place without a manager.
+
+    A row whose relation reads a line it does not name is refused here, when the
+    table is loaded, rather than when an output is checked."""
 
     def __init__(self, status, lines, relations=(), gui=True, framed=None, env=None, args=None):
         self.status = status
-        self.lines = [item if isinstance(item, Many) else _item(item) for item in lines]
+        self.lines = [item if isinstance(item, (Many, Group, Series)) else _item(item)
+                      for item in lines]
         self.relations = list(relations)
         self.gui = gui
         self.framed = dict(framed or {})
         self.env = env or {}
         self.args = args or []
+        self.names = _row_names(self.lines)
+        for relation in self.framed:
+            if relation not in self.relations:
+                raise ValueError(f"framed relation {relation.description!r} is not one of the row's")
+        for relation in self.relations + list(self.framed.values()):
+            _check_relation(relation, self.names)
 
     def without_window_manager(self):
         """The row as it must hold on a display with no window manager."""
-        row = Row(self.status, [], self.relations, self.gui, None, self.env, self.args)
-        row.lines = self.lines
-        row.relations = [self.framed.get(relation, relation) for relation in self.relations]
-        return row
+        return Row(self.status, self.lines,
+                   [self.framed.get(relation, relation) for relation in self.relations],
+                   self.gui, None, self.env, self.args)
+
+
+def _is_line(item):
+    return hasattr(item, "parse")
 
 
 def _item(item):
     return Exact(item) if isinstance(item, str) else item
 
 
-class _Reading:
-    """One output line as the walk read it: its number (1-based), the row's item
-    that matched it (a Many's own item for a repeated line), the Many when the line
-    is one of its repeats and which (0-based), the values the item parses to, and
-    the values and label it splits into."""
+def _row_names(items):
+    """The row's names: each named item, and each named element of a Series."""
+    names = {}
 
-    def __init__(self, number, item, many, repeat, parsed, values, label):
+    def add(item):
+        name = getattr(item, "name", None)
+        if not name:
+            return
+        _check_name(name)
+        if name in names:
+            raise ValueError(f"two lines named {name!r}")
+        names[name] = item
+
+    for item in items:
+        add(item)
+        if isinstance(item, Series):
+            for element in item.items:
+                add(element)
+    return names
+
+
+def _check_relation(relation, names):
+    """Every `report.NAME` the relation reads (in its own code, in the functions of
+    the table or of its own module it calls, and past a Group or a line with
+    named fields) must exist. A helper is followed where its argument is named
+    `report` too; one that reads names it is given as strings is not."""
+    code = relation.function.__code__
+    if code.co_argcount != 1 or code.co_varnames[0] != "report":
+        raise ValueError(f"relation {relation.description!r}: its function takes one "
+                         f"argument named report")
+    for name, attribute in _report_attributes(relation.function, set()):
+        item = names.get(name)
+        if item is None:
+            raise ValueError(f"relation {relation.description!r} reads report.{name}: "
+                             f"the row has no line named {name!r}")
+        if isinstance(item, Group):
+            inner = item.names
+        elif isinstance(item, (Many, Series)):
+            inner = None  # a list
+        else:
+            inner = getattr(item, "fields_named", None)
+        if attribute and inner is not None and attribute not in inner:
+            raise ValueError(f"relation {relation.description!r} reads report.{name}.{attribute}: "
+                             f"{name!r} has no {attribute!r}")
+
+
+def _report_attributes(function, seen):
+    """(NAME, ATTRIBUTE or None) for each report.NAME[.ATTRIBUTE] the function reads."""
+    if function in seen:
+        return set()
+    seen.add(function)
+    found = set()
+
+    def scan(code):
+        instructions = list(dis.get_instructions(code))
+        for at, instruction in enumerate(instructions):
+            following = [i for i in instructions[at + 1:at + 3]
+                         if i.opname in ("LOAD_ATTR", "LOAD_METHOD")]
+            loaded = instruction.argval
+            if instruction.opname == "LOAD_FAST_LOAD_FAST":  # two locals at once: the second
+                loaded = loaded[1]
+            if instruction.opname.startswith(("LOAD_FAST", "LOAD_DEREF", "LOAD_CLOSURE")) \
+                    and loaded == "report" and following \
+                    and following[0] is instructions[at + 1]:
+                second = following[1].argval if len(following) > 1 \
+                    and following[1] is instructions[at + 2] else None
+                found.add((following[0].argval, second))
+            elif instruction.opname == "LOAD_GLOBAL":
+                target = function.__globals__.get(instruction.argval)
+                # Helpers of the table, or of the module the relation is written in.
+                if isinstance(target, types.FunctionType) and (
+                        target.__module__ == function.__module__
+                        or target.__module__.split(".")[0] == __name__.split(".")[0]):
+                    found.update(_report_attributes(target, seen))
+        for constant in code.co_consts:
+            if isinstance(constant, types.CodeType):
+                scan(constant)
+
+    scan(function.__code__)
+    for cell in function.__closure__ or ():
+        try:
+            value = cell.cell_contents
+        except ValueError:
+            continue
+        if isinstance(value, types.FunctionType):
+            found.update(_report_attributes(value, seen))
+    return found
+
+
+def _line_value(item, values):
+    record = getattr(item, "record", None)
+    if record is not None:
+        return record(*values)
+    return values[0] if len(values) == 1 else tuple(values)
+
+
+class _Reading:
+    """One output line as the walk read it: its number (1-based), the name it is
+    read under, its values and its label."""
+
+    def __init__(self, number, name, values, label):
         self.number = number
-        self.item = item
-        self.many = many
-        self.repeat = repeat
-        self.parsed = parsed
+        self.name = name
         self.values = values
         self.label = label
 
 
-def _split(item, line):
-    """(parsed, values, label, error) of one line; an item without labels of its
-    own (a custom parser) gives its parsed values and no label."""
-    parsed, error = item.parse(line)
-    if error:
-        return None, None, None, error
-    if hasattr(item, "split"):
-        values, label, _ = item.split(line)
-    else:
-        values, label = list(parsed), ""
-    return parsed, values, label, None
+class _Walk:
+    """Reads output lines in order against a row's items. Every check and every
+    reading of values goes through here."""
+
+    def __init__(self, lines):
+        self.lines = lines
+        self.at = 0
+        self.readings = []
+
+    def line(self, item, name):
+        """Reads one line with a line item; returns (value, error)."""
+        line = self.lines[self.at]
+        parsed, error = item.parse(line)
+        if error:
+            return None, error
+        if hasattr(item, "split"):
+            values, label, _ = item.split(line)
+        else:  # a custom parser: its parsed values, no label of its own
+            values, label = list(parsed), ""
+        self.readings.append(_Reading(self.at + 1, name, values, label))
+        self.at += 1
+        return _line_value(item, values), None
+
+    def item(self, item, name, number, exports):
+        """Reads one item of the row (a line, Many, Group or Series) under `name`;
+        returns (value, error). A Series' named elements go into `exports`."""
+        if isinstance(item, Many):
+            values = []
+            while self.at < len(self.lines) and (item.max is None or len(values) < item.max):
+                value, error = self.line(item.item, f"{name}[{len(values)}]")
+                if error:
+                    break
+                values.append(value)
+            if len(values) < item.min:
+                where = repr(self.lines[self.at]) if self.at < len(self.lines) else "the end of the output"
+                return None, (f"item {number}: {len(values)} matching line(s), at least "
+                              f"{item.min} expected; stopped at line {self.at + 1}: {where}")
+            return values, None
+        if isinstance(item, Group):
+            record = {}
+            for inner in item.items:
+                inner_name = ".".join(part for part in (name, inner.name) if part)
+                value, error = self.item(inner, inner_name, number, record)
+                if error:
+                    return None, error
+                if inner.name:
+                    record[inner.name] = value
+            return Report(record), None
+        if isinstance(item, Series):
+            values = []
+            # A named element is read under its own name, beside the Series.
+            parent = name.rpartition(".")[0]
+            for index, element in enumerate(item.items):
+                own = ".".join(part for part in (parent, element.name) if part)
+                value, error = self.item(element, own if element.name else f"{name}[{index}]",
+                                         number, None)
+                if error:
+                    return None, error
+                values.append(value)
+                if element.name:
+                    exports[element.name] = value
+            return values, None
+        if self.at >= len(self.lines):
+            return None, f"output ends after {len(self.lines)} lines; item {number} is missing"
+        line = self.lines[self.at]
+        value, error = self.line(item, name)
+        if error:
+            return None, f"line {self.at + 1} {line!r}: {error}"
+        return value, None
 
 
 def _walk(row, text):
-    """Reads `text` line by line against the row's items; returns (readings, error),
-    the error naming where the output first departs from the row (None when it
-    does not). Every check and every reading of values goes through here."""
+    """Reads `text` against the row; returns (report, readings, error): the report
+    as a record for the relations, every line read, and where the output first
+    departs from the row's lines (None when it does not)."""
     if text and not text.endswith("\n"):
-        return [], "the output does not end with a newline"
-    lines = text.split("\n")[:-1] if text else []
-    readings = []
-    at = 0
+        return None, [], "the output does not end with a newline"
+    walk = _Walk(text.split("\n")[:-1] if text else [])
+    values = {}
     for number, item in enumerate(row.lines, start=1):
-        if isinstance(item, Many):
-            count = 0
-            while at < len(lines) and (item.max is None or count < item.max):
-                parsed, values, label, error = _split(item.item, lines[at])
-                if error:
-                    break
-                readings.append(_Reading(at + 1, item.item, item, count, parsed, values, label))
-                at += 1
-                count += 1
-            if count < item.min:
-                where = repr(lines[at]) if at < len(lines) else "the end of the output"
-                return readings, (f"item {number}: {count} matching line(s), at least "
-                                  f"{item.min} expected; stopped at line {at + 1}: {where}")
-            continue
-        if at >= len(lines):
-            return readings, f"output ends after {len(lines)} lines; item {number} is missing"
-        parsed, values, label, error = _split(item, lines[at])
+        value, error = walk.item(item, item.name or "", number, values)
         if error:
-            return readings, f"line {at + 1} {lines[at]!r}: {error}"
-        readings.append(_Reading(at + 1, item, None, None, parsed, values, label))
-        at += 1
-    if at < len(lines):
-        return readings, f"{len(lines) - at} unexpected line(s) from line {at + 1}: {lines[at]!r}"
-    return readings, None
+            return None, walk.readings, error
+        if item.name:
+            values[item.name] = value
+    if walk.at < len(walk.lines):
+        return None, walk.readings, (f"{len(walk.lines) - walk.at} unexpected line(s) from "
+                                     f"line {walk.at + 1}: {walk.lines[walk.at]!r}")
+    return Report(values), walk.readings, None
 
 
 def match_lines(row, text):
     """Checks `text` against the row's line items and relations; returns failures."""
-    readings, error = _walk(row, text)
+    report, _, error = _walk(row, text)
     if error:
         return [error]
-    parsed = [reading.parsed for reading in readings]
     failures = []
     for relation in row.relations:
         try:
-            holds = relation.function(parsed)
+            holds = relation.function(report)
         except Exception as error:  # a relation that cannot be evaluated fails
             holds = False
             relation_error = f" ({type(error).__name__}: {error})"
@@ -323,19 +563,21 @@ def match_lines(row, text):
 def read_values(row, text):
     """The values of every line of `text` read against the row: (entries, errors).
 
-    An entry is {"line": N (1-based), "name": the item's name ("" when it has none;
-    "NAME[k]" for the k-th line of a Many, counted from 0), "label": the line's
-    text with its values taken out, "values": [int, float or str, ...]}. A string
-    field pinned to a text is part of the label, not a value. `errors` names where
-    the output departs from the row's lines (the lines before it are still read);
+    An entry is {"line": N (1-based), "name": the name it is read under ("" when it
+    has none; "NAME[k]" for the k-th line of a Many or an unnamed element of a
+    Series, counted from 0; "GROUP.NAME" inside a Group), "label": the line's text
+    with its values taken out, "values": [int, float or str, ...]}. A string field
+    pinned to a text is part of the label, not a value. `errors` names where the
+    output departs from the row's lines (the lines before it are still read);
     relations are not evaluated here (match_lines does that)."""
-    readings, error = _walk(row, text)
-    entries = []
-    for reading in readings:
-        owner = reading.many if reading.many is not None else reading.item
-        name = getattr(owner, "name", None) or ""
-        if reading.many is not None:
-            name += f"[{reading.repeat}]"
-        entries.append({"line": reading.number, "name": name, "label": reading.label,
-                        "values": list(reading.values)})
+    _, readings, error = _walk(row, text)
+    entries = [{"line": reading.number, "name": reading.name, "label": reading.label,
+                "values": list(reading.values)} for reading in readings]
     return entries, [error] if error else []
+
+
+# The load-time check reads bytecode; a Python that compiles attribute reads in
+# another way must stop the table from loading rather than let every name pass.
+if _report_attributes(lambda report: [report.lines.width for _ in report.many], set()) \
+        != {("lines", "width"), ("many", None)}:
+    raise RuntimeError("this Python's bytecode hides which lines a relation reads")

@@ -1,19 +1,22 @@
 """Rows for the toolkit metrics probes."""
 import re
 
-from .table import F, Many, R, Rel, Row
+from .table import F, Group, Many, R, Rel, Row, Series, name_fields
 
 SIZE_LINE = "%-28s GetSize %d x %d   GetClientSize %d x %d   (title bar = %d)"
 
 ROWS = {
     "toplevel_size_trace": Row(
         status=255,
-        lines=[F(SIZE_LINE, label) for label in (
-            "wxFrame  before Show", "wxFrame  after Show", "wxFrame  SetSize mapped",
-            "wxDialog before Show", "wxDialog after Show", "wxDialog SetSize mapped")],
+        lines=[Series(*[F(SIZE_LINE, label, fields="width height client_width client_height title_bar")
+                        for label in ("wxFrame  before Show", "wxFrame  after Show",
+                                      "wxFrame  SetSize mapped", "wxDialog before Show",
+                                      "wxDialog after Show", "wxDialog SetSize mapped")],
+                      name="sizes")],
         relations=[
             Rel("title bar = outer height - client height on every line",
-                lambda lines: all(line[5] == line[2] - line[4] for line in lines)),
+                lambda report: all(size.title_bar == size.height - size.client_height
+                                   for size in report.sizes)),
         ],
     ),
 }
@@ -23,8 +26,10 @@ class Indented:
     """A line printed with "%*s" before `fmt`: a run of blanks, then F(fmt).
     Its values are the indent's width followed by the fields of `fmt`."""
 
-    def __init__(self, fmt):
+    def __init__(self, fmt, name=None, fields=None):
         self.inner = F(fmt)
+        self.name = name
+        name_fields(self, fields, 1 + self.inner.labels.count(False))
 
     def parse(self, line):
         rest = line.lstrip(" ")
@@ -32,6 +37,13 @@ class Indented:
         if error:
             return None, error
         return (len(line) - len(rest),) + values, None
+
+    def split(self, line):
+        rest = line.lstrip(" ")
+        values, label, error = self.inner.split(rest)
+        if error:
+            return None, None, error
+        return [len(line) - len(rest)] + values, label, None
 
 
 def padded(text, width):
@@ -60,62 +72,47 @@ LOOK_FONTS = ("DEFAULT_GUI_FONT", "SYSTEM_FONT", "ANSI_VAR_FONT", "ANSI_FIXED_FO
 
 
 def look_colour(name):
-    # Values: name, "#rrggbb", red, green, blue, alpha (None when opaque).
-    return R(r"  (" + padded(name, 24) + r") (#[0-9a-f]{6})  rgb\((\d+), (\d+), (\d+)\)(?:  a=(\d+))?")
-
-
-# Where each section starts among the parsed lines (after its heading).
-LOOK_FIRST_COLOUR = 1
-LOOK_FIRST_METRIC = LOOK_FIRST_COLOUR + len(LOOK_COLOURS) + 2
-LOOK_FIRST_FONT = LOOK_FIRST_METRIC + len(LOOK_METRICS) + 2
-LOOK_CHAR_WIDTH = LOOK_FIRST_FONT + len(LOOK_FONTS) + 2
-LOOK_CHAR_HEIGHT, LOOK_HUNDRED_DU = LOOK_CHAR_WIDTH + 1, LOOK_CHAR_WIDTH + 2
-
-
-def look_colours(lines):
-    return {line[0].rstrip(" "): line[1:]
-            for line in lines[LOOK_FIRST_COLOUR:LOOK_FIRST_COLOUR + len(LOOK_COLOURS)]}
-
-
-def look_metrics(lines):
-    return dict(lines[LOOK_FIRST_METRIC:LOOK_FIRST_METRIC + len(LOOK_METRICS)])
+    # The alpha is None when the colour is opaque.
+    return R(r"  " + padded(name, 24) + r" (?P<html>#[0-9a-f]{6})  rgb\((?P<red>\d+), (?P<green>\d+), "
+             r"(?P<blue>\d+)\)(?:  a=(?P<alpha>\d+))?",
+             name={"3DHIGHLIGHT": "highlight_3d", "BTNHIGHLIGHT": "button_highlight",
+                   "3DSHADOW": "shadow_3d", "BTNSHADOW": "button_shadow"}.get(name))
 
 
 SYSTEM_LOOK_DUMP = Row(
     status=255,
     lines=[
         "== wxSYS_COLOUR_*",
-        *[look_colour(name) for name in LOOK_COLOURS],
+        Series(*[look_colour(name) for name in LOOK_COLOURS], name="colours"),
         "",
         "== wxSYS_METRIC_*",
-        *[F("  %-24s %d", name) for name in LOOK_METRICS],
+        *[F("  %-24s %d", name, name={"SCREEN_X": "screen_x", "SCREEN_Y": "screen_y"}.get(name))
+          for name in LOOK_METRICS],
         "",
         "== fonts",
-        *[F("  %-20s %s  %dpt  weight %d  %s", name) for name in LOOK_FONTS],
+        Series(*[F("  %-20s %s  %dpt  weight %d  %s", name, fields="face points weight style")
+                 for name in LOOK_FONTS], name="fonts"),
         "",
         "== wxPanel character cell (the dialog-unit base)",
-        F("  GetCharWidth()  %d"),
-        F("  GetCharHeight() %d"),
-        F("  ConvertDialogToPixels(100,100) = %d x %d"),
+        F("  GetCharWidth()  %d", name="char_width"),
+        F("  GetCharHeight() %d", name="char_height"),
+        F("  ConvertDialogToPixels(100,100) = %d x %d", name="hundred_units"),
     ],
     relations=[
         Rel("every colour's #rrggbb is its decimal channels",
-            lambda lines: all(hex_is_rgb(*colour[:4]) for colour in look_colours(lines).values())),
+            lambda report: all(hex_is_rgb(c.html, c.red, c.green, c.blue) for c in report.colours)),
         Rel("only a translucent colour carries an alpha, and it is below 255",
-            lambda lines: all(colour[4] is None or 0 <= colour[4] < 255
-                              for colour in look_colours(lines).values())),
+            lambda report: all(c.alpha is None or 0 <= c.alpha < 255 for c in report.colours)),
         Rel("the 3D and button names of one index print the same colour",
-            lambda lines: look_colours(lines)["3DHIGHLIGHT"] == look_colours(lines)["BTNHIGHLIGHT"]
-            and look_colours(lines)["3DSHADOW"] == look_colours(lines)["BTNSHADOW"]),
+            lambda report: report.highlight_3d == report.button_highlight
+            and report.shadow_3d == report.button_shadow),
         Rel("the screen metrics are the private display's 1920 x 1080",
-            lambda lines: (look_metrics(lines)["SCREEN_X"], look_metrics(lines)["SCREEN_Y"])
-            == (1920, 1080)),
+            lambda report: (report.screen_x, report.screen_y) == (1920, 1080)),
         Rel("every system font has a face and a positive point size",
-            lambda lines: all(line[1] and line[2] > 0
-                              for line in lines[LOOK_FIRST_FONT:LOOK_FIRST_FONT + len(LOOK_FONTS)])),
+            lambda report: all(font.face and font.points > 0 for font in report.fonts)),
         Rel("the panel's character cell and 100 dialog units are positive",
-            lambda lines: lines[LOOK_CHAR_WIDTH][0] > 0 and lines[LOOK_CHAR_HEIGHT][0] > 0
-            and min(lines[LOOK_HUNDRED_DU]) > 0),
+            lambda report: report.char_width > 0 and report.char_height > 0
+            and min(report.hundred_units) > 0),
     ],
 )
 
@@ -125,17 +122,10 @@ SYSTEM_LOOK_DUMP = Row(
 MAGENTA = (255, 0, 255)
 
 
-def glyphs(lines):
-    """Each glyph of the dump as (name, size, picture rows, [(r, g, b, count)...])."""
-    found = []
-    for line in lines[2:]:
-        if len(line) == 2:  # "NAME (Npx):"
-            found.append((line[0], line[1], [], []))
-        elif len(line) == 1:  # a picture row
-            found[-1][2].append(line[0])
-        elif len(line) == 4:  # a colour with its count
-            found[-1][3].append(line)
-    return found
+def glyphs(report):
+    """Each glyph of the dump as (size, picture rows, [(r, g, b, count)...])."""
+    return [(glyph.size, [str(row) for row in glyph.rows], [tuple(c) for c in glyph.colours])
+            for glyph in (report.checked, report.unchecked)]
 
 
 def glyph_picture_is_framed(size, rows):
@@ -165,143 +155,130 @@ def glyph_colours_agree(size, rows, colours):
 GLYPH_ROW = R(r"   \|([.#+]+)\|")
 GLYPH_COLOUR = F("   rgb(%3u,%3u,%3u)  x%d")
 
+def glyph(title, name):
+    return Group(F("%s (%dpx):", title, name="size"), Many(GLYPH_ROW, 1, name="rows"),
+                 Many(GLYPH_COLOUR, 1, 6, name="colours"), "", name=name)
+
+
 CHECKBOX_GLYPH_DUMP = Row(
     status=255,
     lines=[
-        F("wxCheckBox best size: %d x %d"),
+        F("wxCheckBox best size: %d x %d", name="best", fields="width height"),
         "",
-        F("%s (%dpx):", "CHECKED"), Many(GLYPH_ROW, 1), Many(GLYPH_COLOUR, 1, 6), "",
-        F("%s (%dpx):", "UNCHECKED"), Many(GLYPH_ROW, 1), Many(GLYPH_COLOUR, 1, 6), "",
+        glyph("CHECKED", "checked"),
+        glyph("UNCHECKED", "unchecked"),
     ],
     relations=[
         Rel("both glyphs are drawn at the check box's best height",
-            lambda lines: [glyph[1] for glyph in glyphs(lines)] == [lines[0][1]] * 2),
+            lambda report: [size for size, _, _ in glyphs(report)] == [report.best.height] * 2),
         Rel("each picture is (size + 8) square inside a four-pixel magenta margin",
-            lambda lines: all(glyph_picture_is_framed(size, rows)
-                              for _, size, rows, _ in glyphs(lines))),
+            lambda report: all(glyph_picture_is_framed(size, rows)
+                               for size, rows, _ in glyphs(report))),
         Rel("each colour list matches its picture's pixels",
-            lambda lines: all(glyph_colours_agree(size, rows, colours)
-                              for _, size, rows, colours in glyphs(lines))),
+            lambda report: all(glyph_colours_agree(size, rows, colours)
+                               for size, rows, colours in glyphs(report))),
         Rel("the checked and the unchecked glyph differ",
-            lambda lines: glyphs(lines)[0][2:] != glyphs(lines)[1][2:]),
+            lambda report: glyphs(report)[0][1:] != glyphs(report)[1][1:]),
     ],
 )
 
 # ---------------------------------------------------------------------------
 # slider_internals
 
-TREE_LINE = Indented("%-16s x=%-5d y=%-5d w=%-4d h=%-4d %-7s %s")
+TREE_FIELDS = "indent type x y width height mark label"
 NODE_LINE = ("  node %-10s min-width=%-3d min-height=%-3d  bg #%02x%02x%02x a=%.2f"
              "  margin l%d r%d t%d b%d")
+NODE_FIELDS = "min_width min_height red green blue alpha left right top bottom"
 PAINTED_LINE = "  painted %-10s trough/highlight run = %d px (from %d)   thumb run = %d px (from %d)"
+PAINTED_FIELDS = "trough_count trough_first thumb_count thumb_first"
 POSITIONS = ("LEFT", "RIGHT", "TOP", "BOTTOM")
 
 
-def tree(lines, first):
-    """The tree lines from `first` on, as (indent, type, x, y, w, h, mark, label)."""
-    found = []
-    for line in lines[first:]:
-        if len(line) != 8:
-            break
-        found.append(line)
-    return found
-
-
-def slider_report(lines):
-    """The parsed slider report by name; the two widget trees have as many lines
-    as the toolkit builds, so the parts after them are found from there."""
-    report = {"size": lines[0], "tree": tree(lines, 3)}
-    at = 3 + len(report["tree"]) + 1
-    for name in ("scale", "range", "text", "padding", None, "trough", "highlight", "slider", None,
-                 "painted", "h allocation", None, None):
-        if name:
-            report[name] = lines[at]
-        at += 1
-    report["h tree"] = tree(lines, at)
-    at += len(report["h tree"])
-    report["h value-pos"], report["h text"], report["h painted"] = lines[at:at + 3]
-    return report
+def tree_line(name):
+    return Many(Indented("%-16s x=%-5d y=%-5d w=%-4d h=%-4d %-7s %s", fields=TREE_FIELDS), 1,
+                name=name)
 
 
 def tree_is_nested(widgets, depth):
     """The first widget at `depth`, each next one at most one level deeper, none above it."""
-    indents = [widget[0] for widget in widgets]
+    indents = [widget.indent for widget in widgets]
     return (indents[0] == 2 * depth and all(indent >= indents[0] for indent in indents)
             and all(b <= a + 2 and b % 2 == 0 for a, b in zip(indents, indents[1:])))
 
 
 def tree_scale(widgets):
     """The allocation (x, y, w, h) of the last GtkScale in the tree."""
-    return [widget[2:6] for widget in widgets if widget[1] == "GtkScale"][-1]
+    return [(widget.x, widget.y, widget.width, widget.height)
+            for widget in widgets if widget.type == "GtkScale"][-1]
 
 
 def painted_is_consistent(painted, length):
     """Each count with its first index: none gives -1, some lie on the line."""
     return all((count == 0 and first == -1) or (count > 0 and 0 <= first and first + count <= length)
-               for count, first in ((painted[1], painted[2]), (painted[3], painted[4])))
+               for count, first in ((painted.trough_count, painted.trough_first),
+                                    (painted.thumb_count, painted.thumb_first)))
 
 
 SLIDER_INTERNALS = Row(
     status=255,
     lines=[
-        F("wx reports: slider size %dx%d  best %dx%d"),
+        F("wx reports: slider size %dx%d  best %dx%d", name="size",
+          fields="width height best_width best_height"),
         "",
         "GTK tree under the wxSlider (x/y are window coords):",
-        Many(TREE_LINE, 1),
+        tree_line("tree"),
         "",
-        F("scale: draw-value=%d value-pos=%s inverted=%d"),
-        F("slider range within the scale: %d..%d"),
-        F("value text at x=%d y=%d size %dx%d, scale allocation x=%d y=%d %dx%d"),
+        F("scale: draw-value=%d value-pos=%s inverted=%d", name="scale",
+          fields="draw_value value_pos inverted"),
+        F("slider range within the scale: %d..%d", name="range", fields="low high"),
+        F("value text at x=%d y=%d size %dx%d, scale allocation x=%d y=%d %dx%d", name="text",
+          fields="x y width height scale_x scale_y scale_width scale_height"),
         F("scale padding l%d r%d t%d b%d"),
         "",
-        F(NODE_LINE, "trough"),
-        F(NODE_LINE, "highlight"),
-        F(NODE_LINE, "slider"),
+        F(NODE_LINE, "trough", name="trough", fields=NODE_FIELDS),
+        F(NODE_LINE, "highlight", name="highlight", fields=NODE_FIELDS),
+        F(NODE_LINE, "slider", name="slider", fields=NODE_FIELDS),
         "",
-        F(PAINTED_LINE, "[vertical]"),
-        F("  horizontal scale allocation %dx%d"),
+        F(PAINTED_LINE, "[vertical]", name="painted", fields=PAINTED_FIELDS),
+        F("  horizontal scale allocation %dx%d", name="h_allocation", fields="width height"),
         "",
         "  GTK tree under the HORIZONTAL wxSlider:",
-        Many(TREE_LINE, 1),
-        F("  horizontal scale: value-pos=%s"),
+        tree_line("h_tree"),
+        F("  horizontal scale: value-pos=%s", name="h_value_pos"),
         F("  horizontal value text at x=%d y=%d"),
-        F(PAINTED_LINE, "[horizontal]"),
+        F(PAINTED_LINE, "[horizontal]", name="h_painted", fields=PAINTED_FIELDS),
     ],
     relations=[
         Rel("each tree starts at its depth and nests one level at a time",
-            lambda lines: tree_is_nested(slider_report(lines)["tree"], 1)
-            and tree_is_nested(slider_report(lines)["h tree"], 2)),
+            lambda report: tree_is_nested(report.tree, 1) and tree_is_nested(report.h_tree, 2)),
         Rel("the slider's handle has the wxSlider's size",
-            lambda lines: slider_report(lines)["tree"][0][4:6] == slider_report(lines)["size"][0:2]),
+            lambda report: (report.tree[0].width, report.tree[0].height)
+            == (report.size.width, report.size.height)),
         Rel("the vertical tree holds a vertical scale, the horizontal one a horizontal scale",
-            lambda lines: ("GtkScale", "[vert]") in [w[1:7:5] for w in slider_report(lines)["tree"]]
-            and ("GtkScale", "[horz]") in [w[1:7:5] for w in slider_report(lines)["h tree"]]),
+            lambda report: ("GtkScale", "[vert]") in [(w.type, w.mark) for w in report.tree]
+            and ("GtkScale", "[horz]") in [(w.type, w.mark) for w in report.h_tree]),
         Rel("both sliders label their ends 0 and 255",
-            lambda lines: all({"0", "255"} <= {w[7] for w in slider_report(lines)[widgets]
-                                               if w[1] == "GtkLabel"}
-                              for widgets in ("tree", "h tree"))),
+            lambda report: all({"0", "255"} <= {w.label for w in widgets if w.type == "GtkLabel"}
+                               for widgets in (report.tree, report.h_tree))),
         Rel("the scale draws its value and is inverted; value positions are named",
-            lambda lines: slider_report(lines)["scale"][0::2] == (1, 1)
-            and slider_report(lines)["scale"][1] in POSITIONS
-            and slider_report(lines)["h value-pos"][0] in POSITIONS),
+            lambda report: (report.scale.draw_value, report.scale.inverted) == (1, 1)
+            and report.scale.value_pos in POSITIONS
+            and report.h_value_pos in POSITIONS),
         Rel("the knob's range is ordered",
-            lambda lines: slider_report(lines)["range"][0] <= slider_report(lines)["range"][1]),
+            lambda report: report.range.low <= report.range.high),
         Rel("the scale allocation printed with the value text is the tree's GtkScale",
-            lambda lines: slider_report(lines)["text"][4:8]
-            == tree_scale(slider_report(lines)["tree"])),
+            lambda report: (report.text.scale_x, report.text.scale_y, report.text.scale_width,
+                            report.text.scale_height) == tree_scale(report.tree)),
         Rel("the horizontal scale allocation is the tree's GtkScale",
-            lambda lines: slider_report(lines)["h allocation"]
-            == tree_scale(slider_report(lines)["h tree"])[2:4]),
+            lambda report: tuple(report.h_allocation) == tree_scale(report.h_tree)[2:4]),
         Rel("the horizontal slider is 300 pixels wide",
-            lambda lines: slider_report(lines)["h tree"][0][4] == 300),
+            lambda report: report.h_tree[0].width == 300),
         Rel("the node colours' alpha lies in 0..1",
-            lambda lines: all(0 <= slider_report(lines)[node][6] <= 1
-                              for node in ("trough", "highlight", "slider"))),
+            lambda report: all(0 <= node.alpha <= 1
+                               for node in (report.trough, report.highlight, report.slider))),
         Rel("painted counts lie on their lines (across the slider's width, the scale's height)",
-            lambda lines: painted_is_consistent(slider_report(lines)["painted"],
-                                                slider_report(lines)["size"][0])
-            and painted_is_consistent(slider_report(lines)["h painted"],
-                                      slider_report(lines)["h allocation"][1])),
+            lambda report: painted_is_consistent(report.painted, report.size.width)
+            and painted_is_consistent(report.h_painted, report.h_allocation.height)),
     ],
 )
 
@@ -311,16 +288,14 @@ SLIDER_INTERNALS = Row(
 SWATCHES = (("SWATCH_SMALL       (8,6) ", (8, 6)), ("SWATCH_MEDIUM     (24,10)", (24, 10)),
             ("SWATCH_LARGE      (24,16)", (24, 16)), ("CHECKERBOARD       (3,3) ", (3, 3)))
 SWATCH_LINE = "  %s -> %d x %d"
-SWATCH_CHAR_WIDTH, SWATCH_CHAR_HEIGHT, SWATCH_CONVERTED, SWATCH_HAND_HEADER = 2, 3, 8, 13
-SWATCH_HAND = SWATCH_HAND_HEADER + 1
 
 
-def swatch_hand_check_holds(lines):
+def swatch_hand_check_holds(report):
     """The hand-computed rows multiply before they divide, truncating, with the cell
     read for their header."""
-    char_width, char_height = lines[SWATCH_HAND_HEADER]
-    return all(lines[SWATCH_HAND + i][1:] == (du_x * char_width // 4, du_y * char_height // 8)
-               for i, (_, (du_x, du_y)) in enumerate(SWATCHES))
+    char_width, char_height = report.hand_cell
+    return all(tuple(hand) == (du_x * char_width // 4, du_y * char_height // 8)
+               for hand, (_, (du_x, du_y)) in zip(report.hand, SWATCHES))
 
 
 SWATCH_DIALOG_UNITS = Row(
@@ -328,30 +303,27 @@ SWATCH_DIALOG_UNITS = Row(
     lines=[
         F("font desc        : %s"),
         F("font point size  : %d"),
-        F("GetCharWidth()   : %d"),
-        F("GetCharHeight()  : %d"),
+        F("GetCharWidth()   : %d", name="char_width"),
+        F("GetCharHeight()  : %d", name="char_height"),
         F("contentScale     : %.3f"),
         F("DPI              : %d x %d"),
         "",
         "ConvertDialogToPixels, as color_swatch:166-172 calls it:",
-        *[F(SWATCH_LINE, label) for label, _ in SWATCHES],
+        Series(*[F(SWATCH_LINE, label) for label, _ in SWATCHES], name="converted"),
         "",
-        F("hand-check  x = du*charW/4, y = du*charH/8  (charW=%d charH=%d):"),
-        *[F(SWATCH_LINE, label) for label, _ in SWATCHES],
+        F("hand-check  x = du*charW/4, y = du*charH/8  (charW=%d charH=%d):", name="hand_cell"),
+        Series(*[F(SWATCH_LINE, label) for label, _ in SWATCHES], name="hand"),
         "",
         "[done]",
     ],
     relations=[
         Rel("the hand check uses the character cell printed above",
-            lambda lines: lines[SWATCH_HAND_HEADER]
-            == (lines[SWATCH_CHAR_WIDTH][0], lines[SWATCH_CHAR_HEIGHT][0])),
+            lambda report: tuple(report.hand_cell) == (report.char_width, report.char_height)),
         Rel("the hand check is units x cell / 4 across and / 8 down, in integers",
             swatch_hand_check_holds),
         Rel("the toolkit's conversion is within a pixel of the hand check",
-            lambda lines: all(abs(a - b) <= 1
-                              for i in range(len(SWATCHES))
-                              for a, b in zip(lines[SWATCH_CONVERTED + i][1:],
-                                              lines[SWATCH_HAND + i][1:]))),
+            lambda report: all(abs(a - b) <= 1 for converted, hand in zip(report.converted, report.hand)
+                               for a, b in zip(converted, hand))),
     ],
 )
 
@@ -361,19 +333,19 @@ SWATCH_DIALOG_UNITS = Row(
 STYLED_TEXT_BEST_SIZE = Row(
     status=0,
     lines=[
-        F("wxStyledTextCtrl GetBestSize   = %d x %d"),
+        F("wxStyledTextCtrl GetBestSize   = %d x %d", name="editor_best"),
         F("wxStyledTextCtrl GetMinSize    = %d x %d"),
-        F("wxStyledTextCtrl TextHeight(0) = %d"),
-        F("wxTextCtrl       GetBestSize   = %d x %d"),
-        F("ConvertDialogToPixels(320,320) = %d x %d"),
+        F("wxStyledTextCtrl TextHeight(0) = %d", name="line_height"),
+        F("wxTextCtrl       GetBestSize   = %d x %d", name="text_best"),
+        F("ConvertDialogToPixels(320,320) = %d x %d", name="dialog_units"),
     ],
     relations=[
         Rel("the editor and the text control ask for an area",
-            lambda lines: min(lines[0]) > 0 and min(lines[3]) > 0),
+            lambda report: min(report.editor_best) > 0 and min(report.text_best) > 0),
         Rel("line 0 of the editor has a height",
-            lambda lines: lines[2][0] > 0),
+            lambda report: report.line_height > 0),
         Rel("320 dialog units come out as a positive size",
-            lambda lines: min(lines[4]) > 0),
+            lambda report: min(report.dialog_units) > 0),
     ],
 )
 
@@ -382,19 +354,17 @@ STYLED_TEXT_BEST_SIZE = Row(
 
 SUGGESTED_NAME = "complex_hierarchy.nerix_sch"
 TEMPLATES_TAIL = "/nerix/10.0/template/"
-SAVE_PATH, SAVE_EXISTS, SAVE_DIRECTORY, SAVE_FILENAME, SAVE_FOCUS = 0, 1, 6, 7, 11
-SAVE_FOLDER, SAVE_NAME = -2, -1
 
 
-def save_focus_entry(lines):
+def save_focus_entry(report):
     """(entry text, selected, start, end) when the focus is on the name entry, else None."""
-    if len(lines) == 18:
-        return lines[12] + lines[13]
+    if report.entry_text and report.selection:
+        return (report.entry_text[0],) + tuple(report.selection[0])
     return None
 
 
-def save_selection_fits(lines):
-    entry = save_focus_entry(lines)
+def save_selection_fits(report):
+    entry = save_focus_entry(report)
     if entry is None:
         return True
     text, selected, start, end = entry
@@ -409,47 +379,49 @@ def is_folder_or_ancestor(folder, path):
 SAVE_DIALOG_DEFAULTS = Row(
     status=255,
     lines=[
-        F("PATHS::GetUserTemplatesPath() = %s"),
-        F("  exists on this machine: %s"),
+        F("PATHS::GetUserTemplatesPath() = %s", name="templates"),
+        F("  exists on this machine: %s", name="exists"),
         F("  g_get_user_data_dir()  : %s"),
         F("  wx documents dir       : %s   <- NOT what Nerix uses on Linux"),
         "",
         "wx reports, before the dialog is shown:",
-        F("  GetDirectory() = '%s'"),
-        F("  GetFilename()  = '%s'   <- the suggested name"),
+        F("  GetDirectory() = '%s'", name="directory"),
+        F("  GetFilename()  = '%s'   <- the suggested name", name="filename"),
         F("  GetPath()      = '%s'"),
         "",
         "focus when the dialog opens:",
-        F("  focused widget = %s"),
-        Many(F("  entry text     = '%s'"), 0, 1),
-        Many(F("  selection      = %s [%d..%d]  <- what typing would replace"), 0, 1),
+        F("  focused widget = %s", name="focus"),
+        Many(F("  entry text     = '%s'"), 0, 1, name="entry_text"),
+        Many(F("  selection      = %s [%d..%d]  <- what typing would replace"), 0, 1,
+             name="selection"),
         "",
         "GTK reports, with the chooser on screen:",
-        F("  current folder = '%s'"),
-        F("  current name   = '%s'   <- what is typed in the name entry"),
+        F("  current folder = '%s'", name="folder"),
+        F("  current name   = '%s'   <- what is typed in the name entry", name="current_name"),
     ],
     relations=[
         Rel("the templates path ends in nerix/10.0/template/",
-            lambda lines: lines[SAVE_PATH][0].endswith(TEMPLATES_TAIL)),
+            lambda report: report.templates.endswith(TEMPLATES_TAIL)),
         Rel("the existence test answers yes or NO",
-            lambda lines: lines[SAVE_EXISTS][0] in ("yes", "NO")),
+            lambda report: report.exists in ("yes", "NO")),
         Rel("the dialog starts in the templates path and suggests the drawing's name",
-            lambda lines: lines[SAVE_DIRECTORY][0] == lines[SAVE_PATH][0]
-            and lines[SAVE_FILENAME][0] == SUGGESTED_NAME),
+            lambda report: report.directory == report.templates
+            and report.filename == SUGGESTED_NAME),
         Rel("the entry text and its selection appear together, only for a focused entry",
-            lambda lines: len(lines) == 16
-            or (len(lines) == 18 and "Entry" in lines[SAVE_FOCUS][0])),
+            lambda report: (len(report.entry_text), len(report.selection)) == (0, 0)
+            or ((len(report.entry_text), len(report.selection)) == (1, 1)
+                and "Entry" in report.focus)),
         Rel("the selection lies within the entry text",
             save_selection_fits),
         Rel("the focused entry holds what the chooser reports as the current name",
-            lambda lines: save_focus_entry(lines) is None
-            or save_focus_entry(lines)[0] == lines[SAVE_NAME][0]),
+            lambda report: save_focus_entry(report) is None
+            or save_focus_entry(report)[0] == report.current_name),
         Rel("the chooser shows the suggested name",
-            lambda lines: lines[SAVE_NAME][0] == SUGGESTED_NAME),
+            lambda report: report.current_name == SUGGESTED_NAME),
         Rel("the chooser opens in the templates folder, or in a parent when it is missing",
-            lambda lines: lines[SAVE_FOLDER][0] == lines[SAVE_PATH][0].rstrip("/")
-            if lines[SAVE_EXISTS][0] == "yes"
-            else is_folder_or_ancestor(lines[SAVE_FOLDER][0], lines[SAVE_PATH][0])),
+            lambda report: report.folder == report.templates.rstrip("/")
+            if report.exists == "yes"
+            else is_folder_or_ancestor(report.folder, report.templates)),
     ],
 )
 
@@ -473,34 +445,26 @@ INK_SCANS = (("category row, whole width", 12, 0, None),
              ("property value column (Position X)", 87, 151, None))
 DUMPED_XS = range(145, 156)
 
-GRID_SIZE, GRID_ROW_HEIGHT, GRID_SPLITTER = 2, 3, 6
-GRID_FIRST_COLOUR = 10
-GRID_FIRST_SYSTEM = GRID_FIRST_COLOUR + len(GRID_COLOURS) + 1
-GRID_FIRST_ROW = GRID_FIRST_SYSTEM + len(SYSTEM_COLOURS) + 1
-GRID_FIRST_SCAN = GRID_FIRST_ROW + len(GRID_ROWS) + 1
-GRID_FIRST_PIXEL = GRID_FIRST_SCAN + len(INK_SCANS)
+GRID_COLOUR_FIELDS = "html red green blue"
 
 
-def grid_colours(lines):
-    """Every dumped colour by label: (html text, red, green, blue)."""
-    dumped = lines[GRID_FIRST_COLOUR:GRID_FIRST_COLOUR + len(GRID_COLOURS)]
-    dumped += lines[GRID_FIRST_SYSTEM:GRID_FIRST_SYSTEM + len(SYSTEM_COLOURS)]
-    return {line[0]: line[1:] for line in dumped}
-
-
-def grid_rows(lines):
-    return lines[GRID_FIRST_ROW:GRID_FIRST_ROW + len(GRID_ROWS)]
-
-
-def ink_scans_fit(lines):
+def ink_scans_fit(report):
     """Each scan's ink lies in its own x range, first before last, or is -1..-1."""
-    width = lines[GRID_SIZE][0]
-    for index, (_, _, x0, x1) in enumerate(INK_SCANS):
-        first, last = lines[GRID_FIRST_SCAN + index][4:6]
+    width = report.size.width
+    for scan, (_, _, x0, x1) in zip(report.scans, INK_SCANS):
+        first, last = scan.first, scan.last
         end = min(width, x1 if x1 is not None else width)
         if (first, last) != (-1, -1) and not x0 <= first <= last < end:
             return False
     return True
+
+
+def grid_colour(label, name=None):
+    return F(GRID_COLOUR_LINE, label, name=name, fields=GRID_COLOUR_FIELDS)
+
+
+def channels(line):
+    return line.red, line.green, line.blue
 
 
 PROPERTY_GRID_METRICS = Row(
@@ -508,51 +472,57 @@ PROPERTY_GRID_METRICS = Row(
     lines=[
         F("font                             %s %dpt (%dpx line)"),
         "",
-        F("grid size                        %d x %d"),
-        F("GetRowHeight()                   %d"),
+        F("grid size                        %d x %d", name="size", fields="width height"),
+        F("GetRowHeight()                   %d", name="row_height"),
         F("GetVerticalSpacing()             %d"),
         F("GetMarginWidth()                 %d"),
-        F("GetSplitterPosition()            %d  (%.4f of width)"),
+        F("GetSplitterPosition()            %d  (%.4f of width)", name="splitter",
+          fields="position fraction"),
         F("GetImageSize().x                 %d"),
         F("caption best height              %d"),
         "",
-        *[F(GRID_COLOUR_LINE, label) for label in GRID_COLOURS],
+        Series(*[grid_colour(label, {"GetCellDisabledTextColour()": "disabled_text",
+                                     "GetCaptionForegroundColour()": "caption_text"}.get(label))
+                 for label in GRID_COLOURS], name="grid_colours"),
         "",
-        *[F(GRID_COLOUR_LINE, label) for label in SYSTEM_COLOURS],
+        Series(*[grid_colour(label, {"wxSYS_COLOUR_GRAYTEXT": "system_gray_text",
+                                     "wxSYS_COLOUR_CAPTIONTEXT": "system_caption_text"}.get(label))
+                 for label in SYSTEM_COLOURS], name="system_colours"),
         "",
-        *[F("%-24s y=%-5d h=%-4d %s", label, None, None, mark) for label, mark in GRID_ROWS],
+        Series(*[F("%-24s y=%-5d h=%-4d %s", label, None, None, mark, fields="y height")
+                 for label, mark in GRID_ROWS], name="rows"),
         "",
-        *[F("%-40s bg=rgb(%d,%d,%d) ink x=%d..%d", label) for label, *_ in INK_SCANS],
-        *[F("  x=%d rgb(%d,%d,%d)", x) for x in DUMPED_XS],
+        Series(*[F("%-40s bg=rgb(%d,%d,%d) ink x=%d..%d", label,
+                   name="position_x_scan" if label == "property value column (Position X)" else None,
+                   fields="red green blue first last") for label, *_ in INK_SCANS], name="scans"),
+        Series(*[F("  x=%d rgb(%d,%d,%d)", x, name="pixel_151" if x == 151 else None,
+                   fields="x red green blue") for x in DUMPED_XS], name="pixels"),
     ],
     relations=[
         Rel("the grid is laid out: it has room for all eleven rows",
-            lambda lines: lines[GRID_SIZE][0] > 0
-            and lines[GRID_SIZE][1] >= grid_rows(lines)[-1][1] + grid_rows(lines)[-1][2]),
+            lambda report: report.size.width > 0
+            and report.size.height >= report.rows[-1].y + report.rows[-1].height),
         Rel("the splitter is centred and its fraction is position / width",
-            lambda lines: abs(lines[GRID_SPLITTER][0] - lines[GRID_SIZE][0] / 2) <= 1
-            and abs(lines[GRID_SPLITTER][1] - lines[GRID_SPLITTER][0] / lines[GRID_SIZE][0])
+            lambda report: abs(report.splitter.position - report.size.width / 2) <= 1
+            and abs(report.splitter.fraction - report.splitter.position / report.size.width)
             <= 0.00005),
         Rel("the rows follow one another from y 0, each a row height high",
-            lambda lines: grid_rows(lines)[0][1] == 0
-            and all(row[2] == lines[GRID_ROW_HEIGHT][0] for row in grid_rows(lines))
-            and all(b[1] == a[1] + a[2] for a, b in zip(grid_rows(lines), grid_rows(lines)[1:]))),
+            lambda report: report.rows[0].y == 0
+            and all(row.height == report.row_height for row in report.rows)
+            and all(b.y == a.y + a.height for a, b in zip(report.rows, report.rows[1:]))),
         Rel("every valid colour's #RRGGBB is its channels",
-            lambda lines: all(colour[0] == "<invalid>" or hex_is_rgb(*colour)
-                              for colour in grid_colours(lines).values())),
+            lambda report: all(colour.html == "<invalid>" or hex_is_rgb(*colour)
+                               for colour in report.grid_colours + report.system_colours)),
         Rel("the disabled text and caption text colours are the system colours set on the grid",
-            lambda lines: grid_colours(lines)["GetCellDisabledTextColour()"]
-            == grid_colours(lines)["wxSYS_COLOUR_GRAYTEXT"]
-            and grid_colours(lines)["GetCaptionForegroundColour()"]
-            == grid_colours(lines)["wxSYS_COLOUR_CAPTIONTEXT"]),
+            lambda report: report.disabled_text == report.system_gray_text
+            and report.caption_text == report.system_caption_text),
         Rel("each ink scan's ink lies within its own x range",
             ink_scans_fit),
         Rel("every dumped pixel was read from the captured grid",
-            lambda lines: all(0 <= channel <= 255
-                              for line in lines[GRID_FIRST_PIXEL:] for channel in line[1:])),
+            lambda report: all(0 <= channel <= 255
+                               for pixel in report.pixels for channel in channels(pixel))),
         Rel("the Position X scan's background is the dumped pixel at x 151",
-            lambda lines: lines[GRID_FIRST_SCAN + 3][1:4]
-            == lines[GRID_FIRST_PIXEL + DUMPED_XS.index(151)][1:4]),
+            lambda report: channels(report.position_x_scan) == channels(report.pixel_151)),
     ],
 )
 

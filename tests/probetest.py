@@ -1,0 +1,47 @@
+"""What every test of a subsystem's programs shares: where the tests and the build
+are, each program's executable as the catalogue places it, and a run on a private
+display.
+
+The build folder is PROBES_BUILD_DIR, else build/ beside the tests (as for the
+front command); CTest sets the variable.
+"""
+import os
+import subprocess
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+BUILD = os.environ.get("PROBES_BUILD_DIR") or os.path.join(ROOT, "build")
+PRIVATE_DISPLAY = os.path.join(ROOT, "tools", "private-display")
+
+# The output-check table (tests/checks) and the catalogue (tools/runner).
+for _folder in (HERE, os.path.join(ROOT, "tools")):
+    if _folder not in sys.path:
+        sys.path.insert(0, _folder)
+
+from runner import catalog  # noqa: E402
+
+PROGRAMS = catalog.by_name()
+
+
+def executable(name):
+    """The built program `name`, where the catalogue puts it in the build folder."""
+    return PROGRAMS[name].executable(BUILD)
+
+
+def run(name, *display_options, env=None, before=(), timeout=300):
+    """Runs one program on a private display of its own; returns (status, standard
+    output as text). `display_options` go to the private display, `before` are words
+    run on the display ahead of the program (an `env VAR=...` the display would
+    otherwise clear), `env` is the environment of the whole run."""
+    # The timeout only stops a program that would never end by itself.
+    done = subprocess.run([PRIVATE_DISPLAY, *display_options, "--", *before, executable(name)],
+                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=timeout,
+                          env=env)
+    return done.returncode, done.stdout.decode("utf-8", "replace")
+
+
+def main():
+    """unittest's own command line: [unittest options] [tests]."""
+    unittest.main(module="__main__")
