@@ -42,7 +42,7 @@ oracles  related_oracle oracle -
 
 TABLE = """\
 from .table import Row, R, Rel
-NEVER = Rel("a relation of the default desktop", lambda lines: False)
+NEVER = Rel("a relation of the default desktop", lambda report: False)
 SHOWN = R(r"shown on :\\d+")
 ROWS = {
     "fine": Row(0, ["value 1"], gui=False),
