@@ -37,12 +37,14 @@ desktop  server_once   probe   -   server once
 desktop  manager_once  probe   -   manager once
 desktop  server_always probe   -   server always
 desktop  related       probe   -
+desktop  related_anywhere probe -
 oracles  related_oracle oracle -
 """
 
 TABLE = """\
 from .table import Row, R, Rel
-NEVER = Rel("a relation of the default desktop", lambda report: False)
+NEVER = Rel("a relation of the default desktop", lambda report: False, default_desktop_only=True)
+NOWHERE = Rel("a relation of any desktop", lambda report: False)
 SHOWN = R(r"shown on :\\d+")
 ROWS = {
     "fine": Row(0, ["value 1"], gui=False),
@@ -61,6 +63,7 @@ ROWS = {
     "manager_once": Row(0, [SHOWN]),
     "server_always": Row(0, [SHOWN]),
     "related": Row(0, [SHOWN], [NEVER]),
+    "related_anywhere": Row(0, [SHOWN], [NOWHERE]),
     "related_oracle": Row(0, ["value 1"], [NEVER], gui=False),
 }
 """
@@ -93,6 +96,7 @@ PROGRAMS = {
     "oracles/clock": "date +%s%N",
     "oracles/big": "head -c 300000 /dev/zero | tr '\\0' a; echo",
     "desktop/related": 'echo "shown on $DISPLAY"',
+    "desktop/related_anywhere": 'echo "shown on $DISPLAY"',
     "oracles/related_oracle": 'echo "value 1"',
     "tools/desktop_info": 'echo "display: $DISPLAY"; echo "window manager: stand-in"',
     "desktop/shown": PICTURE + 'sleep 0.5; echo "shown on $DISPLAY"',
@@ -250,8 +254,10 @@ class ProgramFaults(FakeTree):
 
     def test_relations_are_checked_where_the_table_holds(self):
         never = "output does not match its format: relation does not hold: a relation of the default desktop"
+        nowhere = "output does not match its format: relation does not hold: a relation of any desktop"
         cases = [
-            # desktop options, verdict of the GUI program
+            # desktop options, verdict of the GUI program whose relation holds on the
+            # default desktop only
             ([], never),
             (["--fonts", "system"], never),
             (["--scale", "2"], "ok"),
@@ -260,10 +266,13 @@ class ProgramFaults(FakeTree):
         for options, verdict in cases:
             with self.subTest(options=options):
                 out = os.path.join(self.work, "related" + "".join(options))
-                status, log = self.probes("related", "related_oracle", "--out", out, *options)
+                status, log = self.probes("related", "related_anywhere", "related_oracle",
+                                          "--out", out, *options)
                 self.assertEqual(status, 1, log)
-                # A command-line program prints the same on every desktop.
-                self.assertEqual(self.verdicts(out), {"related": verdict, "related_oracle": never})
+                # A relation of any desktop is checked on every desktop; a command-line
+                # program prints the same on every desktop.
+                self.assertEqual(self.verdicts(out), {"related": verdict, "related_anywhere": nowhere,
+                                                      "related_oracle": never})
                 self.assert_clean(out)
 
     def test_nothing_built_fails_with_not_built(self):

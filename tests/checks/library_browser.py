@@ -379,7 +379,8 @@ ROWS = {
             Rel("the content panel is never below its minimum",
                 lambda report: all(fit.content_width >= fit.content_min_width
                                    and fit.content_height >= fit.content_min_height
-                                   for fit in report.fits)),
+                                   for fit in report.fits),
+                default_desktop_only=True),  # a dialog larger than the screen is cut
             Rel("the dialog holds the content panel and its 5 px side borders",
                 lambda report: all(fit.dialog_width >= fit.content_width + 10 for fit in report.fits)),
             Rel("the notebook fits inside the content panel",

@@ -248,7 +248,8 @@ SYMBOL_PROPS_LAYOUT = Row(
             lambda report: report.grid_height == 160 and report.fields_height
             >= report.grid_height + 5 + report.grid_buttons_height + 5),
         Rel("the fitted client area is the main sizer's minimum height",
-            lambda report: report.client_height == report.main_height),
+            lambda report: report.client_height == report.main_height,
+            default_desktop_only=True),  # a dialog larger than the screen is cut
         Rel("the dialog is at least its main sizer's minimum",
             lambda report: report.dialog_width >= report.main_width
             and report.dialog_height >= report.client_height),
@@ -384,7 +385,8 @@ UPDATE_SYMBOLS_LAYOUT = Row(
                                and (entry is None or entry[1] == report.entry_best.height)
                                for radio, entry, _ in match_rows(report))),
         Rel("the fitted client area is the main sizer's minimum",
-            lambda report: tuple(report.client) == tuple(report.main)),
+            lambda report: tuple(report.client) == tuple(report.main),
+            default_desktop_only=True),  # a dialog larger than the screen is cut
         Rel("the dialog is at least its client area",
             lambda report: report.dialog.width >= report.client.width
             and report.dialog.height >= report.client.height),

@@ -283,11 +283,15 @@ class Series:
 
 class Rel:
     """A relation between the row's values: `function(report)` is True when it holds.
-    `report` is the parsed output as a record, one attribute per named line."""
+    `report` is the parsed output as a record, one attribute per named line.
+    `default_desktop_only` marks a relation that holds on the fixed private desktop
+    (its screen size, a scale at which every dialog fits the screen) but not on every
+    desktop; the others hold on any desktop."""
 
-    def __init__(self, description, function):
+    def __init__(self, description, function, default_desktop_only=False):
         self.description = description
         self.function = function
+        self.default_desktop_only = default_desktop_only
 
 
 class Report:
@@ -333,6 +337,15 @@ class Row:
         return Row(self.status, self.lines,
                    [self.framed.get(relation, relation) for relation in self.relations],
                    self.gui, None, self.env, self.args)
+
+    def on_any_desktop(self):
+        """The row as it must hold on any desktop: without the relations that hold
+        on the fixed private desktop only."""
+        relations = [relation for relation in self.relations
+                     if not relation.default_desktop_only]
+        return Row(self.status, self.lines, relations, self.gui,
+                   {relation: replacement for relation, replacement in self.framed.items()
+                    if relation in relations}, self.env, self.args)
 
 
 def _is_line(item):

@@ -107,7 +107,8 @@ SYSTEM_LOOK_DUMP = Row(
             lambda report: report.highlight_3d == report.button_highlight
             and report.shadow_3d == report.button_shadow),
         Rel("the screen metrics are the private display's 1920 x 1080",
-            lambda report: (report.screen_x, report.screen_y) == (1920, 1080)),
+            lambda report: (report.screen_x, report.screen_y) == (1920, 1080),
+            default_desktop_only=True),
         Rel("every system font has a face and a positive point size",
             lambda report: all(font.face and font.points > 0 for font in report.fonts)),
         Rel("the panel's character cell and 100 dialog units are positive",

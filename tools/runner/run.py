@@ -228,10 +228,10 @@ class Desktop:
         return self.options is not None
 
     @property
-    def checks_relations(self):
-        """The table's relations between lines hold on the default private desktop;
-        elsewhere (another theme, font or scale, the user's desktop) only exit
-        statuses and line formats are checked."""
+    def default_desktop(self):
+        """Whether this is the fixed private desktop, where every relation of the
+        table holds; elsewhere (another theme, font, scale or screen, the user's
+        desktop) those that hold on any desktop are checked."""
         return self.private and self.options.is_default_desktop()
 
     def display_line(self):
@@ -270,10 +270,9 @@ class Desktop:
         return [line for line in text.splitlines() if not line.startswith("display:")]
 
     def go(self, programs):
-        if not self.checks_relations:
-            self.run.say("probes: on this desktop each output is checked for its exit status and "
-                         "line formats; the relations between lines hold on the default private "
-                         "desktop only")
+        if not self.default_desktop:
+            self.run.say("probes: on this desktop the relations between lines that hold on the "
+                         "default private desktop only are not checked")
         runnable = []
         for program in programs:
             outcome = Outcome(program.name, program.subsystem)
@@ -383,7 +382,7 @@ class Desktop:
         first = execute(argv, first_env, self.run.settings.timeout, self.run.stop, display)
         # A command-line program's output does not depend on the desktop.
         reason = judge(program.name, first, self.run.settings.timeout, window_manager,
-                       self.checks_relations or not program.gui)
+                       self.default_desktop or not program.gui)
         # A failure may be the display's: a client that lost its server ends at
         # once, sometimes before the server's own end shows.
         if reason and display is not None and not display.answers():

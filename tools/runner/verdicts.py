@@ -56,15 +56,10 @@ def signal_name(number):
         return f"signal {number}"
 
 
-def formats_only(row):
-    """The row without its relations between lines: exit status and line formats."""
-    return type(row)(row.status, row.lines, [], row.gui, None, row.env, row.args)
-
-
-def judge(name, run, timeout, window_manager=True, relations=True):
-    """The reason `run` of program `name` failed, or "" when it is ok. The table's
-    relations between lines are written for the default private desktop: elsewhere
-    (`relations` false) only the exit status and every line's format are checked."""
+def judge(name, run, timeout, window_manager=True, default_desktop=True):
+    """The reason `run` of program `name` failed, or "" when it is ok. Away from the
+    default private desktop (`default_desktop` false) the relations that hold there
+    only (a screen size, every dialog fitting the screen) are not checked."""
     if run.not_started:
         return f"could not start: {escaped(run.not_started)}"
     if run.timed_out:
@@ -77,9 +72,9 @@ def judge(name, run, timeout, window_manager=True, relations=True):
     row = ROWS.get(name)
     if row is None:
         return "no row in the output-check table"
-    if not relations:
-        row = formats_only(row)
-    elif not window_manager:
+    if not default_desktop:
+        row = row.on_any_desktop()
+    if not window_manager:
         row = row.without_window_manager()
     failures = match_lines(row, run.stdout.decode("utf-8", "replace"))
     if not run.stdout and (failures or run.status != row.status):
