@@ -296,6 +296,23 @@ void dispatchPending(gint64 deadline)
         gtk_main_iteration_do(FALSE);
 }
 
+// Whether any timer is scheduled on the main loop, ready or not. GTK schedules
+// each toplevel's next frame (its pending layout and redraw) as a timer, so
+// without one no frame is pending.
+bool timerScheduled()
+{
+    GMainContext* context = g_main_context_default();
+    if (!g_main_context_acquire(context))
+        return true;
+    gint priority = 0;
+    g_main_context_prepare(context, &priority);
+    gint timeout = -1;
+    GPollFD fds[64];
+    g_main_context_query(context, G_MAXINT, &timeout, fds, 64);
+    g_main_context_release(context);
+    return timeout >= 0;
+}
+
 // One frame of every shown, mapped toplevel (unmapped ones have their clock
 // frozen until the window manager maps them).
 bool runFrames(const std::vector<wxWindow*>& shown, gint64 deadline)
@@ -323,7 +340,7 @@ bool runFrames(const std::vector<wxWindow*>& shown, gint64 deadline)
         deadline);
 }
 
-enum class Ending { Settled, Refused, Bound, NoDisplay };
+enum class Ending { Settled, Refused, Bound, NoDisplay, Skipped };
 
 // Every way out of waitUntilSettled() passes here.
 bool endWait(Ending ending, gint64 start, const char* reason, int rounds)
@@ -349,6 +366,9 @@ bool endWait(Ending ending, gint64 start, const char* reason, int rounds)
             break;
         case Ending::NoDisplay:
             fprintf(stderr, "probe kit: no display to settle\n");
+            break;
+        case Ending::Skipped:
+            fprintf(stderr, "probe kit: wait skipped (PROBE_KIT_SKIP_WAITS)\n");
             break;
         }
     }
@@ -395,16 +415,21 @@ void endWaitStats()
 }
 }  // namespace kit
 
-// Settled is proven by a round with nothing moving: one frame of every shown
-// toplevel and then a round trip through the window manager, during which no
-// toplevel was laid out or drawn and no X event but the round trip's answer
-// arrived, with every shown toplevel mapped, framed, configured and drawn. A
-// size still differing from the one asked after such a round is one the window
-// manager refused; that is settled too.
+// Settled is proven by a quiet round: with nothing ready to run, a frame of
+// every shown toplevel when anything is scheduled (a pending layout or redraw is
+// a scheduled frame), then a round trip through the window manager, and during
+// all of it no toplevel laid out or drawn, no X event but the round trip's
+// answer, no new timer; with every shown toplevel mapped, framed, configured and
+// drawn. A size still differing from the one asked after such a round is one the
+// window manager refused: that is settled too.
 bool waitUntilSettled()
 {
     installHooks();
     const gint64 start = g_get_monotonic_time();
+    // Benchmarks only: what a program costs with nothing but its own passes and sleeps.
+    static const bool skipping = envSet("PROBE_KIT_SKIP_WAITS");
+    if (skipping)
+        return endWait(Ending::Skipped, start, nullptr, 0);
     GdkDisplay* display = gdk_display_get_default();
     if (!display || !GDK_IS_X11_DISPLAY(display))
         return endWait(Ending::NoDisplay, start, nullptr, 0);
@@ -414,20 +439,20 @@ bool waitUntilSettled()
     for (int round = 1;; ++round) {
         const unsigned long activityBefore = g_activity;
         dispatchPending(deadline);
-        const std::vector<wxWindow*> shown = shownToplevels();
-        bool answered = runFrames(shown, deadline);
+        const bool scheduled = timerScheduled();
+        bool answered = !scheduled || runFrames(shownToplevels(), deadline);
         if (answered) {
             sendPing(display);
             answered = iterateUntil([] { return g_pingAnswered; }, deadline);
         }
         dispatchPending(deadline);
         reason = unsettledReason(shownToplevels(), framed);
-        if (answered && g_activity == activityBefore && !gtk_events_pending()) {
-            if (!reason)
-                return endWait(Ending::Settled, start, nullptr, round);
-            if (reason == SIZE_OUTSTANDING)
-                return endWait(Ending::Refused, start, nullptr, round);
-        }
+        const bool quiet = answered && g_activity == activityBefore && !gtk_events_pending() &&
+                           (scheduled || !timerScheduled());
+        if (quiet && !reason)
+            return endWait(Ending::Settled, start, nullptr, round);
+        if (quiet && reason == SIZE_OUTSTANDING)
+            return endWait(Ending::Refused, start, nullptr, round);
         if (g_get_monotonic_time() >= deadline)
             return endWait(Ending::Bound, start, reason, round);
     }
