@@ -21,6 +21,8 @@ namespace {
 
 // Safety net of one wait; a settling desktop answers in a few frames.
 constexpr gint64 LIMIT_US = 2 * 1000 * 1000;
+// A frame is never scheduled further ahead than a few refresh intervals.
+constexpr gint FRAME_HORIZON_MS = 100;
 
 bool envSet(const char* name)
 {
@@ -296,10 +298,11 @@ void dispatchPending(gint64 deadline)
         gtk_main_iteration_do(FALSE);
 }
 
-// Whether any timer is scheduled on the main loop, ready or not. GTK schedules
-// each toplevel's next frame (its pending layout and redraw) as a timer, so
-// without one no frame is pending.
-bool timerScheduled()
+// Whether a timer on the main loop is due soon enough to be a frame. GTK
+// schedules each toplevel's next frame (its pending layout and redraw) as a
+// timer due within about two refresh intervals, so with none due that soon no
+// frame is pending; slower timers (the toolkit's own housekeeping) are not frames.
+bool frameMayBePending()
 {
     GMainContext* context = g_main_context_default();
     if (!g_main_context_acquire(context))
@@ -310,7 +313,7 @@ bool timerScheduled()
     GPollFD fds[64];
     g_main_context_query(context, G_MAXINT, &timeout, fds, 64);
     g_main_context_release(context);
-    return timeout >= 0;
+    return timeout >= 0 && timeout <= FRAME_HORIZON_MS;
 }
 
 // One frame of every shown, mapped toplevel (unmapped ones have their clock
@@ -439,7 +442,7 @@ bool waitUntilSettled()
     for (int round = 1;; ++round) {
         const unsigned long activityBefore = g_activity;
         dispatchPending(deadline);
-        const bool scheduled = timerScheduled();
+        const bool scheduled = frameMayBePending();
         bool answered = !scheduled || runFrames(shownToplevels(), deadline);
         if (answered) {
             sendPing(display);
@@ -448,7 +451,7 @@ bool waitUntilSettled()
         dispatchPending(deadline);
         reason = unsettledReason(shownToplevels(), framed);
         const bool quiet = answered && g_activity == activityBefore && !gtk_events_pending() &&
-                           (scheduled || !timerScheduled());
+                           (scheduled || !frameMayBePending());
         if (quiet && !reason)
             return endWait(Ending::Settled, start, nullptr, round);
         if (quiet && reason == SIZE_OUTSTANDING)
