@@ -13,6 +13,7 @@
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -99,16 +100,25 @@ gboolean onSizeAllocate(GSignalInvocationHint*, guint, const GValue* params, gpo
 // One frame requested now and finished means every resize queued before it was
 // laid out and every region invalidated before it was drawn.
 
-unsigned long* framesOf(GdkFrameClock* clock)
+// How far a toplevel's frame clock got: frames laid out, frames finished.
+struct FrameCounts {
+    unsigned long laidOut = 0;
+    unsigned long finished = 0;
+};
+
+FrameCounts* framesOf(GdkFrameClock* clock)
 {
-    auto* frames = static_cast<unsigned long*>(g_object_get_data(G_OBJECT(clock), "probe-kit-frames"));
+    auto* frames = static_cast<FrameCounts*>(g_object_get_data(G_OBJECT(clock), "probe-kit-frames"));
     if (!frames) {
-        frames = new unsigned long(0);
+        frames = new FrameCounts;
         g_object_set_data_full(G_OBJECT(clock), "probe-kit-frames", frames,
-                               [](gpointer data) { delete static_cast<unsigned long*>(data); });
-        g_signal_connect(clock, "after-paint",
-                         G_CALLBACK(+[](GdkFrameClock*, gpointer count) {
-                             ++*static_cast<unsigned long*>(count);
+                               [](gpointer data) { delete static_cast<FrameCounts*>(data); });
+        g_signal_connect(clock, "layout", G_CALLBACK(+[](GdkFrameClock*, gpointer counts) {
+                             ++static_cast<FrameCounts*>(counts)->laidOut;
+                         }),
+                         frames);
+        g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer counts) {
+                             ++static_cast<FrameCounts*>(counts)->finished;
                          }),
                          frames);
     }
@@ -282,9 +292,10 @@ bool iterateUntil(Done done, gint64 deadline)
         const gint64 left = deadline - g_get_monotonic_time();
         if (left <= 0)
             return false;
-        // Wakes the loop at the deadline should nothing else arrive.
-        const guint wake = g_timeout_add(guint(left / 1000) + 1, [](gpointer) { return G_SOURCE_REMOVE; },
-                                         nullptr);
+        // Wakes the loop to look again should nothing else arrive: at the
+        // deadline, or at the frame horizon, which done() may depend on.
+        const guint wake = g_timeout_add(guint(std::min<gint64>(left / 1000 + 1, FRAME_HORIZON_MS)),
+                                         [](gpointer) { return G_SOURCE_REMOVE; }, nullptr);
         g_main_context_iteration(nullptr, TRUE);
         g_source_remove(wake);
     }
@@ -316,11 +327,22 @@ bool frameMayBePending()
     return timeout >= 0 && timeout <= FRAME_HORIZON_MS;
 }
 
-// One frame of every shown, mapped toplevel (unmapped ones have their clock
-// frozen until the window manager maps them).
-bool runFrames(const std::vector<wxWindow*>& shown, gint64 deadline)
+// One frame of every shown, mapped toplevel (an unmapped one has its clock
+// frozen until the window manager maps it). GTK also freezes the clock in the
+// middle of a frame whose layout asked the window manager for a new size, until
+// the manager answers; for a window whose size is outstanding, a frame that got
+// as far as its layout (the request is sent) is enough: the round trip that
+// follows shows whether the manager answered or refused. A clock frozen before
+// the frame began shows no layout either; a frame is never due later than the
+// horizon, so past it the window is left to the round trip as well.
+bool runFrames(const std::vector<wxWindow*>& shown, bool framed, gint64 deadline)
 {
-    std::vector<std::pair<unsigned long*, unsigned long>> waiting;
+    struct Waiting {
+        wxWindow* tlw;
+        FrameCounts* frames;
+        FrameCounts before;
+    };
+    std::vector<Waiting> waiting;
     for (wxWindow* tlw : shown) {
         GtkWidget* widget = tlw->GetHandle();
         GdkWindow* window = widget ? gtk_widget_get_window(widget) : nullptr;
@@ -328,16 +350,22 @@ bool runFrames(const std::vector<wxWindow*>& shown, gint64 deadline)
                                                                         : nullptr;
         if (!clock)
             continue;
-        unsigned long* frames = framesOf(clock);
-        waiting.emplace_back(frames, *frames);
+        FrameCounts* frames = framesOf(clock);
+        waiting.push_back({tlw, frames, *frames});
         gdk_frame_clock_request_phase(clock, GdkFrameClockPhase(GDK_FRAME_CLOCK_PHASE_LAYOUT |
                                                                 GDK_FRAME_CLOCK_PHASE_AFTER_PAINT));
     }
+    const gint64 horizon = g_get_monotonic_time() + FRAME_HORIZON_MS * 1000;
     return iterateUntil(
         [&] {
-            for (const auto& each : waiting)
-                if (*each.first == each.second)
-                    return false;
+            for (const Waiting& each : waiting) {
+                if (each.frames->finished != each.before.finished)
+                    continue;
+                if (unsettledReason(each.tlw, framed) == SIZE_OUTSTANDING &&
+                    (each.frames->laidOut != each.before.laidOut || g_get_monotonic_time() >= horizon))
+                    continue;
+                return false;
+            }
             return true;
         },
         deadline);
@@ -443,7 +471,7 @@ bool waitUntilSettled()
         const unsigned long activityBefore = g_activity;
         dispatchPending(deadline);
         const bool scheduled = frameMayBePending();
-        bool answered = !scheduled || runFrames(shownToplevels(), deadline);
+        bool answered = !scheduled || runFrames(shownToplevels(), framed, deadline);
         if (answered) {
             sendPing(display);
             answered = iterateUntil([] { return g_pingAnswered; }, deadline);
