@@ -22,12 +22,14 @@ namespace kit {
 
 int toolkitEntry(int argc, char** argv)
 {
+    startWaitStats();
     wxSetAssertHandler(reportAssertion);
     return wxEntry(argc, argv);
 }
 
 int directEntry(int argc, char** argv, bool cleanUp)
 {
+    startWaitStats();
     wxSetAssertHandler(reportAssertion);
     // The toolkit has already said on standard error why it could not start.
     if (!wxEntryStart(argc, argv))
@@ -44,5 +46,6 @@ void hardExit()
 {
     kit::writePictures();  // no exit handler runs after _exit
     fflush(stdout);
+    kit::endWaitStats();
     _exit(0);
 }

@@ -27,6 +27,12 @@ int toolkitEntry(int argc, char** argv);
 // wxEntryCleanup when cleanUp is true; always 0 once the toolkit started.
 // When the toolkit cannot start, OnInit() is never called and the status is 255.
 int directEntry(int argc, char** argv, bool cleanUp);
+// With PROBE_KIT_STATS=1 set, the kit prints on standard error, as the program
+// ends, how many waits ran, their total time and how many ended by the bound.
+// startWaitStats() arranges that for every ending through exit(); endWaitStats()
+// prints at once, for endings that skip exit().
+void startWaitStats();
+void endWaitStats();
 }  // namespace kit
 
 #define PROBE_TOOLKIT_ENTRY(appClass)                                          \
@@ -67,11 +73,14 @@ void settle(wxWindow* window);
 // `windows` (in order) before the Layout().
 void settle(wxWindow* window, const std::vector<wxWindow*>& windows);
 
-// Bounded wait (about two seconds at most) until every shown top-level window is
-// mapped, framed and configured by the window manager to the size it was given,
-// drawn since its last size change, and nothing (layout, style, font, redraw)
-// has been pending for a short quiet spell. Runs GTK iterations while it waits.
-// Returns true when that state was reached, false when the time ran out.
+// Wait until every shown top-level window is mapped, framed and configured by the
+// window manager to the size it was given (or that size was refused), drawn since
+// its last size change, and nothing (layout, style, font, redraw) is pending:
+// proven by a frame of each toplevel's frame clock and a round trip through the
+// window manager (the X server alone without one) in which nothing moved. Runs
+// GTK iterations while it waits. Returns true when that state was reached, false
+// when the safety bound (about two seconds, never reached on a working desktop)
+// ran out. PROBE_KIT_DEBUG_SETTLE=1 prints how each wait ended.
 // Safe to call from a CallAfter handler, a modal loop, or after a lone wxYield().
 bool waitUntilSettled();
 

@@ -2,27 +2,50 @@
 //
 // The fixed pass counts of pump() and settle() can run out before the window
 // manager has mapped, framed and sized a window, or before GTK has applied a
-// layout, style or font change. Each routine keeps its passes and then waits,
-// bounded, for the real condition: see waitUntilSettled().
+// layout, style or font change. Each routine keeps its passes and then waits for
+// the real condition: see waitUntilSettled(). The wait ends on proof, not on a
+// quiet spell: a frame of every shown toplevel's frame clock (so every pending
+// layout ran and every invalid region was drawn), then a round trip through the
+// window manager (so it answered every request made before it).
 #include "kit/probe_kit.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
-// How long nothing may happen before the desktop counts as settled: longer
-// than a frame-clock tick plus a window-manager round trip.
-constexpr gint64 QUIET_US = 60 * 1000;
-// A window manager may refuse a size (a window larger than the screen): once it
-// has been quiet this long, the size the toolkit asked for is taken as refused.
-constexpr gint64 REFUSED_US = 400 * 1000;
-// Upper bound of one wait.
+// Safety net of one wait; a settling desktop answers in a few frames.
 constexpr gint64 LIMIT_US = 2 * 1000 * 1000;
+// A frame is never scheduled further ahead than a few refresh intervals.
+constexpr gint FRAME_HORIZON_MS = 100;
+
+bool envSet(const char* name)
+{
+    const char* value = getenv(name);
+    return value && *value && *value != '0';
+}
+
+bool debugging()
+{
+    static const bool on = envSet("PROBE_KIT_DEBUG_SETTLE");
+    return on;
+}
+
+// What the kit's waits cost, printed at exit with PROBE_KIT_STATS=1.
+struct WaitStats {
+    unsigned long waits = 0;
+    unsigned long bounded = 0;  // ended by the bound, not by proof
+    gint64 totalUs = 0;
+    unsigned long pumps = 0;    // pump() and settle() calls
+    gint64 sleepUs = 0;         // sleeps the settling forms prescribe
+};
+WaitStats g_stats;
 
 // What the kit knows about one GTK toplevel, kept on the widget itself.
 struct ToplevelState {
@@ -31,11 +54,11 @@ struct ToplevelState {
     bool needsDraw = true;  // resized (or first seen) and not drawn since
 };
 
-// Bumped whenever a toplevel is allocated or drawn.
+// Bumped by anything that shows the desktop is still moving: a toplevel
+// allocated or drawn, an X event other than the answer to our own round trip.
 unsigned long g_activity = 0;
 
-
-gboolean onDraw(GtkWidget* widget, cairo_t*, gpointer state)
+gboolean onDraw(GtkWidget*, cairo_t*, gpointer state)
 {
     static_cast<ToplevelState*>(state)->needsDraw = false;
     ++g_activity;
@@ -72,11 +95,80 @@ gboolean onSizeAllocate(GSignalInvocationHint*, guint, const GValue* params, gpo
     return TRUE;
 }
 
-bool debugging()
+// ---------------------------------------------------------------------------
+// Frames: a toplevel's frame clock runs layout, paint and then "after-paint".
+// One frame requested now and finished means every resize queued before it was
+// laid out and every region invalidated before it was drawn.
+
+// How far a toplevel's frame clock got: frames laid out, frames finished.
+struct FrameCounts {
+    unsigned long laidOut = 0;
+    unsigned long finished = 0;
+};
+
+FrameCounts* framesOf(GdkFrameClock* clock)
 {
-    static const bool on = getenv("PROBE_KIT_DEBUG_SETTLE") != nullptr;
-    return on;
+    auto* frames = static_cast<FrameCounts*>(g_object_get_data(G_OBJECT(clock), "probe-kit-frames"));
+    if (!frames) {
+        frames = new FrameCounts;
+        g_object_set_data_full(G_OBJECT(clock), "probe-kit-frames", frames,
+                               [](gpointer data) { delete static_cast<FrameCounts*>(data); });
+        g_signal_connect(clock, "layout", G_CALLBACK(+[](GdkFrameClock*, gpointer counts) {
+                             ++static_cast<FrameCounts*>(counts)->laidOut;
+                         }),
+                         frames);
+        g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer counts) {
+                             ++static_cast<FrameCounts*>(counts)->finished;
+                         }),
+                         frames);
+    }
+    return frames;
 }
+
+// ---------------------------------------------------------------------------
+// Round trips through the window manager. A window manager redirects the
+// configure requests of every unmapped top-level window and must carry them
+// out, in the order it received them, after everything asked before (maps,
+// sizes, frames of our windows). So we resize a private unmapped 1x1 window of
+// ours and wait for its ConfigureNotify: once it arrives, the manager has
+// answered all we asked before it. With no window manager the server answers
+// directly, which proves the same of the server alone.
+
+Window g_pingWindow = None;
+int g_pingWidth = 1;     // width asked of the ping window last
+bool g_pingAnswered = true;
+
+GdkFilterReturn watchEvents(GdkXEvent* xevent, GdkEvent*, gpointer)
+{
+    const XEvent* event = static_cast<const XEvent*>(xevent);
+    if (g_pingWindow != None && event->xany.window == g_pingWindow) {
+        if (event->type == ConfigureNotify && event->xconfigure.width == g_pingWidth)
+            g_pingAnswered = true;
+        return GDK_FILTER_REMOVE;
+    }
+    ++g_activity;
+    return GDK_FILTER_CONTINUE;
+}
+
+void sendPing(GdkDisplay* display)
+{
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    if (g_pingWindow == None) {
+        XSetWindowAttributes attributes;
+        attributes.event_mask = StructureNotifyMask;
+        g_pingWindow = XCreateWindow(xdisplay, DefaultRootWindow(xdisplay), -10, -10, 1, 1, 0,
+                                     CopyFromParent, InputOnly, CopyFromParent, CWEventMask,
+                                     &attributes);
+    }
+    // Widths 1..50 in turn, so an answer names the request it answers.
+    g_pingWidth = g_pingWidth % 50 + 1;
+    g_pingAnswered = false;
+    XResizeWindow(xdisplay, g_pingWindow, g_pingWidth, 1);
+    XFlush(xdisplay);
+}
+
+// ---------------------------------------------------------------------------
+// The condition itself.
 
 // Frame extents the window manager put on `window`, if any.
 bool frameExtents(GdkWindow* window, long extents[4])
@@ -144,18 +236,25 @@ const char* unsettledReason(wxWindow* tlw, bool framed)
     return nullptr;
 }
 
-// Why the shown top-level windows are not settled yet, or nullptr.
-const char* unsettledReason()
+// The shown top-level windows the wait is about.
+std::vector<wxWindow*> shownToplevels()
 {
-    const bool framed = windowManagerFrames();
+    std::vector<wxWindow*> shown;
     for (wxWindowList::compatibility_iterator node = wxTopLevelWindows.GetFirst(); node;
          node = node->GetNext()) {
         wxWindow* tlw = node->GetData();
-        if (!tlw->IsShown() || tlw->IsBeingDeleted())
-            continue;
+        if (tlw->IsShown() && !tlw->IsBeingDeleted())
+            shown.push_back(tlw);
+    }
+    return shown;
+}
+
+// Why the shown top-level windows are not settled yet, or nullptr.
+const char* unsettledReason(const std::vector<wxWindow*>& shown, bool framed)
+{
+    for (wxWindow* tlw : shown)
         if (const char* reason = unsettledReason(tlw, framed))
             return reason;
-    }
     return nullptr;
 }
 
@@ -167,6 +266,7 @@ void installHooks()
     installed = true;
     g_signal_add_emission_hook(g_signal_lookup("size-allocate", GTK_TYPE_WIDGET), 0,
                                onSizeAllocate, nullptr, nullptr);
+    gdk_window_add_filter(nullptr, watchEvents, nullptr);
 }
 
 // Installs the hooks as soon as the toolkit is up, before any probe window exists.
@@ -184,8 +284,139 @@ private:
 };
 wxIMPLEMENT_DYNAMIC_CLASS(SettlingModule, wxModule);
 
+// Runs the main loop, waiting when nothing is ready, until `done()` or the deadline.
+template <typename Done>
+bool iterateUntil(Done done, gint64 deadline)
+{
+    while (!done()) {
+        const gint64 left = deadline - g_get_monotonic_time();
+        if (left <= 0)
+            return false;
+        // Wakes the loop to look again should nothing else arrive: at the
+        // deadline, or at the frame horizon, which done() may depend on.
+        const guint wake = g_timeout_add(guint(std::min<gint64>(left / 1000 + 1, FRAME_HORIZON_MS)),
+                                         [](gpointer) { return G_SOURCE_REMOVE; }, nullptr);
+        g_main_context_iteration(nullptr, TRUE);
+        g_source_remove(wake);
+    }
+    return true;
+}
+
+// Runs whatever is ready now, without waiting.
+void dispatchPending(gint64 deadline)
+{
+    while (gtk_events_pending() && g_get_monotonic_time() < deadline)
+        gtk_main_iteration_do(FALSE);
+}
+
+// Whether a timer on the main loop is due soon enough to be a frame. GTK
+// schedules each toplevel's next frame (its pending layout and redraw) as a
+// timer due within about two refresh intervals, so with none due that soon no
+// frame is pending; slower timers (the toolkit's own housekeeping) are not frames.
+bool frameMayBePending()
+{
+    GMainContext* context = g_main_context_default();
+    if (!g_main_context_acquire(context))
+        return true;
+    gint priority = 0;
+    g_main_context_prepare(context, &priority);
+    gint timeout = -1;
+    GPollFD fds[64];
+    g_main_context_query(context, G_MAXINT, &timeout, fds, 64);
+    g_main_context_release(context);
+    return timeout >= 0 && timeout <= FRAME_HORIZON_MS;
+}
+
+// One frame of every shown, mapped toplevel (an unmapped one has its clock
+// frozen until the window manager maps it). GTK also freezes the clock in the
+// middle of a frame whose layout asked the window manager for a new size, until
+// the manager answers; for a window whose size is outstanding, a frame that got
+// as far as its layout (the request is sent) is enough: the round trip that
+// follows shows whether the manager answered or refused. A clock frozen before
+// the frame began shows no layout either; a frame is never due later than the
+// horizon, so past it the window is left to the round trip as well.
+bool runFrames(const std::vector<wxWindow*>& shown, bool framed, gint64 deadline)
+{
+    struct Waiting {
+        wxWindow* tlw;
+        FrameCounts* frames;
+        FrameCounts before;
+    };
+    std::vector<Waiting> waiting;
+    for (wxWindow* tlw : shown) {
+        GtkWidget* widget = tlw->GetHandle();
+        GdkWindow* window = widget ? gtk_widget_get_window(widget) : nullptr;
+        GdkFrameClock* clock = window && gdk_window_is_viewable(window) ? gdk_window_get_frame_clock(window)
+                                                                        : nullptr;
+        if (!clock)
+            continue;
+        FrameCounts* frames = framesOf(clock);
+        waiting.push_back({tlw, frames, *frames});
+        gdk_frame_clock_request_phase(clock, GdkFrameClockPhase(GDK_FRAME_CLOCK_PHASE_LAYOUT |
+                                                                GDK_FRAME_CLOCK_PHASE_AFTER_PAINT));
+    }
+    const gint64 horizon = g_get_monotonic_time() + FRAME_HORIZON_MS * 1000;
+    return iterateUntil(
+        [&] {
+            for (const Waiting& each : waiting) {
+                if (each.frames->finished != each.before.finished)
+                    continue;
+                if (unsettledReason(each.tlw, framed) == SIZE_OUTSTANDING &&
+                    (each.frames->laidOut != each.before.laidOut || g_get_monotonic_time() >= horizon))
+                    continue;
+                return false;
+            }
+            return true;
+        },
+        deadline);
+}
+
+enum class Ending { Settled, Refused, Bound, NoDisplay, Skipped };
+
+// Every way out of waitUntilSettled() passes here.
+bool endWait(Ending ending, gint64 start, const char* reason, int rounds)
+{
+    const gint64 spent = g_get_monotonic_time() - start;
+    ++g_stats.waits;
+    g_stats.totalUs += spent;
+    if (ending == Ending::Bound)
+        ++g_stats.bounded;
+    if (debugging()) {
+        const double ms = spent / 1000.0;
+        switch (ending) {
+        case Ending::Settled:
+            fprintf(stderr, "probe kit: settled after %.1f ms, %d rounds\n", ms, rounds);
+            break;
+        case Ending::Refused:
+            fprintf(stderr, "probe kit: settled after %.1f ms, %d rounds (%s: refused)\n", ms, rounds,
+                    SIZE_OUTSTANDING);
+            break;
+        case Ending::Bound:
+            fprintf(stderr, "probe kit: not settled after %.1f ms, %d rounds: %s\n", ms, rounds,
+                    reason ? reason : "still busy");
+            break;
+        case Ending::NoDisplay:
+            fprintf(stderr, "probe kit: no display to settle\n");
+            break;
+        case Ending::Skipped:
+            fprintf(stderr, "probe kit: wait skipped (PROBE_KIT_SKIP_WAITS)\n");
+            break;
+        }
+    }
+    return ending == Ending::Settled || ending == Ending::Refused;
+}
+
+void printStats()
+{
+    fprintf(stderr,
+            "probe kit stats: waits=%lu wait_ms=%.1f bound=%lu pumps=%lu sleep_ms=%.1f\n",
+            g_stats.waits, g_stats.totalUs / 1000.0, g_stats.bounded, g_stats.pumps,
+            g_stats.sleepUs / 1000.0);
+}
+
 void settlePasses(wxWindow* window, const std::vector<wxWindow*>& windows)
 {
+    ++g_stats.pumps;
     for (int pass = 0; pass <= 49; ++pass) {
         wxYield();
         if (pass == 0 || pass == 49)
@@ -198,52 +429,75 @@ void settlePasses(wxWindow* window, const std::vector<wxWindow*>& windows)
 
 }  // namespace
 
+namespace kit {
+void startWaitStats()
+{
+    static bool started = false;
+    if (started || !envSet("PROBE_KIT_STATS"))
+        return;
+    started = true;
+    atexit(printStats);
+}
+
+void endWaitStats()
+{
+    if (envSet("PROBE_KIT_STATS"))
+        printStats();
+}
+}  // namespace kit
+
+// Settled is proven by a quiet round: with nothing ready to run, a frame of
+// every shown toplevel when anything is scheduled (a pending layout or redraw is
+// a scheduled frame), then a round trip through the window manager, and during
+// all of it no toplevel laid out or drawn, no X event but the round trip's
+// answer, no new timer; with every shown toplevel mapped, framed, configured and
+// drawn. A size still differing from the one asked after such a round is one the
+// window manager refused: that is settled too.
 bool waitUntilSettled()
 {
     kit::PicturesAfterWait picturesAfterWait;
     installHooks();
-    GdkDisplay* display = gdk_display_get_default();
-    if (!display)
-        return false;
     const gint64 start = g_get_monotonic_time();
-    gint64 lastActivity = start;
-    unsigned long activitySeen = g_activity;
-    for (;;) {
-        // A round trip makes the server's answers to everything asked so far visible.
-        gdk_display_sync(display);
-        bool dispatched = false;
-        while (gtk_events_pending() && g_get_monotonic_time() - start < LIMIT_US) {
-            gtk_main_iteration_do(FALSE);
-            dispatched = true;
+    // Benchmarks only: what a program costs with nothing but its own passes and sleeps.
+    static const bool skipping = envSet("PROBE_KIT_SKIP_WAITS");
+    if (skipping)
+        return endWait(Ending::Skipped, start, nullptr, 0);
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display))
+        return endWait(Ending::NoDisplay, start, nullptr, 0);
+    const gint64 deadline = start + LIMIT_US;
+    const bool framed = windowManagerFrames();
+    const char* reason = nullptr;
+    for (int round = 1;; ++round) {
+        const unsigned long activityBefore = g_activity;
+        dispatchPending(deadline);
+        const bool scheduled = frameMayBePending();
+        bool answered = !scheduled || runFrames(shownToplevels(), framed, deadline);
+        if (answered) {
+            sendPing(display);
+            answered = iterateUntil([] { return g_pingAnswered; }, deadline);
         }
-        const gint64 now = g_get_monotonic_time();
-        if (dispatched || g_activity != activitySeen) {
-            lastActivity = now;
-            activitySeen = g_activity;
-        }
-        const char* reason = unsettledReason();
-        const gint64 quiet = now - lastActivity;
-        if ((!reason && quiet >= QUIET_US) || (reason == SIZE_OUTSTANDING && quiet >= REFUSED_US)) {
-            if (debugging())
-                fprintf(stderr, "probe kit: settled after %lld ms\n", (long long)(now - start) / 1000);
-            return true;
-        }
-        if (now - start >= LIMIT_US) {
-            if (debugging())
-                fprintf(stderr, "probe kit: not settled after %lld ms: %s\n",
-                        (long long)(now - start) / 1000, reason ? reason : "still busy");
-            return false;
-        }
-        g_usleep(5000);
+        dispatchPending(deadline);
+        reason = unsettledReason(shownToplevels(), framed);
+        const bool quiet = answered && g_activity == activityBefore && !gtk_events_pending() &&
+                           (scheduled || !frameMayBePending());
+        if (quiet && !reason)
+            return endWait(Ending::Settled, start, nullptr, round);
+        if (quiet && reason == SIZE_OUTSTANDING)
+            return endWait(Ending::Refused, start, nullptr, round);
+        if (g_get_monotonic_time() >= deadline)
+            return endWait(Ending::Bound, start, reason, round);
     }
 }
 
 namespace yielding {
 void pump()
 {
+    ++g_stats.pumps;
     for (int pass = 0; pass <= 19; ++pass) {
         wxAppConsoleBase::GetInstance()->Yield(true);
         wxMilliSleep(5);
+        g_stats.sleepUs += 5000;
     }
     waitUntilSettled();
 }
@@ -252,6 +506,7 @@ void pump()
 namespace draining {
 void pump()
 {
+    ++g_stats.pumps;
     for (int pass = 0; pass <= 399; ++pass)
         while (gtk_events_pending())
             gtk_main_iteration();

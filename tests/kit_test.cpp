@@ -135,6 +135,69 @@ TEST(DrainingPump, RunsWhatIsPending)
     EXPECT_EQ(calls, 1);
 }
 
+// waitUntilSettled() returns false only when its bound ran out, so true here means
+// the settled state was proven, not waited out.
+class WaitUntilSettled : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "kit test");
+        frame->SetClientSize(300, 200);
+        frame->Show();
+    }
+    void TearDown() override
+    {
+        frame->Destroy();
+        waitUntilSettled();
+    }
+    GtkAllocation allocation() const
+    {
+        GtkAllocation allocation;
+        gtk_widget_get_allocation(frame->GetHandle(), &allocation);
+        return allocation;
+    }
+    wxFrame* frame = nullptr;
+};
+
+TEST_F(WaitUntilSettled, ShownWindowEndsMappedAndLaidOut)
+{
+    ASSERT_TRUE(waitUntilSettled());
+    EXPECT_TRUE(gdk_window_is_viewable(gtk_widget_get_window(frame->GetHandle())));
+    EXPECT_EQ(frame->GetClientSize(), wxSize(300, 200));
+}
+
+TEST_F(WaitUntilSettled, SizeChangeIsAppliedBeforeItReturns)
+{
+    ASSERT_TRUE(waitUntilSettled());
+    // Nothing runs between the request and the wait: the layout and the window
+    // manager's answer must both happen inside it.
+    frame->SetClientSize(420, 260);
+    ASSERT_TRUE(waitUntilSettled());
+    EXPECT_EQ(frame->GetClientSize(), wxSize(420, 260));
+    EXPECT_EQ(allocation().width, frame->GetClientSize().x);
+    EXPECT_EQ(allocation().height, frame->GetClientSize().y);
+}
+
+TEST_F(WaitUntilSettled, WindowLargerThanTheScreenEndsFittedByTheWindowManager)
+{
+    // The window manager fits a window larger than the screen into the screen
+    // as it maps it; the wait must end on its answer, not on the bound.
+    wxFrame* large = new wxFrame(nullptr, wxID_ANY, "larger than the screen", wxDefaultPosition,
+                                 wxSize(4000, 3000));
+    large->Show();
+    EXPECT_TRUE(waitUntilSettled());
+    GdkWindow* window = gtk_widget_get_window(large->GetHandle());
+    EXPECT_TRUE(gdk_window_is_viewable(window));
+    EXPECT_LT(gdk_window_get_width(window), 4000);
+    large->Destroy();
+}
+
+TEST_F(WaitUntilSettled, HiddenWindowsAreNotWaitedFor)
+{
+    frame->Hide();
+    EXPECT_TRUE(waitUntilSettled());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -142,6 +205,12 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (!gtk_init_check(&argc, &argv)) {
         fprintf(stderr, "kit_test: no display\n");
+        return 1;
+    }
+    // The settling tests need the toolkit's application up, as in a probe.
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv)) {
+        fprintf(stderr, "kit_test: the toolkit did not start\n");
         return 1;
     }
     return RUN_ALL_TESTS();

@@ -38,6 +38,24 @@ class EntryForms(unittest.TestCase):
                     self.assertEqual(done.stdout.splitlines(), lines)
                     self.assertIn("deliberate assertion", done.stderr)
 
+    def test_wait_stats_printed_once_at_every_ending(self):
+        env = dict(os.environ, PROBE_KIT_STATS="1")
+        for wm in ([], ["--no-wm"]):
+            for variant, _, _ in CASES:
+                with self.subTest(variant=variant, wm=wm):
+                    done = run([DISPLAY] + wm + ["--", os.path.join(BUILT, variant)], env=env)
+                    stats = [line for line in done.stderr.splitlines()
+                             if line.startswith("probe kit stats:")]
+                    self.assertEqual(len(stats), 1, done.stderr)
+                    fields = dict(word.split("=") for word in stats[0].split()[3:])
+                    self.assertEqual(fields["bound"], "0", stats[0])
+                    if variant == "entry_form1_deferred":
+                        self.assertEqual(fields["waits"], "1", stats[0])
+        # Without a display the toolkit never starts; the count is still given.
+        bare = {k: v for k, v in env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        done = run([os.path.join(BUILT, "entry_form1_early")], env=bare)
+        self.assertIn("probe kit stats: waits=0 ", done.stderr)
+
     def test_without_a_display(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         for variant, _, _ in CASES:
