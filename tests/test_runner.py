@@ -286,12 +286,17 @@ class ProgramFaults(FakeTree):
         self.assert_clean(out)
 
     def test_a_display_that_does_not_open_runs_nothing(self):
-        out = os.path.join(self.work, "nodisplay")
-        status, log = self.probes("shown", "--out", out, display=":4711")
-        self.assertEqual(status, 1, log)
-        self.assertIn("cannot open the display :4711", log)
-        self.assertFalse(os.path.exists(out))
-        self.assert_clean(out)
+        # Built or not: the display is checked before anything else is looked at.
+        for built in (True, False):
+            with self.subTest(built=built):
+                if not built:
+                    shutil.rmtree(self.build)
+                out = os.path.join(self.work, f"nodisplay-{built}")
+                status, log = self.probes("shown", "--out", out, display=":4711")
+                self.assertEqual(status, 1, log)
+                self.assertIn("cannot open the display :4711", log)
+                self.assertFalse(os.path.exists(out))
+                self.assert_clean(out)
 
     def test_parallel_by_default_on_private_displays(self):
         if (os.cpu_count() or 1) < 2:

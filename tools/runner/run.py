@@ -533,9 +533,8 @@ class Runner:
         try:
             if not settings.no_build:
                 self.build_suite()
-            if desktops == [(None, None)] and any(
-                    program.gui and os.access(program.executable(self.build), os.X_OK)
-                    for program in programs):
+            # Only the command-line programs can run without the display.
+            if desktops == [(None, None)] and any(program.gui for program in programs):
                 self.check_user_display()
             if settings.out is None:
                 out = results.default_folder(catalog.ROOT)
