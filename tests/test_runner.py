@@ -8,6 +8,7 @@ left.
 """
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -472,6 +473,14 @@ class MatrixFiles(FakeTree):
                 self.assertFalse(os.path.exists(pwned))
                 self.assertFalse(os.path.exists(out))
                 self.assert_clean(out)
+
+    def test_every_bad_line_is_named(self):
+        matrix = os.path.join(self.work, "matrix")
+        self.write(matrix, "plain\nx touch it\n--scale 2\ny --screen 800x600 -- touch it\n")
+        status, log = self.probes("fine", "--matrix", matrix)
+        self.assertEqual(status, 2, log)
+        for number, word in ((2, "'touch'"), (3, "'--scale'"), (4, "'--'")):
+            self.assertRegex(log, rf"(?m)^probes: {re.escape(matrix)}:{number}: {re.escape(word)}")
 
 
 if __name__ == "__main__":

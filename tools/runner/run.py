@@ -146,41 +146,55 @@ def read_matrix(path, pairs):
     except (OSError, UnicodeDecodeError) as error:
         raise Usage(f"cannot read the matrix file '{path}': {error}")
     desktops = []
+    errors = []
     for number, line in enumerate(text.splitlines(), start=1):
         if not line.strip() or line.lstrip().startswith("#"):
             continue
-        where = f"{path}:{number}"
         try:
-            words = shlex.split(line, comments=True)
-        except ValueError as error:
-            raise Usage(f"{where}: cannot read '{escaped(line)}' ({error})")
-        if not words:
+            desktop = _matrix_line(f"{path}:{number}", line, pairs, desktops)
+        except Usage as error:
+            errors.append(str(error))  # every bad line is named, not only the first
             continue
-        name = words[0]
-        if not re.fullmatch(_DESKTOP_NAME, name):
-            raise Usage(f"{where}: '{escaped(name)}' is no desktop name (letters, digits, . _ -, "
-                        "not starting with -)")
-        if any(name == other for other, _ in desktops):
-            raise Usage(f"{where}: desktop '{name}' is listed twice")
-        line_pairs = []
-        rest = words[1:]
-        while rest:
-            word = rest.pop(0)
-            if word not in VALUE_OPTIONS:
-                raise Usage(f"{where}: '{escaped(word)}' is not a desktop option "
-                            f"({', '.join(VALUE_OPTIONS)} with a value)")
-            if not rest:
-                raise Usage(f"{where}: {word} needs a value")
-            line_pairs.append((word, rest.pop(0)))
-        options = DesktopOptions.from_pairs(pairs + line_pairs)
-        try:
-            options.check()
-        except OptionError as error:
-            raise Usage(f"{where}: {name}: {error}")
-        desktops.append((name, options))
+        if desktop:
+            desktops.append(desktop)
+    if errors:
+        raise Usage("\n".join(errors))
     if not desktops:
         raise Usage(f"{path} lists no desktop")
     return desktops
+
+
+def _matrix_line(where, line, pairs, desktops):
+    """One matrix line as (name, DesktopOptions), None for a line of only a comment;
+    Usage naming the line and the word when it is anything else."""
+    try:
+        words = shlex.split(line, comments=True)
+    except ValueError as error:
+        raise Usage(f"{where}: cannot read '{escaped(line)}' ({error})")
+    if not words:
+        return None
+    name = words[0]
+    if not re.fullmatch(_DESKTOP_NAME, name):
+        raise Usage(f"{where}: '{escaped(name)}' is no desktop name (letters, digits, . _ -, "
+                    "not starting with -)")
+    if any(name == other for other, _ in desktops):
+        raise Usage(f"{where}: desktop '{name}' is listed twice")
+    line_pairs = []
+    rest = words[1:]
+    while rest:
+        word = rest.pop(0)
+        if word not in VALUE_OPTIONS:
+            raise Usage(f"{where}: '{escaped(word)}' is not a desktop option "
+                        f"({', '.join(VALUE_OPTIONS)} with a value)")
+        if not rest:
+            raise Usage(f"{where}: {word} needs a value")
+        line_pairs.append((word, rest.pop(0)))
+    options = DesktopOptions.from_pairs(pairs + line_pairs)
+    try:
+        options.check()
+    except OptionError as error:
+        raise Usage(f"{where}: {name}: {error}")
+    return name, options
 
 
 @dataclass
@@ -619,7 +633,8 @@ def main(argv):
         settings = parse(argv)
         return Runner(settings).main()
     except Usage as error:
-        print(f"probes: {error}", file=sys.stderr)
+        print("".join(f"probes: {line}\n" for line in str(error).splitlines()), end="",
+              file=sys.stderr)
         return 2
     except (Fatal, catalog.CatalogError) as error:
         print(f"probes: {error}", file=sys.stderr)
