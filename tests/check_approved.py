@@ -3,7 +3,7 @@
 with the approved outputs in tests/approved/<desktop>/, byte for byte, and their exit
 statuses.
 
-    check_approved.py NAME BUILD_DIR [--no-wm]
+    check_approved.py NAME [--no-wm]   (the build: PROBES_BUILD_DIR, else build/)
 
 A difference fails with each changed number and its difference, as `probes compare`
 shows them. A desktop that differs from the one the outputs were approved on (another
@@ -15,15 +15,14 @@ import os
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tools"))
+from probetest import BUILD, PROGRAMS
 
-from runner import approved, catalog  # noqa: E402
+from runner import approved
 
 
 def check(name, build, desktop):
     """Failure lines for one program on one desktop (empty: all as approved)."""
-    program = catalog.by_name().get(name)
+    program = PROGRAMS.get(name)
     if program is None:
         return [f"no program named {name} in catalog.txt"]
     cases = approved.cases_of(program, desktop)
@@ -67,12 +66,11 @@ def main():
     approved.stop_on_terminate()
     parser = argparse.ArgumentParser()
     parser.add_argument("name")
-    parser.add_argument("build")
     parser.add_argument("--no-wm", action="store_true")
     options = parser.parse_args()
     desktop = approved.DESKTOPS[1 if options.no_wm else 0]
     try:
-        failures = check(options.name, os.path.abspath(options.build), desktop)
+        failures = check(options.name, BUILD, desktop)
     except RuntimeError as error:
         failures = [str(error)]
     if failures:

@@ -2,7 +2,7 @@
 """Runs one program several times and checks its output against its row in the
 output-check table (tests/checks/*.py).
 
-    check_probe.py NAME EXECUTABLE [--runs N] [--no-wm]
+    check_probe.py NAME [--runs N] [--no-wm]   (the build: PROBES_BUILD_DIR, else build/)
 
 A GUI program runs on a private display (tools/private-display) started once for
 all runs, with a window manager unless --no-wm is given (the row's relations that
@@ -16,7 +16,7 @@ import os
 import subprocess
 import sys
 
-from probetest import PRIVATE_DISPLAY
+from probetest import PRIVATE_DISPLAY, PROGRAMS, executable
 
 from checks import ROWS
 from checks.table import match_lines
@@ -38,7 +38,6 @@ def run_inside(executable, runs, timeout, args, env):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("name")
-    parser.add_argument("executable")
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--timeout", type=float, default=60)
     parser.add_argument("--no-wm", action="store_true",
@@ -51,12 +50,14 @@ def main():
     if row is None:
         print(f"FAIL {options.name}: no row in the output-check table")
         return 1
+    if options.name not in PROGRAMS:
+        print(f"FAIL {options.name}: no program of that name in catalog.txt")
+        return 1
 
     if row.gui and not options.inside:
         # Re-run this script on a private display of its own.
         command = [PRIVATE_DISPLAY] + (["--no-wm"] if options.no_wm else []) + [
-            "--", sys.executable, os.path.abspath(__file__), options.name,
-            os.path.abspath(options.executable), "--runs", str(options.runs),
+            "--", sys.executable, os.path.abspath(__file__), options.name, "--runs", str(options.runs),
             "--timeout", str(options.timeout), "--inside"] + (["--no-wm"] if options.no_wm else [])
         return subprocess.call(command)
 
@@ -65,7 +66,7 @@ def main():
     env = dict(os.environ)
     env.update(row.env)
     failures = []
-    results = run_inside(options.executable, options.runs, options.timeout, row.args, env)
+    results = run_inside(executable(options.name), options.runs, options.timeout, row.args, env)
     status, first = results[0]
     if status != row.status:
         failures.append(f"exit status {status}, expected {row.status}")

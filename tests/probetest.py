@@ -1,9 +1,10 @@
-"""What every test of a subsystem's programs shares: where the tests and the build
-are, each program's executable as the catalogue places it, and a run on a private
-display.
+"""What the tests share: where the tests, the front command and the build are,
+each program's executable as the catalogue places it, and a run on a private
+display. Importing it also lets a test import the output-check table (tests/checks)
+and the runner package (tools/runner).
 
 The build folder is PROBES_BUILD_DIR, else build/ beside the tests (as for the
-front command); CTest sets the variable.
+front command); CTest sets the variable for every test that needs the build.
 """
 import os
 import subprocess
@@ -12,8 +13,10 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-BUILD = os.environ.get("PROBES_BUILD_DIR") or os.path.join(ROOT, "build")
+BUILD = os.path.abspath(os.environ.get("PROBES_BUILD_DIR") or os.path.join(ROOT, "build"))
+PROBES = os.path.join(ROOT, "probes")
 PRIVATE_DISPLAY = os.path.join(ROOT, "tools", "private-display")
+DESKTOP_INFO = os.path.join(BUILD, "tools", "desktop_info")
 
 # The output-check table (tests/checks) and the catalogue (tools/runner).
 for _folder in (HERE, os.path.join(ROOT, "tools")):

@@ -3,7 +3,10 @@ runner's (NAME.txt, NAME.stderr, desktop.txt, summary.txt, run.json), with
 pictures unless --no-pictures: the report test's fixture, and a way to time
 what pictures cost.
 
-    tools/private-display [OPTIONS] -- python3 tests/report_fixture.py BUILD FOLDER [--no-pictures] NAME...
+    tools/private-display [OPTIONS] -- python3 tests/report_fixture.py FOLDER [--no-pictures] [NAME...]
+
+The programs are those of the build in PROBES_BUILD_DIR, else build/; no NAME runs
+every program in the catalogue.
 """
 import json
 import os
@@ -11,22 +14,17 @@ import subprocess
 import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(HERE)
-sys.path.insert(0, os.path.join(ROOT, "tools"))
-sys.path.insert(0, HERE)
+from probetest import DESKTOP_INFO, PROGRAMS, executable
 
-from checks import ROWS  # noqa: E402
-from checks.table import match_lines  # noqa: E402
-from runner import catalog  # noqa: E402
+from checks import ROWS
+from checks.table import match_lines
 
 TIME_LIMIT = 120
 
 
-def run(build, folder, names, pictures=True, display_note="private"):
+def run(folder, names, pictures=True, display_note="private"):
     os.makedirs(folder, exist_ok=True)
-    programs = catalog.by_name()
-    desktop = subprocess.run([os.path.join(build, "tools", "desktop_info")], capture_output=True,
+    desktop = subprocess.run([DESKTOP_INFO], capture_output=True,
                              text=True, check=True).stdout
     with open(os.path.join(folder, "desktop.txt"), "w", encoding="utf-8") as file:
         file.write(f"display: {display_note}\n")
@@ -34,14 +32,14 @@ def run(build, folder, names, pictures=True, display_note="private"):
     started = time.strftime("%Y-%m-%d %H:%M:%S")
     rows = []
     for name in names:
-        program = programs[name]
+        program = PROGRAMS[name]
         env = dict(os.environ)
         env.pop("PROBE_KIT_PICTURES", None)
         if pictures and program.gui:
             env["PROBE_KIT_PICTURES"] = os.path.join(folder, name)
         start = time.monotonic()
         try:
-            result = subprocess.run([program.executable(build), *program.arguments], env=env,
+            result = subprocess.run([executable(name), *program.arguments], env=env,
                                     stdin=subprocess.DEVNULL, capture_output=True, timeout=TIME_LIMIT)
             status, out, err = result.returncode, result.stdout, result.stderr
         except subprocess.TimeoutExpired as expired:
@@ -74,10 +72,10 @@ if __name__ == "__main__":
     arguments = sys.argv[1:]
     with_pictures = "--no-pictures" not in arguments
     arguments = [argument for argument in arguments if argument != "--no-pictures"]
-    if len(arguments) < 2:
+    if not arguments:
         print(__doc__, file=sys.stderr)
         sys.exit(2)
-    build_dir, out_dir, *chosen = arguments
-    chosen = chosen or [program.name for program in catalog.load()]
-    for summary in run(build_dir, out_dir, chosen, with_pictures, os.environ.get("FIXTURE_DISPLAY", "private")):
+    out_dir, *chosen = arguments
+    chosen = chosen or list(PROGRAMS)
+    for summary in run(out_dir, chosen, with_pictures, os.environ.get("FIXTURE_DISPLAY", "private")):
         print(f"{summary['name']:<28} {summary['status']} {summary['seconds']:.2f} {summary['reason']}")

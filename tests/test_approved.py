@@ -1,26 +1,21 @@
 """The approved outputs' machinery on a scratch approved folder (an oracle's cases, so
 that it runs fast), and the private display's fixed fonts.
 
-    python3 test_approved.py BUILD_DIR [unittest options]
+    python3 test_approved.py [unittest options]   (the build: PROBES_BUILD_DIR, else build/)
 """
 import contextlib
 import io
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(HERE, "..", "tools"))
+from probetest import BUILD, DESKTOP_INFO, PRIVATE_DISPLAY, PROGRAMS, main
 
-import check_approved  # noqa: E402
-from runner import approve, approved, catalog  # noqa: E402
+import check_approved
+from runner import approve, approved
 
-BUILD = os.environ.get("PROBES_BUILD_DIR", "")
-PRIVATE_DISPLAY = os.path.join(HERE, "..", "tools", "private-display")
 PROGRAM = "stripline_reference_table"
 DESKTOP = approved.DESKTOPS[0]
 
@@ -53,7 +48,7 @@ class ScratchApproved(unittest.TestCase):
         self.saved = approved.APPROVED
         approved.APPROVED = work.name
         self.addCleanup(setattr, approved, "APPROVED", self.saved)
-        self.program = catalog.by_name()[PROGRAM]
+        self.program = PROGRAMS[PROGRAM]
         self.cases = approved.cases_of(self.program, DESKTOP)
         self.folder = approved.folder_of(DESKTOP)
         ok, printed = quietly(approve.approve_desktop, DESKTOP, self.cases, BUILD, False)
@@ -165,7 +160,7 @@ class SuiteFonts(unittest.TestCase):
                 self.assertEqual((status, out), (0, family))
 
     def test_the_record_names_the_fonts(self):
-        status, out, _ = on_display(os.path.join(BUILD, "tools", "desktop_info"),
+        status, out, _ = on_display(DESKTOP_INFO,
                                     options=["--no-wm"])
         self.assertEqual(status, 0)
         line = next(line for line in out.splitlines() if line.startswith("fonts: "))
@@ -191,6 +186,4 @@ class SuiteFonts(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
-        BUILD = os.path.abspath(sys.argv.pop(1))
-    unittest.main()
+    main()

@@ -1,6 +1,6 @@
 """Private desktops, matrix and parallel runs, and `probes compare`.
 
-    PROBES_BUILD_DIR=build python3 -m unittest test_desktops
+    python3 test_desktops.py [unittest options]   (the build: PROBES_BUILD_DIR, else build/)
 """
 import json
 import os
@@ -9,11 +9,7 @@ import subprocess
 import tempfile
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(HERE)
-PROBES = os.path.join(ROOT, "probes")
-DISPLAY = os.path.join(ROOT, "tools", "private-display")
-BUILD = os.environ.get("PROBES_BUILD_DIR", os.path.join(ROOT, "build"))
+from probetest import BUILD, DESKTOP_INFO, PRIVATE_DISPLAY, PROBES, main
 
 
 def run(command, env=None, **kwargs):
@@ -86,10 +82,9 @@ class ArgumentErrors(Scratch):
 
 class PrivateDesktop(unittest.TestCase):
     def test_gtk_reads_the_chosen_desktop(self):
-        desktop_info = os.path.join(BUILD, "tools", "desktop_info")
         options = ["--theme", "Adwaita:dark", "--font", "DejaVu Sans 11", "--icons", "hicolor",
                    "--scale", "2", "--screen", "1280x800"]
-        done = run([DISPLAY] + options + ["--", desktop_info])
+        done = run([PRIVATE_DISPLAY] + options + ["--", DESKTOP_INFO])
         self.assertEqual(done.returncode, 0, done.stderr)
         seen = dict(line.split(": ", 1) for line in done.stdout.splitlines())
         self.assertEqual(seen["gtk theme"], "Adwaita:dark")
@@ -100,7 +95,7 @@ class PrivateDesktop(unittest.TestCase):
         self.assertEqual(seen["window manager"], "Openbox")
 
     def test_settings_file_is_private(self):
-        done = run([DISPLAY, "--theme", "HighContrast", "--", "sh", "-c",
+        done = run([PRIVATE_DISPLAY, "--theme", "HighContrast", "--", "sh", "-c",
                     'cat "$XDG_CONFIG_HOME/gtk-3.0/settings.ini"; echo "home=$XDG_CONFIG_HOME"'])
         self.assertEqual(done.returncode, 0, done.stderr)
         lines = done.stdout.splitlines()
@@ -237,4 +232,4 @@ class Compare(Scratch):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    main()

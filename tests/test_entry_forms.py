@@ -1,15 +1,16 @@
 """The kit's entry forms and endings, end to end: exit status, output, the
 assertion going to standard error, and no display at all.
 
-    python3 -m unittest test_entry_forms   (ENTRY_FORMS_DIR: where the variants are built)
+    python3 test_entry_forms.py [unittest options]   (the build: PROBES_BUILD_DIR, else build/)
 """
 import os
 import subprocess
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-BUILT = os.environ.get("ENTRY_FORMS_DIR", os.path.join(HERE, "..", "build", "tests"))
-DISPLAY = os.path.join(HERE, "..", "tools", "private-display")
+from probetest import BUILD, PRIVATE_DISPLAY, main
+
+# The variants are built with the tests.
+BUILT = os.path.join(BUILD, "tests")
 
 # variant, status with a display, lines it prints
 CASES = [
@@ -32,7 +33,7 @@ class EntryForms(unittest.TestCase):
         for wm in ([], ["--no-wm"]):
             for variant, status, lines in CASES:
                 with self.subTest(variant=variant, wm=wm):
-                    done = run([DISPLAY] + wm + ["--", os.path.join(BUILT, variant)])
+                    done = run([PRIVATE_DISPLAY] + wm + ["--", os.path.join(BUILT, variant)])
                     self.assertEqual(done.returncode, status, done.stderr)
                     # A pipe, not a terminal: the hard exit must still have flushed.
                     self.assertEqual(done.stdout.splitlines(), lines)
@@ -43,7 +44,7 @@ class EntryForms(unittest.TestCase):
         for wm in ([], ["--no-wm"]):
             for variant, _, _ in CASES:
                 with self.subTest(variant=variant, wm=wm):
-                    done = run([DISPLAY] + wm + ["--", os.path.join(BUILT, variant)], env=env)
+                    done = run([PRIVATE_DISPLAY] + wm + ["--", os.path.join(BUILT, variant)], env=env)
                     stats = [line for line in done.stderr.splitlines()
                              if line.startswith("probe kit stats:")]
                     self.assertEqual(len(stats), 1, done.stderr)
@@ -66,4 +67,4 @@ class EntryForms(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    main()

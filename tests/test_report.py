@@ -6,7 +6,7 @@ from disk and the page's own status line (filled in once everything loaded) says
 how many pictures loaded and which errors occurred. The checks read the page's
 DOM as the browser left it, and a screenshot is kept beside the fixture.
 
-    python3 tests/test_report.py BUILD_DIR [-v]
+    python3 tests/test_report.py [unittest options]   (the build: PROBES_BUILD_DIR, else build/)
     REPORT_TEST_OUTPUT=DIR keeps the fixture, the page and the screenshot in DIR.
 """
 import html.parser
@@ -21,12 +21,9 @@ import tempfile
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(HERE)
-BUILD = os.path.join(ROOT, "build")
-sys.path.insert(0, os.path.join(ROOT, "tools"))
+from probetest import HERE, PRIVATE_DISPLAY, PROBES, main
 
-from runner import pictures  # noqa: E402
+from runner import pictures
 
 # A hidden-window probe whose widths follow the font and whose "16px BITMAP_BUTTON"
 # is 26 x 26 by design; a probe that ends by a hard exit; a probe that shows windows
@@ -113,18 +110,18 @@ class ReportPageTest(unittest.TestCase):
             file.writelines(name + "\n" for name, _ in DESKTOPS)
         for name, options in DESKTOPS:
             env = dict(os.environ, FIXTURE_DISPLAY=" ".join(["private", *options]))
-            subprocess.run([os.path.join(ROOT, "tools", "private-display"), *options, "--",
-                            sys.executable, os.path.join(HERE, "report_fixture.py"), BUILD,
+            subprocess.run([PRIVATE_DISPLAY, *options, "--",
+                            sys.executable, os.path.join(HERE, "report_fixture.py"),
                             os.path.join(cls.run_root, name), *PROGRAMS],
                            check=True, capture_output=True, timeout=600, env=env)
         # The same programs without pictures, to hold their outputs against.
         cls.without = os.path.join(cls.work, "without-pictures")
-        subprocess.run([os.path.join(ROOT, "tools", "private-display"), "--",
-                        sys.executable, os.path.join(HERE, "report_fixture.py"), BUILD, cls.without,
+        subprocess.run([PRIVATE_DISPLAY, "--",
+                        sys.executable, os.path.join(HERE, "report_fixture.py"), cls.without,
                         "--no-pictures", *PROGRAMS],
                        check=True, capture_output=True, timeout=600)
         start = time.monotonic()
-        cls.report = subprocess.run([os.path.join(ROOT, "probes"), "report", cls.run_root],
+        cls.report = subprocess.run([PROBES, "report", cls.run_root],
                                     capture_output=True, text=True, timeout=300)
         cls.report_seconds = time.monotonic() - start
         cls.page = os.path.join(cls.run_root, "report.html")
@@ -230,6 +227,4 @@ class ReportPageTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
-        BUILD = sys.argv.pop(1)
-    unittest.main()
+    main()

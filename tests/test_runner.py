@@ -4,7 +4,7 @@ displays. Every case checks the exit status, the verdicts in run.json, and that
 no process the run started (Xvfb, openbox, a program) and no temporary file is
 left.
 
-    python3 -m unittest -v test_runner
+    python3 test_runner.py [unittest options]   (needs no build: the stand-ins are its own)
 """
 import json
 import os
@@ -17,8 +17,7 @@ import time
 import unittest
 import uuid
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(HERE)
+from probetest import HERE, PROBES, ROOT, main
 
 # SUBSYSTEM PROGRAM KIND LIBRARIES [ARGUMENTS]
 CATALOG = """\
@@ -116,7 +115,7 @@ class FakeTree(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
         self.tree = os.path.join(self.work, "tree")
         os.makedirs(os.path.join(self.tree, "tests", "checks"))
-        shutil.copy(os.path.join(ROOT, "probes"), self.tree)
+        shutil.copy(PROBES, self.tree)
         shutil.copytree(os.path.join(ROOT, "tools"), os.path.join(self.tree, "tools"),
                         ignore=shutil.ignore_patterns("__pycache__"))
         shutil.copy(os.path.join(HERE, "checks", "table.py"), os.path.join(self.tree, "tests", "checks"))
@@ -484,4 +483,4 @@ class MatrixFiles(FakeTree):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    main()

@@ -1,22 +1,22 @@
 """values.json and values.csv of a results folder, and the report's reading of
-pictures (PNG in and out, the difference of two pictures)."""
+pictures (PNG in and out, the difference of two pictures).
+
+    python3 test_values.py [unittest options]   (needs no build)
+"""
 import contextlib
 import csv
 import io
 import json
 import os
 import shutil
-import sys
 import tempfile
 import types
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tools"))
-sys.path.insert(0, HERE)
+from probetest import main
 
-from checks.toolkit_metrics import SIZE_LINE  # noqa: E402
-from runner import pictures, report, results, values  # noqa: E402
+from checks.toolkit_metrics import SIZE_LINE
+from runner import pictures, report, results, values
 
 LABELS = ("wxFrame  before Show", "wxFrame  after Show", "wxFrame  SetSize mapped",
           "wxDialog before Show", "wxDialog after Show", "wxDialog SetSize mapped")
@@ -213,4 +213,4 @@ class PicturesTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    main()
