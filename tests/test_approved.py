@@ -6,7 +6,6 @@ that it runs fast), and the private display's fixed fonts.
 import contextlib
 import io
 import os
-import shutil
 import subprocess
 import tempfile
 import unittest
