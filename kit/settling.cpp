@@ -141,11 +141,12 @@ FrameCounts* framesOf(GdkFrameClock* clock)
 
 // A frame clock keeps its frames a refresh interval (~16 ms) apart: a frame
 // asked for sooner after the last one waits on a timer for the rest of the
-// interval. The private display has no refresh to keep to, so the kit makes
-// such a waiting frame due at once: the same frame runs, only sooner. GTK names
-// the timers of its frames; those of a clock were made after its last frame, so
-// they are looked up by id among the sources made since (among the last few
-// thousand for a clock whose frames the kit has not watched yet).
+// interval. A measurement has no refresh to keep to, so the kit makes such a
+// waiting frame due at once: the same frame runs, only sooner. GTK names the
+// timers of its frames; those of a clock were made after its last frame, so they
+// are looked up by id among the sources made since (among the last few thousand
+// for a clock whose frames the kit has not watched yet). A clock that waits for
+// the compositor has no timer and is left alone.
 void hurryFrames(const std::vector<FrameCounts*>& clocks)
 {
     // Beyond this many sources since a frame, its timer has long run out anyway.
