@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -104,7 +105,18 @@ gboolean onSizeAllocate(GSignalInvocationHint*, guint, const GValue* params, gpo
 struct FrameCounts {
     unsigned long laidOut = 0;
     unsigned long finished = 0;
+    guint sourcesAfter = 0;  // main loop source id at the end of the last frame
 };
+
+// The id the main loop gives its next source: ids go up one by one.
+guint nextSourceId()
+{
+    GSource* marker = g_idle_source_new();
+    const guint id = g_source_attach(marker, nullptr);
+    g_source_destroy(marker);
+    g_source_unref(marker);
+    return id + 1;
+}
 
 FrameCounts* framesOf(GdkFrameClock* clock)
 {
@@ -118,11 +130,39 @@ FrameCounts* framesOf(GdkFrameClock* clock)
                          }),
                          frames);
         g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer counts) {
-                             ++static_cast<FrameCounts*>(counts)->finished;
+                             auto* frames = static_cast<FrameCounts*>(counts);
+                             ++frames->finished;
+                             frames->sourcesAfter = nextSourceId();
                          }),
                          frames);
     }
     return frames;
+}
+
+// A frame clock keeps its frames a refresh interval (~16 ms) apart: a frame
+// asked for sooner after the last one waits on a timer for the rest of the
+// interval. A measurement has no refresh to keep to, so the kit makes such a
+// waiting frame due at once: the same frame runs, only sooner. GTK names the
+// timers of its frames; those of a clock were made after its last frame, so they
+// are looked up by id among the sources made since (among the last few thousand
+// for a clock whose frames the kit has not watched yet). A clock that waits for
+// the compositor has no timer and is left alone.
+void hurryFrames(const std::vector<FrameCounts*>& clocks)
+{
+    // Beyond this many sources since a frame, its timer has long run out anyway.
+    constexpr guint SCAN_LIMIT = 4096;
+    const guint next = nextSourceId();
+    const guint oldest = next > SCAN_LIMIT ? next - SCAN_LIMIT : 1;
+    guint from = next;
+    for (const FrameCounts* frames : clocks)
+        from = std::min(from, frames->finished ? std::max(frames->sourcesAfter, oldest) : oldest);
+    for (guint id = from; id < next; ++id) {
+        GSource* source = g_main_context_find_source_by_id(nullptr, id);
+        const char* name = source ? g_source_get_name(source) : nullptr;
+        if (name && (!strcmp(name, "[gtk+] gdk_frame_clock_flush_idle") ||
+                     !strcmp(name, "[gtk+] gdk_frame_clock_paint_idle")))
+            g_source_set_ready_time(source, 0);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -343,6 +383,7 @@ bool runFrames(const std::vector<wxWindow*>& shown, bool framed, gint64 deadline
         FrameCounts before;
     };
     std::vector<Waiting> waiting;
+    std::vector<FrameCounts*> clocks;
     for (wxWindow* tlw : shown) {
         GtkWidget* widget = tlw->GetHandle();
         GdkWindow* window = widget ? gtk_widget_get_window(widget) : nullptr;
@@ -352,9 +393,11 @@ bool runFrames(const std::vector<wxWindow*>& shown, bool framed, gint64 deadline
             continue;
         FrameCounts* frames = framesOf(clock);
         waiting.push_back({tlw, frames, *frames});
+        clocks.push_back(frames);
         gdk_frame_clock_request_phase(clock, GdkFrameClockPhase(GDK_FRAME_CLOCK_PHASE_LAYOUT |
                                                                 GDK_FRAME_CLOCK_PHASE_AFTER_PAINT));
     }
+    hurryFrames(clocks);
     const gint64 horizon = g_get_monotonic_time() + FRAME_HORIZON_MS * 1000;
     return iterateUntil(
         [&] {

@@ -178,6 +178,26 @@ TEST_F(WaitUntilSettled, SizeChangeIsAppliedBeforeItReturns)
     EXPECT_EQ(allocation().height, frame->GetClientSize().y);
 }
 
+TEST_F(WaitUntilSettled, RedrawAskedRightAfterAFrameIsDrawnBeforeItReturns)
+{
+    ASSERT_TRUE(waitUntilSettled());
+    int draws = 0;
+    const gulong handler = g_signal_connect(frame->GetHandle(), "draw",
+                                            G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer count) {
+                                                ++*static_cast<int*>(count);
+                                                return FALSE;
+                                            }),
+                                            &draws);
+    // Each redraw is asked for within the frame clock's refresh interval after
+    // the frame that ended the previous wait, so its frame is due only later.
+    for (int round = 1; round <= 3; ++round) {
+        frame->Refresh();
+        ASSERT_TRUE(waitUntilSettled());
+        EXPECT_EQ(draws, round);
+    }
+    g_signal_handler_disconnect(frame->GetHandle(), handler);
+}
+
 TEST_F(WaitUntilSettled, WindowLargerThanTheScreenEndsFittedByTheWindowManager)
 {
     // The window manager fits a window larger than the screen into the screen
