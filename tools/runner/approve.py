@@ -16,12 +16,9 @@ import sys
 import tempfile
 
 from runner import approved, catalog
+from runner.verdicts import ROWS, match_lines
 
 RUNS = 3
-sys.path.insert(0, os.path.join(catalog.ROOT, "tests"))
-
-from checks import ROWS  # noqa: E402
-from checks.table import match_lines  # noqa: E402
 
 
 def verdict(case, desktop, runs, output):

@@ -24,7 +24,7 @@ import tempfile
 from dataclasses import dataclass, field
 from typing import Dict, Tuple
 
-from runner import catalog
+from runner import catalog, results
 
 ROOT = catalog.ROOT
 APPROVED = os.path.join(ROOT, "tests", "approved")
@@ -261,10 +261,7 @@ def write_if_changed(path, data):
     if read_bytes(path) == data:
         return False
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    temporary = path + ".new"
-    with open(temporary, "wb") as file:
-        file.write(data)
-    os.replace(temporary, path)
+    results.write_whole(path, data)
     return True
 
 

@@ -17,16 +17,7 @@ import sys
 from runner import catalog
 from runner.compare import NOT_OUTPUT
 from runner.results import write_whole
-
-TESTS = os.path.join(catalog.ROOT, "tests")
-
-
-def _table():
-    """The output-check table's rows and reader (tests/checks/)."""
-    if TESTS not in sys.path:
-        sys.path.insert(0, TESTS)
-    from checks import ROWS, table
-    return ROWS, table.read_values
+from runner.verdicts import ROWS, read_values
 
 
 def program_names(folder):
@@ -37,12 +28,10 @@ def program_names(folder):
     return ordered + sorted(present - set(ordered))
 
 
-def read_program(name, text, rows=None, read_values=None):
+def read_program(name, text):
     """One program's record: {"name", "entries", "errors"}; every line of `text`
     is either an entry or named in an entry of its own with an "error"."""
-    if rows is None or read_values is None:
-        rows, read_values = _table()
-    row = rows.get(name)
+    row = ROWS.get(name)
     if row is None:
         entries, errors = [], ["no row in the output-check table"]
     else:
@@ -70,12 +59,11 @@ def read_program(name, text, rows=None, read_values=None):
 
 def read_folder(folder):
     """Records of every program in a results folder, in catalogue order."""
-    rows, read_values = _table()
     records = []
     for name in program_names(folder):
         with open(os.path.join(folder, name + ".txt"), encoding="utf-8", errors="replace") as file:
             text = file.read()
-        records.append(read_program(name, text, rows, read_values))
+        records.append(read_program(name, text))
     return records
 
 
