@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Runs one program several times and checks its output against its row in the
-output-check table (tests/checks/*.py).
+output-check table (tools/runner/checks/).
 
     check_probe.py NAME [--runs N] [--no-wm]   (the build: PROBES_BUILD_DIR, else build/)
 
@@ -18,8 +18,8 @@ import sys
 
 from probetest import PRIVATE_DISPLAY, PROGRAMS, executable
 
-from checks import ROWS
-from checks.table import match_lines
+from runner.checks import ROWS
+from runner.checks.table import match_lines
 
 
 def run_inside(executable, runs, timeout, args, env):

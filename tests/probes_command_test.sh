@@ -39,10 +39,10 @@ check "repeat says all stable" grep -q "all stable over 3 runs" "$work/repeat.lo
 # Stand-in programs in a copy of the tree, with their rows in an output-check
 # table of their own: one that overruns, one that changes.
 fake=$work/tree
-mkdir -p "$fake/oracles" "$fake/build/oracles" "$fake/tests/checks"
+mkdir -p "$fake/oracles" "$fake/build/oracles"
 cp -r "$root/probes" "$root/tools" "$fake/"
-cp "$root/tests/checks/table.py" "$fake/tests/checks/"
-cat >"$fake/tests/checks/__init__.py" <<'EOF'
+find "$fake/tools/runner/checks" -name '*.py' ! -name table.py -delete
+cat >"$fake/tools/runner/checks/__init__.py" <<'EOF'
 from .table import Row, R
 ROWS = {"sleeper": Row(0, ["started"], gui=False), "clock": Row(0, [R(r"\d+")], gui=False)}
 EOF

@@ -1,7 +1,7 @@
 """What the tests share: where the tests, the front command and the build are,
 each program's executable as the catalogue places it, and a run on a private
-display. Importing it also lets a test import the output-check table (tests/checks)
-and the runner package (tools/runner).
+display. Importing it also lets a test import the runner package (tools/runner),
+the output-check table (runner.checks) among it.
 
 The build folder is PROBES_BUILD_DIR, else build/ beside the tests (as for the
 front command); CTest sets the variable for every test that needs the build.
@@ -18,10 +18,9 @@ PROBES = os.path.join(ROOT, "probes")
 PRIVATE_DISPLAY = os.path.join(ROOT, "tools", "private-display")
 DESKTOP_INFO = os.path.join(BUILD, "tools", "desktop_info")
 
-# The output-check table (tests/checks) and the catalogue (tools/runner).
-for _folder in (HERE, os.path.join(ROOT, "tools")):
-    if _folder not in sys.path:
-        sys.path.insert(0, _folder)
+# The tests import the product: the runner package in tools/.
+if os.path.join(ROOT, "tools") not in sys.path:
+    sys.path.insert(0, os.path.join(ROOT, "tools"))
 
 from runner import catalog  # noqa: E402
 

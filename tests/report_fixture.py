@@ -16,8 +16,8 @@ import time
 
 from probetest import DESKTOP_INFO, PROGRAMS, executable
 
-from checks import ROWS
-from checks.table import match_lines
+from runner.checks import ROWS
+from runner.checks.table import match_lines
 
 TIME_LIMIT = 120
 

@@ -17,7 +17,7 @@ import time
 import unittest
 import uuid
 
-from probetest import HERE, PROBES, ROOT, main
+from probetest import PROBES, ROOT, main
 
 # SUBSYSTEM PROGRAM KIND LIBRARIES [ARGUMENTS]
 CATALOG = """\
@@ -114,12 +114,16 @@ class FakeTree(unittest.TestCase):
         self.work = tempfile.mkdtemp(prefix="runner-test.")
         self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
         self.tree = os.path.join(self.work, "tree")
-        os.makedirs(os.path.join(self.tree, "tests", "checks"))
+        os.makedirs(self.tree)
         shutil.copy(PROBES, self.tree)
         shutil.copytree(os.path.join(ROOT, "tools"), os.path.join(self.tree, "tools"),
                         ignore=shutil.ignore_patterns("__pycache__"))
-        shutil.copy(os.path.join(HERE, "checks", "table.py"), os.path.join(self.tree, "tests", "checks"))
-        self.write(os.path.join(self.tree, "tests", "checks", "__init__.py"), TABLE)
+        # The stand-ins' table: the real one's pieces, rows of their own.
+        self.checks = os.path.join(self.tree, "tools", "runner", "checks")
+        for name in os.listdir(self.checks):
+            if name.endswith(".py") and name != "table.py":
+                os.unlink(os.path.join(self.checks, name))
+        self.write(os.path.join(self.checks, "__init__.py"), TABLE)
         self.write(os.path.join(self.tree, "catalog.txt"), CATALOG)
         self.build = os.path.join(self.tree, "build")
         for name, body in PROGRAMS.items():
@@ -307,7 +311,7 @@ class ProgramFaults(FakeTree):
         os.chmod(os.path.join(self.build, "desktop", "shown_too"), 0o755)
         with open(os.path.join(self.tree, "catalog.txt"), "a") as file:
             file.write("desktop shown_too probe -\n")
-        with open(os.path.join(self.tree, "tests", "checks", "__init__.py"), "a") as file:
+        with open(os.path.join(self.checks, "__init__.py"), "a") as file:
             file.write("ROWS['shown_too'] = ROWS['shown']\n")
         status, log = self.probes("shown", "shown_too", "--out", out)
         self.assertEqual(status, 0, log)

@@ -7,8 +7,8 @@ import unittest
 
 from probetest import main, run
 
-from checks.settings_panels import FILTER
-from checks.table import match_lines, read_values
+from runner.checks.settings_panels import FILTER
+from runner.checks.table import match_lines, read_values
 
 
 class FilterFaults(unittest.TestCase):

@@ -9,8 +9,8 @@ import unittest
 
 from probetest import main, run
 
-from checks import ROWS
-from checks.table import match_lines
+from runner.checks import ROWS
+from runner.checks.table import match_lines
 
 # Per program: the line prefixes that carry the dialog's outer size or position,
 # the only lines a window manager may change.

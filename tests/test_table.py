@@ -1,7 +1,9 @@
 """The output-check table's own pieces: a check that cannot fail would pass anything."""
 import unittest
 
-from checks.table import F, Group, Many, R, Rel, Row, Series, match_lines, read_values
+import probetest  # noqa: F401  (the runner package on the import path)
+
+from runner.checks.table import F, Group, Many, R, Rel, Row, Series, match_lines, read_values
 
 
 class FormatLines(unittest.TestCase):

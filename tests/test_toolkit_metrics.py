@@ -12,8 +12,8 @@ import unittest
 
 from probetest import main, run
 
-from checks import ROWS
-from checks.table import match_lines
+from runner.checks import ROWS
+from runner.checks.table import match_lines
 
 TEMPLATE_LEVELS = os.path.join("nerix", "10.0", "template")
 

@@ -15,7 +15,7 @@ import unittest
 
 from probetest import main
 
-from checks.toolkit_metrics import SIZE_LINE
+from runner.checks.toolkit_metrics import SIZE_LINE
 from runner import pictures, report, results, values
 
 LABELS = ("wxFrame  before Show", "wxFrame  after Show", "wxFrame  SetSize mapped",

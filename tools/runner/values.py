@@ -2,7 +2,7 @@
 
 For each program that left `<program>.txt`, every output line with its item's
 name, its label (the literal text with the number fields taken out) and its
-values, typed, read with the same output-check table (tests/checks/) that the
+values, typed, read with the same output-check table (tools/runner/checks/) that the
 runner and the tests check outputs with. A line that does not parse is kept, with
 its text and the reason, in both files and on standard error.
 

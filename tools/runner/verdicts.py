@@ -1,19 +1,12 @@
 """A program's verdict: its run held against its row in the output-check table
-(tests/checks/): exit status, every line's format in order, and the relations
+(runner/checks/): exit status, every line's format in order, and the relations
 between lines that hold on any desktop."""
-import os
 import signal
-import sys
 from dataclasses import dataclass
 from typing import Optional
 
-from .catalog import ROOT
-
-# The table lives with the tests, which check the programs against the same rows;
-# the rest of the runner takes it from here.
-sys.path.insert(0, os.path.join(ROOT, "tests"))
-from checks import ROWS  # noqa: E402
-from checks.table import match_lines, read_values  # noqa: E402,F401
+from .checks import ROWS
+from .checks.table import match_lines, read_values  # noqa: F401
 
 # Signals a program raises on itself when it goes wrong, as against being stopped.
 CRASH_SIGNALS = {signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL, signal.SIGABRT,
