@@ -1,8 +1,15 @@
-"""The output-check table's own pieces: a check that cannot fail would pass anything."""
+"""The output-check table's own pieces (a check that cannot fail would pass anything),
+and every row held against every approved output.
+
+    python3 test_table.py [unittest options]   (needs no build)
+"""
+import os
 import unittest
 
-import probetest  # noqa: F401  (the runner package on the import path)
+from probetest import HERE, main
 
+from runner import catalog
+from runner.checks import ROWS
 from runner.checks.table import F, Group, Many, R, Rel, Row, Series, match_lines, read_values
 
 
@@ -135,32 +142,44 @@ def helper_reading_a_missing_line(report):
     return report.absent > 0
 
 
-class LoadTimeFaults(unittest.TestCase):
-    """A row that names what it does not have is refused when the table is loaded."""
+class UnknownNames(unittest.TestCase):
+    """A relation that reads what its row does not name is the table's fault: it is
+    reported as such wherever it is read, and nothing a relation does can hide it."""
     LINES = [F("client %d x %d", name="client", fields="width height"),
              Group(F("size %d", name="size"), name="block"), F("chars %d", name="chars")]
+    OUTPUT = "client 1 x 2\nsize 3\nchars 4\n"
     CASES = [
-        # relation (or row change), a word the error must hold
-        (lambda report: report.absent > 0, "absent"),
-        (lambda report: all(report.absent for _ in range(2)), "absent"),   # inside a generator
-        (lambda report: report.client.depth > 0, "depth"),                 # no such field
-        (lambda report: report.block.missing > 0, "missing"),              # not in the group
-        (lambda report: helper_reading_a_missing_line(report), "absent"),  # in a called helper
-        (lambda lines: lines.chars > 0, "report"),                         # unchecked argument name
+        # relation, a word the failure must hold
+        (lambda report: report.absent > 0, "'absent'"),
+        (lambda report: all(report.absent for _ in range(2)), "'absent'"),   # inside a generator
+        (lambda report: report.client.depth > 0, "'depth'"),                 # no such field
+        (lambda report: report.block.missing > 0, "'missing'"),              # not in the group
+        (lambda report: helper_reading_a_missing_line(report), "'absent'"),  # in a called helper
+        (lambda report: not hasattr(report, "absent"), "'absent'"),          # hasattr cannot hide it
+        (lambda report: getattr(report.client, "depth", 0) == 0, "'depth'"),  # nor a default
+        (lambda report: report.chars > 0 or report.absent, None),            # never read: holds
     ]
 
-    def test_unknown_names_fail_at_load(self):
+    def test_reading_an_unknown_name_is_the_tables_fault(self):
         for function, word in self.CASES:
             with self.subTest(word=word):
-                with self.assertRaises(ValueError) as raised:
-                    Row(status=0, lines=self.LINES, relations=[Rel("r", function)])
-                self.assertIn(word, str(raised.exception))
+                row = Row(status=0, lines=self.LINES, relations=[Rel("r", function)])
+                failures = match_lines(row, self.OUTPUT)
+                if word is None:
+                    self.assertEqual(failures, [])
+                    continue
+                self.assertEqual(len(failures), 1, failures)
+                self.assertIn("output-check table is at fault", failures[0])
+                self.assertIn(word, failures[0])
 
-    def test_a_framed_replacement_is_checked_too(self):
+    def test_a_relation_takes_the_report_alone(self):
+        for function in (lambda lines: lines.chars > 0, lambda report, extra: True):
+            with self.assertRaises(ValueError):
+                Row(status=0, lines=self.LINES, relations=[Rel("r", function)])
         good = Rel("good", lambda report: report.chars > 0)
         with self.assertRaises(ValueError):
             Row(status=0, lines=self.LINES, relations=[good],
-                framed={good: Rel("bad", lambda report: report.absent)})
+                framed={good: Rel("bad", lambda lines: True)})
 
     def test_malformed_names_fail_at_load(self):
         cases = {
@@ -176,7 +195,7 @@ class LoadTimeFaults(unittest.TestCase):
     def test_the_relations_read_known_names(self):
         row = Row(status=0, lines=self.LINES,
                   relations=[Rel("ok", lambda report: report.client.width + report.block.size)])
-        self.assertEqual(match_lines(row, "client 1 x 2\nsize 3\nchars 4\n"), [])
+        self.assertEqual(match_lines(row, self.OUTPUT), [])
 
 
 class InsertedLines(unittest.TestCase):
@@ -244,5 +263,31 @@ class Values(unittest.TestCase):
                 self.assertEqual(match_lines(self.ROW, text), errors)
 
 
+class RowsAgainstApprovedOutputs(unittest.TestCase):
+    """Every relation of every row runs on real outputs: one that reads a name its row
+    lacks, or that no longer holds, is found here before any user meets it."""
+
+    def test_every_row_holds_on_its_approved_outputs(self):
+        approved = os.path.join(HERE, "approved")
+        for desktop in sorted(os.listdir(approved)):
+            for program in catalog.load():
+                path = os.path.join(approved, desktop, program.name + ".txt")
+                if not os.path.isfile(path):
+                    continue
+                row = ROWS[program.name]
+                if desktop == "no_wm":
+                    row = row.without_window_manager()
+                with open(path, encoding="utf-8") as file:
+                    text = file.read()
+                with self.subTest(desktop=desktop, program=program.name):
+                    self.assertEqual(match_lines(row, text), [])
+
+    def test_every_program_has_approved_outputs_to_hold(self):
+        approved = os.path.join(HERE, "approved", "default")
+        missing = [program.name for program in catalog.load()
+                   if not os.path.isfile(os.path.join(approved, program.name + ".txt"))]
+        self.assertEqual(missing, [])
+
+
 if __name__ == "__main__":
-    unittest.main()
+    main()

@@ -26,8 +26,11 @@ tuple of them, or a record of them when the line names its fields:
 report.client.width), a Many or a Series a list of its items' values, a Group a
 record of its own named items. A string field pinned to a text is the line's
 label, not one of its values. Relations read lines by name only, so a line
-added to a report and its row leaves the relations as they are; a relation that
-reads a name its row does not have is refused when the table is loaded.
+added to a report and its row leaves the relations as they are. Reading a name
+the row does not have (a line, a Group's item, a line's field) raises
+UnknownName, which no relation can mistake for a failed check: the output check
+reports the table's fault, and the table's tests evaluate every row's relations
+against every approved output, so such a slip never reaches a user.
 
 `framed={relation: replacement}` names relations that hold only under a window
 manager, with what holds in their place on a display without one.
@@ -36,10 +39,9 @@ read_values(row, text) gives every line's name, label and values, read by the
 same walk as match_lines(row, text).
 """
 import collections
-import dis
+import inspect
 import keyword
 import re
-import types
 
 _CONVERSION = re.compile(r"%([-+ #0]*)(\d+|\*)?(?:\.(\d+))?(hh|h|ll|l|z|L)?([diouxXeEfgGsc%])")
 
@@ -113,7 +115,24 @@ def name_fields(item, fields, count):
                              f"{item.fields_named} for {count} values")
         for field in item.fields_named:
             _check_name(field)
-        item.record = collections.namedtuple("Line", item.fields_named)
+        item.record = _strict_record(item.fields_named)
+
+
+class UnknownName(LookupError):
+    """A relation read a line, item or field its row does not name: a fault of the
+    table, never a verdict on the program's output. Not an AttributeError, so
+    that neither hasattr() nor getattr() with a default can hide it."""
+
+
+def _strict_record(fields):
+    """A named tuple of a line's fields whose unknown attributes raise UnknownName."""
+    base = collections.namedtuple("Line", fields)
+
+    def __getattr__(self, name):
+        if name.startswith("__"):
+            raise AttributeError(name)
+        raise UnknownName(f"the line has no field named {name!r} (it has {', '.join(fields)})")
+    return type("Line", (base,), {"__slots__": (), "__getattr__": __getattr__})
 
 
 def _check_name(name):
@@ -303,7 +322,9 @@ class Report:
         self.__dict__.update(values)
 
     def __getattr__(self, name):
-        raise AttributeError(f"the row has no line named {name!r}")
+        if name.startswith("__"):  # copy, pickle and friends probe for these
+            raise AttributeError(name)
+        raise UnknownName(f"the row has no line named {name!r}")
 
     def __repr__(self):
         return "Report(" + ", ".join(f"{k}={v!r}" for k, v in self.__dict__.items()) + ")"
@@ -313,8 +334,8 @@ class Row:
     """`framed` maps a relation that holds only when a window manager frames the
     windows to the one that holds in its place without a manager.
 
-    A row whose relation reads a line it does not name is refused here, when the
-    table is loaded, rather than when an output is checked."""
+    A relation takes one argument, the report; one that reads a line the row does
+    not name raises UnknownName when it runs."""
 
     def __init__(self, status, lines, relations=(), gui=True, framed=None, env=None, args=None):
         self.status = status
@@ -330,7 +351,7 @@ class Row:
             if relation not in self.relations:
                 raise ValueError(f"framed relation {relation.description!r} is not one of the row's")
         for relation in self.relations + list(self.framed.values()):
-            _check_relation(relation, self.names)
+            _check_signature(relation)
 
     def without_window_manager(self):
         """The row as it must hold on a display with no window manager."""
@@ -377,72 +398,11 @@ def _row_names(items):
     return names
 
 
-def _check_relation(relation, names):
-    """Every `report.NAME` the relation reads (in its own code, in the functions of
-    the table or of its own module it calls, and past a Group or a line with
-    named fields) must exist. A helper is followed where its argument is named
-    `report` too; one that reads names it is given as strings is not."""
-    code = relation.function.__code__
-    if code.co_argcount != 1 or code.co_varnames[0] != "report":
+def _check_signature(relation):
+    parameters = list(inspect.signature(relation.function).parameters)
+    if parameters != ["report"]:
         raise ValueError(f"relation {relation.description!r}: its function takes one "
-                         f"argument named report")
-    for name, attribute in _report_attributes(relation.function, set()):
-        item = names.get(name)
-        if item is None:
-            raise ValueError(f"relation {relation.description!r} reads report.{name}: "
-                             f"the row has no line named {name!r}")
-        if isinstance(item, Group):
-            inner = item.names
-        elif isinstance(item, (Many, Series)):
-            inner = None  # a list
-        else:
-            inner = getattr(item, "fields_named", None)
-        if attribute and inner is not None and attribute not in inner:
-            raise ValueError(f"relation {relation.description!r} reads report.{name}.{attribute}: "
-                             f"{name!r} has no {attribute!r}")
-
-
-def _report_attributes(function, seen):
-    """(NAME, ATTRIBUTE or None) for each report.NAME[.ATTRIBUTE] the function reads."""
-    if function in seen:
-        return set()
-    seen.add(function)
-    found = set()
-
-    def scan(code):
-        instructions = list(dis.get_instructions(code))
-        for at, instruction in enumerate(instructions):
-            following = [i for i in instructions[at + 1:at + 3]
-                         if i.opname in ("LOAD_ATTR", "LOAD_METHOD")]
-            loaded = instruction.argval
-            if instruction.opname == "LOAD_FAST_LOAD_FAST":  # two locals at once: the second
-                loaded = loaded[1]
-            if instruction.opname.startswith(("LOAD_FAST", "LOAD_DEREF", "LOAD_CLOSURE")) \
-                    and loaded == "report" and following \
-                    and following[0] is instructions[at + 1]:
-                second = following[1].argval if len(following) > 1 \
-                    and following[1] is instructions[at + 2] else None
-                found.add((following[0].argval, second))
-            elif instruction.opname == "LOAD_GLOBAL":
-                target = function.__globals__.get(instruction.argval)
-                # Helpers of the table, or of the module the relation is written in.
-                if isinstance(target, types.FunctionType) and (
-                        target.__module__ == function.__module__
-                        or target.__module__.split(".")[0] == __name__.split(".")[0]):
-                    found.update(_report_attributes(target, seen))
-        for constant in code.co_consts:
-            if isinstance(constant, types.CodeType):
-                scan(constant)
-
-    scan(function.__code__)
-    for cell in function.__closure__ or ():
-        try:
-            value = cell.cell_contents
-        except ValueError:
-            continue
-        if isinstance(value, types.FunctionType):
-            found.update(_report_attributes(value, seen))
-    return found
+                         f"argument named report, not {parameters}")
 
 
 def _line_value(item, values):
@@ -563,6 +523,10 @@ def match_lines(row, text):
     for relation in row.relations:
         try:
             holds = relation.function(report)
+        except UnknownName as error:
+            failures.append(f"the output-check table is at fault: relation "
+                            f"{relation.description!r} reads a name its row lacks ({error})")
+            continue
         except Exception as error:  # a relation that cannot be evaluated fails
             holds = False
             relation_error = f" ({type(error).__name__}: {error})"
@@ -587,10 +551,3 @@ def read_values(row, text):
     entries = [{"line": reading.number, "name": reading.name, "label": reading.label,
                 "values": list(reading.values)} for reading in readings]
     return entries, [error] if error else []
-
-
-# The load-time check reads bytecode; a Python that compiles attribute reads in
-# another way must stop the table from loading rather than let every name pass.
-if _report_attributes(lambda report: [report.lines.width for _ in report.many], set()) \
-        != {("lines", "width"), ("many", None)}:
-    raise RuntimeError("this Python's bytecode hides which lines a relation reads")
