@@ -10,13 +10,13 @@ import subprocess
 import tempfile
 import unittest
 
-from probetest import BUILD, DESKTOP_INFO, PRIVATE_DISPLAY, PROGRAMS, main
+from probetest import DESKTOP_INFO, PRIVATE_DISPLAY, PROGRAMS, main
 
 import check_approved
-from runner import approve, approved
+from runner import approve, approved_outputs, cases, compare
 
 PROGRAM = "stripline_reference_table"
-DESKTOP = approved.DESKTOPS[0]
+DESKTOP = approved_outputs.DESKTOPS[0]
 
 
 def quietly(function, *args):
@@ -44,13 +44,13 @@ class ScratchApproved(unittest.TestCase):
     def setUp(self):
         work = tempfile.TemporaryDirectory(prefix="test-approved.")
         self.addCleanup(work.cleanup)
-        self.saved = approved.APPROVED
-        approved.APPROVED = work.name
-        self.addCleanup(setattr, approved, "APPROVED", self.saved)
+        self.saved = approved_outputs.APPROVED
+        approved_outputs.APPROVED = work.name
+        self.addCleanup(setattr, approved_outputs, "APPROVED", self.saved)
         self.program = PROGRAMS[PROGRAM]
-        self.cases = approved.cases_of(self.program, DESKTOP)
-        self.folder = approved.folder_of(DESKTOP)
-        ok, printed = quietly(approve.approve_desktop, DESKTOP, self.cases, BUILD, False)
+        self.cases = approved_outputs.cases_on(DESKTOP, [self.program])
+        self.folder = approved_outputs.folder_of(DESKTOP)
+        ok, printed = quietly(approve.approve_desktop, DESKTOP, self.cases, False)
         self.assertTrue(ok, printed)
         self.output = os.path.join(self.folder, PROGRAM + ".txt")
 
@@ -62,9 +62,9 @@ class ScratchApproved(unittest.TestCase):
             file.write(text.replace(old, new, 1))
 
     def test_unchanged_output_passes_and_approving_again_writes_nothing(self):
-        self.assertEqual(check_approved.check(PROGRAM, BUILD, DESKTOP), [])
+        self.assertEqual(check_approved.check(PROGRAM, DESKTOP), [])
         before = files_of(self.folder)
-        ok, printed = quietly(approve.approve_desktop, DESKTOP, self.cases, BUILD, False)
+        ok, printed = quietly(approve.approve_desktop, DESKTOP, self.cases, False)
         self.assertTrue(ok)
         self.assertIn(f"same      {PROGRAM}", printed)
         self.assertEqual(files_of(self.folder), before)
@@ -72,29 +72,27 @@ class ScratchApproved(unittest.TestCase):
     def test_a_changed_number_fails_naming_the_case_and_the_number(self):
         # The approved value 0.0016 (plane spacing) stands where 0.0017 was approved.
         self.edit(self.output, ", 0.0016, ", ", 0.0017, ")
-        failures = check_approved.check(PROGRAM, BUILD, DESKTOP)
+        failures = check_approved.check(PROGRAM, DESKTOP)
         self.assertTrue(failures)
         self.assertIn(f"{PROGRAM}: output differs from the approved one in 1 line(s)", failures[0])
         self.assertIn("0.0017 -> 0.0016 (-0.0001)", "\n".join(failures))
 
     def test_an_exit_status_other_than_approved_fails(self):
-        summary = os.path.join(self.folder, "summary.txt")
-        with open(summary, encoding="utf-8") as file:
-            lines = file.read().splitlines()
-        name, _, count = lines[2].split()
-        self.assertEqual(name, PROGRAM)
-        lines[2] = f"{name:<44} {7:>6} {count:>6}"
-        with open(summary, "w", encoding="utf-8") as file:
-            file.write("\n".join(lines) + "\n")
+        self.edit(os.path.join(self.folder, "run.json"), '"status": 0', '"status": 7')
         self.assertIn(f"{PROGRAM}: exit status 0, approved 7",
-                      check_approved.check(PROGRAM, BUILD, DESKTOP))
+                      check_approved.check(PROGRAM, DESKTOP))
+
+    def test_the_approved_folder_is_a_results_folder(self):
+        compared, printed = quietly(compare.command, [self.folder, self.folder])
+        self.assertEqual(compared, 0, printed)
+        self.assertIn("all 1 identical", printed)
 
     def test_another_desktop_fails_saying_so_and_what_to_do(self):
         record = os.path.join(self.folder, "desktop.txt")
         with open(record, encoding="utf-8") as file:
             gtk = next(line for line in file.read().splitlines() if line.startswith("GTK: "))
         self.edit(record, gtk, "GTK: 3.0.0")
-        failures = check_approved.check(PROGRAM, BUILD, DESKTOP)
+        failures = check_approved.check(PROGRAM, DESKTOP)
         text = "\n".join(failures)
         self.assertIn("desktop differs from the one the outputs were approved on", text)
         self.assertIn(f"GTK: 3.0.0 -> {gtk[len('GTK: '):]}", text)
@@ -102,7 +100,7 @@ class ScratchApproved(unittest.TestCase):
 
     def test_a_missing_approved_output_fails(self):
         os.remove(self.output)
-        failures = check_approved.check(PROGRAM, BUILD, DESKTOP)
+        failures = check_approved.check(PROGRAM, DESKTOP)
         self.assertEqual(len(failures), 1)
         self.assertIn(f"no approved output for {PROGRAM}", failures[0])
 
@@ -110,7 +108,7 @@ class ScratchApproved(unittest.TestCase):
         with open(self.output, "rb") as file:
             fresh = file.read()
         self.edit(self.output, ", 0.0016, ", ", 0.0017, ")
-        ok, printed = quietly(approve.approve_desktop, DESKTOP, self.cases, BUILD, False)
+        ok, printed = quietly(approve.approve_desktop, DESKTOP, self.cases, False)
         self.assertTrue(ok, printed)
         self.assertIn("0.0017 -> 0.0016 (-0.0001)", printed)
         with open(self.output, "rb") as file:
@@ -119,18 +117,18 @@ class ScratchApproved(unittest.TestCase):
     def test_approve_keeps_the_output_of_a_case_that_did_not_run_ok(self):
         self.edit(self.output, ", 0.0016, ", ", 0.0017, ")
         before = files_of(self.folder)
-        wrong = [approved.Case(case.name, case.program, case.arguments, status=3)
+        wrong = [cases.Case(case.name, case.program, case.arguments, status=3)
                  for case in self.cases]
-        ok, printed = quietly(approve.approve_desktop, DESKTOP, wrong, BUILD, False)
+        ok, printed = quietly(approve.approve_desktop, DESKTOP, wrong, False)
         self.assertFalse(ok)
-        self.assertIn(f"NOT OK    {PROGRAM}: exit status 0, its row says 3", printed)
+        self.assertIn(f"NOT OK    {PROGRAM}: exit status 0, expected 3", printed)
         self.assertEqual(files_of(self.folder), before)
 
     def test_on_another_desktop_naming_programs_approves_nothing(self):
         self.edit(os.path.join(self.folder, "desktop.txt"), "screen: ", "screen: 1")
         self.edit(self.output, ", 0.0016, ", ", 0.0017, ")
         before = files_of(self.folder)
-        ok, printed = quietly(approve.approve_desktop, DESKTOP, self.cases, BUILD, False)
+        ok, printed = quietly(approve.approve_desktop, DESKTOP, self.cases, False)
         self.assertFalse(ok)
         self.assertIn("nothing approved here", printed)
         self.assertEqual(files_of(self.folder), before)

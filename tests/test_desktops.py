@@ -11,6 +11,8 @@ import unittest
 
 from probetest import BUILD, DESKTOP_INFO, PRIVATE_DISPLAY, PROBES, main
 
+from runner import results
+
 
 def run(command, env=None, **kwargs):
     environment = dict(os.environ, PROBES_BUILD_DIR=BUILD)
@@ -160,10 +162,17 @@ class Runs(Scratch):
 
 class Compare(Scratch):
     def make(self, name, files):
+        """A results folder as the runner writes it: its files, and a run.json (unless
+        given) in which every output's program is ok."""
         folder = os.path.join(self.work, name)
-        write(os.path.join(folder, "summary.txt"), "# a summary\n")
         for file, text in files.items():
             write(os.path.join(folder, file), text)
+        if "run.json" not in files:
+            names = sorted(file[:-4] for file in files if file.endswith(".txt") and file != "desktop.txt")
+            results.write_run(folder, results.RunRecord("", "private", [results.Entry(name, reason="")
+                                                                        for name in names]))
+        else:
+            write(os.path.join(folder, "summary.txt"), "# a summary\n")
         return folder
 
     def test_differences_are_shown_with_their_numbers(self):
@@ -217,13 +226,20 @@ class Compare(Scratch):
         self.assertEqual(done.returncode, 0)
         self.assertIn("all 1 identical", done.stdout)
 
-    def test_bad_arguments(self):
+    def test_bad_arguments_and_folders_that_are_not_whole(self):
         a = self.make("a", {"one.txt": "1\n"})
         plain = os.path.join(self.work, "plain")
         os.makedirs(plain)
+        cut = self.make("cut", {"one.txt": "1\n"})
+        with open(os.path.join(cut, "run.json"), "r+b") as file:
+            file.truncate(40)
+        lost = self.make("lost", {"one.txt": "1\n"})
+        os.unlink(os.path.join(lost, "run.json"))
         cases = [([a], "usage"), ([a, a, a], "usage"),
                  ([a, os.path.join(self.work, "none")], "no folder"),
-                 ([a, plain], "not a results folder")]
+                 ([a, plain], "not a results folder"),
+                 ([a, cut], f"{cut}/run.json is damaged"),
+                 ([lost, a], f"{lost}/run.json is missing")]
         for arguments, message in cases:
             with self.subTest(arguments=arguments):
                 done = run([PROBES, "compare"] + arguments)

@@ -1,18 +1,22 @@
-"""The report page of a small real matrix run, checked in a headless browser.
+"""The report page of a small real matrix run, checked in a headless browser; and
+the page of a hostile results folder, which must run nothing it holds.
 
-Two private desktops (the default one, and the font "DejaVu Sans 11") run four
-programs with pictures on; `probes report` writes the page; Chromium loads it
-from disk and the page's own status line (filled in once everything loaded) says
-how many pictures loaded and which errors occurred. The checks read the page's
-DOM as the browser left it, and a screenshot is kept beside the fixture.
+Two private desktops (the default one, and the font "DejaVu Sans 11") run five
+programs with pictures on (`probes run --matrix`, so the page is checked against
+what a run writes); `probes report` writes the page; Chromium loads it from disk
+and the page's own status line (filled in once everything loaded) says how many
+pictures loaded and which errors occurred. The checks read the page's DOM as the
+browser left it, and a screenshot is kept beside the fixture.
 
     python3 tests/test_report.py [unittest options]   (the build: PROBES_BUILD_DIR, else build/)
     REPORT_TEST_OUTPUT=DIR keeps the fixture, the page and the screenshot in DIR.
 """
+import html
 import html.parser
 import json
 import os
 import re
+import shlex
 import shutil
 import struct
 import subprocess
@@ -21,9 +25,9 @@ import tempfile
 import time
 import unittest
 
-from probetest import HERE, PRIVATE_DISPLAY, PROBES, main
+from probetest import PROBES, main
 
-from runner import pictures
+from runner import pictures, results
 
 # A hidden-window probe whose widths follow the font and whose "16px BITMAP_BUTTON"
 # is 26 x 26 by design; a probe that ends by a hard exit; a probe that shows windows
@@ -83,12 +87,27 @@ class Dom(html.parser.HTMLParser):
             self._cell.append(data)
 
 
-def browser(page, *arguments, user_data):
-    command = [chromium(), "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-               "--disable-background-networking", "--disable-component-update", "--disable-sync",
-               "--disable-extensions", f"--user-data-dir={user_data}", "--virtual-time-budget=10000",
-               *arguments, "file://" + page]
-    return subprocess.run(command, capture_output=True, text=True, timeout=180, stdin=subprocess.DEVNULL)
+def browser(page, *arguments):
+    """Chromium on the page, with a home and a profile of its own that go with it."""
+    with tempfile.TemporaryDirectory(prefix="report-browser.") as home:
+        command = [chromium(), "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                   "--disable-extensions", f"--user-data-dir={os.path.join(home, 'profile')}",
+                   "--virtual-time-budget=10000", *arguments, "file://" + page]
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   XDG_CACHE_HOME=os.path.join(home, "cache"))
+        return subprocess.run(command, capture_output=True, text=True, timeout=180,
+                              stdin=subprocess.DEVNULL, env=env)
+
+
+def probes_run(*arguments):
+    """`probes run` of the test's programs on private displays; every one must be ok."""
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    done = subprocess.run([PROBES, "run", "--headless", "--no-build", *PROGRAMS, *arguments],
+                          capture_output=True, text=True, timeout=900, env=env, stdin=subprocess.DEVNULL)
+    if done.returncode != 0:
+        raise RuntimeError(f"probes run failed ({done.returncode}):\n{done.stdout}\n{done.stderr}")
 
 
 class ReportPageTest(unittest.TestCase):
@@ -105,34 +124,25 @@ class ReportPageTest(unittest.TestCase):
             cls.work = tempfile.mkdtemp(prefix="report-test-")
             cls.addClassCleanup(shutil.rmtree, cls.work)
         cls.run_root = os.path.join(cls.work, "run")
-        os.makedirs(cls.run_root)
-        with open(os.path.join(cls.run_root, "matrix.txt"), "w", encoding="utf-8") as file:
-            file.writelines(name + "\n" for name, _ in DESKTOPS)
-        for name, options in DESKTOPS:
-            env = dict(os.environ, FIXTURE_DISPLAY=" ".join(["private", *options]))
-            subprocess.run([PRIVATE_DISPLAY, *options, "--",
-                            sys.executable, os.path.join(HERE, "report_fixture.py"),
-                            os.path.join(cls.run_root, name), *PROGRAMS],
-                           check=True, capture_output=True, timeout=600, env=env)
+        matrix = os.path.join(cls.work, "desktops.txt")
+        with open(matrix, "w", encoding="utf-8") as file:
+            file.writelines(" ".join([name] + [shlex.quote(word) for word in options]) + "\n"
+                            for name, options in DESKTOPS)
+        probes_run("--matrix", matrix, "--out", cls.run_root)
         # The same programs without pictures, to hold their outputs against.
         cls.without = os.path.join(cls.work, "without-pictures")
-        subprocess.run([PRIVATE_DISPLAY, "--",
-                        sys.executable, os.path.join(HERE, "report_fixture.py"), cls.without,
-                        "--no-pictures", *PROGRAMS],
-                       check=True, capture_output=True, timeout=600)
+        probes_run("--no-pictures", "--out", cls.without)
         start = time.monotonic()
         cls.report = subprocess.run([PROBES, "report", cls.run_root],
                                     capture_output=True, text=True, timeout=300)
         cls.report_seconds = time.monotonic() - start
         cls.page = os.path.join(cls.run_root, "report.html")
-        profile = os.path.join(cls.work, "browser-profile")
-        cls.dumped = browser(cls.page, "--dump-dom", user_data=profile)
+        cls.dumped = browser(cls.page, "--dump-dom")
         cls.dom = Dom()
         cls.dom.feed(cls.dumped.stdout)
         cls.screenshot = os.path.join(cls.work, "report.png")
         cls.shot = browser(cls.page, f"--screenshot={cls.screenshot}", "--window-size=1400,2400",
-                           "--hide-scrollbars", user_data=profile)
-        shutil.rmtree(profile, ignore_errors=True)
+                           "--hide-scrollbars")
 
     def output(self, desktop, program):
         with open(os.path.join(self.run_root, desktop, program + ".txt"), encoding="utf-8") as file:
@@ -224,6 +234,120 @@ class ReportPageTest(unittest.TestCase):
             head = file.read(24)
         self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n")
         self.assertEqual(struct.unpack(">II", head[16:24]), (1400, 2400))
+
+
+# Text a hostile results folder holds wherever text can go: each would run script,
+# add an element or leave the page if it were not escaped.
+HOSTILE = ["<script>document.body.dataset.pwned = 1</script>", "\"><img src=x onerror=\"document.body.dataset.pwned=1\">",
+           "' onfocus='document.body.dataset.pwned=1' autofocus x='", "javascript:document.body.dataset.pwned=1",
+           "</pre></details><svg onload=document.body.dataset.pwned=1>"]
+HOSTILE_TEXT = " ".join(HOSTILE)
+
+
+class HostileFolders(unittest.TestCase):
+    """A results folder is data: whatever it holds, the page runs only its own script,
+    and a folder that names paths outside itself is refused."""
+
+    def setUp(self):
+        work = tempfile.TemporaryDirectory(prefix="report-hostile.")
+        self.addCleanup(work.cleanup)
+        self.root = work.name
+
+    def desktop(self, name, reason):
+        folder = os.path.join(self.root, name)
+        os.makedirs(folder)
+        results.write_whole(os.path.join(folder, "desktop.txt"),
+                            f"display: private\n{HOSTILE[0]}: {HOSTILE_TEXT}\ngtk theme: {HOSTILE[1]}\n")
+        entries = [results.Entry("plot_file_slot_order", "oracles", 0, 2, 0.1, reason),
+                   results.Entry("toplevel_size_trace", "toolkit_metrics", 255, 1, 0.5, "")]
+        results.write_run(folder, results.RunRecord(HOSTILE[2], HOSTILE[3], entries))
+        results.write_whole(os.path.join(folder, "plot_file_slot_order.txt"), f"{HOSTILE_TEXT}\n{name}\n")
+        results.write_whole(os.path.join(folder, "plot_file_slot_order.stderr"), HOSTILE_TEXT)
+        results.write_whole(os.path.join(folder, "toplevel_size_trace.txt"), f"{HOSTILE[4]} {name}\n")
+        results.write_whole(os.path.join(folder, "x'><img src=x onerror=document.body.dataset.pwned=1>.txt"),
+                            "not a program's\n")
+        return folder
+
+    def report(self, *folders):
+        return subprocess.run([PROBES, "report", *folders], capture_output=True, text=True, timeout=120)
+
+    def test_the_page_runs_nothing_the_folder_holds(self):
+        results.write_matrix(self.root, ["one", "two"])
+        self.desktop("one", "")
+        self.desktop("two", "failed " + HOSTILE_TEXT)
+        done = self.report(self.root)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        dumped = browser(os.path.join(self.root, "report.html"), "--dump-dom")
+        elements = Elements()
+        elements.feed(dumped.stdout)
+        self.assertNotIn("data-pwned", dumped.stdout)
+        self.assertEqual(elements.scripts, 2)  # the page's own
+        self.assertEqual(elements.injected, [])
+        self.assertIn("Content-Security-Policy", dumped.stdout)
+        # The hostile text is there, as text.
+        self.assertIn(html.escape("<script>document.body.dataset.pwned = 1</script>", quote=False), dumped.stdout)
+
+    def test_a_folder_that_is_not_whole_or_leads_out_is_refused(self):
+        outside = self.desktop("outside", "")
+        cases = [
+            # what is done to a fresh desktop folder, words of the one-line error
+            ("run.json cut short", lambda folder: self.cut(os.path.join(folder, "run.json")), "run.json is damaged"),
+            ("run.json missing", lambda folder: os.unlink(os.path.join(folder, "run.json")), "run.json is missing"),
+            ("a name with a quote", lambda folder: self.replace(os.path.join(folder, "run.json"),
+                                                                 "plot_file_slot_order", "q' onfocus=x"),
+             "without a plain name"),
+            ("a picture leading out", lambda folder: os.symlink(os.path.join(outside, "toplevel_size_trace.txt"),
+                                                                os.path.join(folder, "toplevel_size_trace.1.png")),
+             "leads out of"),
+        ]
+        for label, damage, words in cases:
+            with self.subTest(label):
+                folder = self.desktop(label.replace(" ", "-").replace(".", "-"), "")
+                damage(folder)
+                done = self.report(folder)
+                self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
+                self.assertIn(words, done.stderr)
+                self.assertEqual(len(done.stderr.strip().splitlines()), 1, done.stderr)
+                self.assertFalse(os.path.exists(os.path.join(folder, "report.html")))
+        # A matrix naming a folder outside its root.
+        results.write_matrix(self.root, ["outside", "../elsewhere"])
+        done = self.report(self.root)
+        self.assertEqual(done.returncode, 2, done.stderr)
+        self.assertIn("'../elsewhere' is no desktop name", done.stderr)
+
+    @staticmethod
+    def cut(path):
+        with open(path, "rb") as file:
+            data = file.read()
+        with open(path, "wb") as file:
+            file.write(data[:len(data) // 2])
+
+    @staticmethod
+    def replace(path, old, new):
+        with open(path, encoding="utf-8") as file:
+            text = file.read()
+        with open(path, "w", encoding="utf-8") as file:
+            file.write(text.replace(old, new))
+
+
+class Elements(html.parser.HTMLParser):
+    """Script elements, and any element or attribute a page of ours never has."""
+
+    def __init__(self):
+        super().__init__()
+        self.scripts = 0
+        self.injected = []
+
+    def handle_starttag(self, tag, attrs):
+        if tag == "script":
+            self.scripts += 1
+        if tag in ("svg", "iframe", "object", "embed", "base", "form"):
+            self.injected.append(tag)
+        for name, value in attrs:
+            if name.startswith("on") or name == "autofocus" or (value or "").lstrip().lower().startswith("javascript:"):
+                self.injected.append(f"{tag} {name}={value}")
+        if tag == "img" and not dict(attrs).get("src", "").endswith(".png"):
+            self.injected.append(f"img {attrs}")
 
 
 if __name__ == "__main__":

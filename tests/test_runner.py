@@ -413,8 +413,8 @@ class ResultsFolders(FakeTree):
     def test_a_folder_that_refuses_files_runs_nothing(self):
         out = self.mount("ro")
         status, log = self.probes("fine", "--out", out)
-        self.assertEqual(status, 1, log)
-        self.assertIn(f"cannot write {out}", log)
+        self.assertEqual(status, 2, log)
+        self.assertIn(f"--out {out} is a folder we may not write", log)
         self.assertNotIn("fine", log)
         self.assert_clean(out)
 

@@ -14,8 +14,9 @@ from probetest import main, run
 
 from runner.checks import ROWS
 from runner.checks.table import match_lines
+from runner.checks.toolkit_metrics import TEMPLATE_LEVELS
 
-TEMPLATE_LEVELS = os.path.join("nerix", "10.0", "template")
+ROW = ROWS["save_dialog_defaults"]
 
 
 def field(text, prefix):
@@ -37,20 +38,23 @@ class DocumentsHome(unittest.TestCase):
     def setUp(self):
         work = tempfile.TemporaryDirectory(prefix="documents-home.")
         self.addCleanup(work.cleanup)
-        self.prepared = os.path.join(work.name, "prepared")
-        os.makedirs(os.path.join(self.prepared, TEMPLATE_LEVELS))
-        self.bare = os.path.join(work.name, "bare")
-        os.makedirs(self.bare)
-        self.missing = os.path.join(work.name, "missing")
+        self.work = work.name
+
+    def cases(self):
+        """(base folder or None for the variable unset, whether the templates folder
+        exists) for the row's variants, which the approved outputs hold too."""
+        found = [(None, False)]
+        for variant in ROW.variants:
+            below, made = variant.folders["NERIX_DOCUMENTS_HOME"]
+            base = os.path.join(self.work, below)
+            if made is not None:
+                os.makedirs(os.path.join(base, made))
+            found.append((base, made == "/".join(TEMPLATE_LEVELS)))
+        return found
 
     def test_the_variable_moves_the_base_and_only_an_existing_folder_counts(self):
-        cases = [
-            # base folder (None: variable unset), templates folder exists
-            (self.prepared, True),
-            (self.bare, False),
-            (self.missing, False),
-            (None, False),
-        ]
+        cases = self.cases()
+        self.assertEqual(sorted(exists for _, exists in cases), [False, False, False, True])
         for base, exists in cases:
             with self.subTest(base=base):
                 env = dict(os.environ)
@@ -58,13 +62,13 @@ class DocumentsHome(unittest.TestCase):
                 if base is not None:
                     env["NERIX_DOCUMENTS_HOME"] = base
                 status, text = run("save_dialog_defaults", env=env)
-                self.assertEqual(status, ROWS["save_dialog_defaults"].status)
-                self.assertEqual(match_lines(ROWS["save_dialog_defaults"], text), [])
+                self.assertEqual(status, ROW.status)
+                self.assertEqual(match_lines(ROW, text), [])
 
                 chosen = base is not None
                 if not chosen:
                     base = field(text, "  g_get_user_data_dir()  : ")
-                path = os.path.join(base, TEMPLATE_LEVELS) + "/"
+                path = os.path.join(base, *TEMPLATE_LEVELS) + "/"
                 self.assertEqual(field(text, "PATHS::GetUserTemplatesPath() = "), path)
                 self.assertEqual(field(text, "  exists on this machine: "),
                                  "yes" if exists else "NO")

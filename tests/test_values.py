@@ -16,7 +16,7 @@ import unittest
 from probetest import main
 
 from runner.checks.toolkit_metrics import SIZE_LINE
-from runner import pictures, report, results, values
+from runner import pictures, results, value_table, values
 
 LABELS = ("wxFrame  before Show", "wxFrame  after Show", "wxFrame  SetSize mapped",
           "wxDialog before Show", "wxDialog after Show", "wxDialog SetSize mapped")
@@ -36,6 +36,7 @@ class ValuesTest(unittest.TestCase):
     def write_output(self, name, text):
         with open(os.path.join(self.folder, name + ".txt"), "w", encoding="utf-8") as file:
             file.write(text)
+        results.write_run(self.folder, results.RunRecord("now", "private", [results.Entry(name, reason="")]))
 
     def written(self):
         stderr = io.StringIO()
@@ -105,7 +106,7 @@ class ValueTableTest(unittest.TestCase):
         sides = [self.side("a", ("w", [10, None, "x"]), ("[0]", [1])),
                  self.side("b", ("w", [12, None, "x"]), ("[0]", [1]), ("[1]", [5])),
                  self.side("c", ("w", [9, None, "y"]), ("[0]", [1]))]
-        rows = {(row["name"], row["field"]): row for row in report.value_table(sides)}
+        rows = {(row["name"], row["field"]): row for row in value_table.rows(sides)}
         cases = [  # (name, field) -> state, low, low desktop, high, high desktop, absent on
             (("w", 1), ("varies", 9, "c", 12, "b", [])),
             # An optional field left empty on every desktop is a constant, not missing.
@@ -119,34 +120,9 @@ class ValueTableTest(unittest.TestCase):
             row = rows[key]
             self.assertEqual((row["state"], row["low"], row["low_desktop"], row["high"],
                               row["high_desktop"], row["absent"]), expected, key)
-        text = report.constants_csv(sides, report.value_table(sides))
+        text = value_table.constants_csv(sides, value_table.rows(sides))
         self.assertIn("toplevel_size_trace,1,w,l,2,constant,,,,,(none),(none),(none)", text)
         self.assertIn("toplevel_size_trace,3,[1],l,1,varies,5,b,5,b,,5,", text)
-
-
-class SummaryFallbackTest(unittest.TestCase):
-    """A results folder without run.json: the report reads summary.txt's columns."""
-
-    def test_rows_with_and_without_notes(self):
-        folder = tempfile.mkdtemp(prefix="summary-test-")
-        self.addCleanup(shutil.rmtree, folder)
-        with open(os.path.join(folder, "summary.txt"), "w", encoding="utf-8") as file:
-            file.write("# 2026-01-02 03:04:05  display: private\n"
-                       "probe                        status  lines  seconds  note\n"
-                       "toplevel_size_trace             255      6     0.54\n"
-                       "slider_internals                124      0   120.01  timed out\n"
-                       "grid_selection_fill               -      -        -  not run\n")
-        rows, started = report._program_rows(folder)
-        self.assertEqual(started, "2026-01-02 03:04:05  display: private")
-        cases = {
-            "toplevel_size_trace": (255, 6, 0.54, "exit 255", ""),
-            "slider_internals": (124, 0, 120.01, "failed", "timed out"),
-            "grid_selection_fill": (None, None, None, "failed", "not run"),
-        }
-        for name, expected in cases.items():
-            row = rows[name]
-            self.assertEqual((row["status"], row["lines"], row["seconds"], row["verdict"], row["reason"]),
-                             expected, name)
 
 
 class PicturesTest(unittest.TestCase):
@@ -205,11 +181,34 @@ class PicturesTest(unittest.TestCase):
         self.assertEqual(pictures.difference(a, a)[0], 0)
 
     def test_pictures_it_cannot_read_are_refused(self):
+        import struct
+        import zlib
+
+        def chunk(kind, body):
+            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+        def png(header, pixels=b"\x00\xff\xff\xff"):
+            return pictures.SIGNATURE + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(pixels)) \
+                + chunk(b"IEND", b"")
+        one = struct.pack(">IIBBBBB", 1, 1, 8, 2, 0, 0, 0)
+        cases = [
+            # file bytes, words of the error
+            (b"GIF89a", "not a PNG file"),
+            (png(one[:9]), "header is 9 bytes long"),
+            (png(struct.pack(">IIBBBBB", 40000, 40000, 8, 2, 0, 0, 0)), "40000x40000 pixels, larger than any window"),
+            (png(struct.pack(">IIBBBBB", 0, 1, 8, 2, 0, 0, 0)), "0x1 pixels"),
+            (png(one, b"\x00\xff"), "bytes of pixels"),
+            (png(one)[:30], "cut short"),
+            (png(struct.pack(">IIBBBBB", 1, 1, 16, 2, 0, 0, 0)), "only 8-bit"),
+        ]
         path = os.path.join(self.folder, "bad.png")
-        with open(path, "wb") as file:
-            file.write(b"GIF89a")
-        with self.assertRaises(pictures.PictureError):
-            pictures.read_png(path)
+        for data, words in cases:
+            with self.subTest(words):
+                with open(path, "wb") as file:
+                    file.write(data)
+                with self.assertRaises(pictures.PictureError) as raised:
+                    pictures.read_png(path)
+                self.assertIn(words, str(raised.exception))
 
 
 if __name__ == "__main__":

@@ -26,6 +26,11 @@ class Program:
         return os.path.join(build, self.subsystem, self.name)
 
 
+def build_folder():
+    """Where the programs are built: PROBES_BUILD_DIR, else build/ at the root."""
+    return os.path.abspath(os.environ.get("PROBES_BUILD_DIR") or os.path.join(ROOT, "build"))
+
+
 class CatalogError(ValueError):
     pass
 

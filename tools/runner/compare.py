@@ -8,18 +8,18 @@ differs, the differing lines with every number that changed and its difference,
 for example `General box  412 -> 418 (+6)`. A program that failed on either side
 (its verdict in run.json) is reported as failed, never as identical. Exit status:
 0 when every program's output is identical, 1 when anything differs, failed or is
-missing on one side, 2 on bad arguments.
+missing on one side, 2 on bad arguments or a folder that is not whole (a missing or
+damaged run.json or summary.txt, named in the error).
 """
 import difflib
-import json
 import os
 import re
 import sys
 
+from . import results
+from .results import FolderError
 from .verdicts import escaped
 
-# Files of a results folder that are not a program's output.
-NOT_OUTPUT = {"summary.txt", "desktop.txt", "unstable.txt", "matrix.txt"}
 NUMBER = re.compile(r"#[0-9A-Fa-f]{6}\b|-?\d+(?:\.\d+)?")
 
 
@@ -27,43 +27,8 @@ class Usage(Exception):
     pass
 
 
-def is_results(folder):
-    return os.path.isfile(os.path.join(folder, "summary.txt"))
-
-
-def desktops_of(folder):
-    """The desktop subfolders of a matrix run, by name."""
-    return {name: os.path.join(folder, name) for name in sorted(os.listdir(folder))
-            if is_results(os.path.join(folder, name))}
-
-
-def outputs_of(folder):
-    return {name[:-4]: os.path.join(folder, name) for name in sorted(os.listdir(folder))
-            if name.endswith(".txt") and name not in NOT_OUTPUT}
-
-
 def read_lines(path):
-    with open(path, encoding="utf-8", errors="replace") as file:
-        return file.read().split("\n")
-
-
-def failures_of(folder):
-    """{program: reason} for every program whose verdict in run.json is not ok."""
-    try:
-        with open(os.path.join(folder, "run.json"), encoding="utf-8") as file:
-            record = json.load(file)
-        return {entry["name"]: entry.get("reason") or "failed" for entry in record["programs"]
-                if entry.get("verdict") != "ok"}
-    except (OSError, ValueError, KeyError, TypeError):
-        return {}  # a run of an older runner, without verdicts
-
-
-def describe_desktop(folder):
-    path = os.path.join(folder, "desktop.txt")
-    if not os.path.isfile(path):
-        return {}
-    pairs = (line.split(": ", 1) for line in read_lines(path) if ": " in line)
-    return {key: value for key, value in pairs}
+    return results.read_text(path).split("\n")
 
 
 def format_number(value):
@@ -120,13 +85,15 @@ def line_differences(lines_a, lines_b):
 
 
 def compare_folders(a, b, title, summary, details):
-    """Compares two results folders; returns True when all outputs are identical."""
-    outputs_a, outputs_b = outputs_of(a), outputs_of(b)
-    desktop_a, desktop_b = describe_desktop(a), describe_desktop(b)
+    """Compares two run folders, read whole; returns True when all outputs are identical."""
+    record_a, record_b = results.read_run(a), results.read_run(b)
+    outputs_a, outputs_b = results.outputs(a, record_a), results.outputs(b, record_b)
+    desktop_a, desktop_b = results.describe_desktop(a), results.describe_desktop(b)
     desktop_changes = [f"{key}: {desktop_a.get(key, '(none)')} -> {desktop_b.get(key, '(none)')}"
                        for key in sorted(set(desktop_a) | set(desktop_b))
                        if desktop_a.get(key) != desktop_b.get(key)]
-    failed_a, failed_b = failures_of(a), failures_of(b)
+    failed_a = {entry.name: entry.reason for entry in record_a.failures()}
+    failed_b = {entry.name: entry.reason for entry in record_b.failures()}
     identical, failed, rows = 0, 0, []
     for name in sorted(set(outputs_a) | set(outputs_b) | set(failed_a) | set(failed_b)):
         if name in failed_a or name in failed_b:
@@ -170,19 +137,17 @@ def main(argv):
             raise Usage(f"probes compare: no folder '{folder}'")
     a, b = argv
     summary, details = [f"A: {a}", f"B: {b}"], []
-    if is_results(a) and is_results(b):
+    matrices = [results.is_matrix(folder) for folder in (a, b)]
+    if not any(matrices):
         same = compare_folders(a, b, "", summary, details)
+    elif not all(matrices):
+        raise Usage("probes compare: one side is a single run, the other a matrix run; "
+                    "name one desktop folder of the matrix instead")
     else:
-        desktops_a, desktops_b = desktops_of(a), desktops_of(b)
-        for folder, desktops in ((a, desktops_a), (b, desktops_b)):
-            if not is_results(folder) and not desktops:
-                raise Usage(f"probes compare: '{folder}' is not a results folder of probes run "
-                            "(it has no summary.txt, nor desktops that have one)")
-        if is_results(a) or is_results(b):
-            raise Usage("probes compare: one side is a single run, the other a matrix run; "
-                        "name one desktop folder of the matrix instead")
+        desktops_a, desktops_b = dict(results.desktops(a)), dict(results.desktops(b))
+        order = list(desktops_a) + [name for name in desktops_b if name not in desktops_a]
         same = True
-        for name in sorted(set(desktops_a) | set(desktops_b)):
+        for name in order:
             if name not in desktops_a or name not in desktops_b:
                 summary.append(f"{name}: missing in {'A' if name not in desktops_a else 'B'}")
                 same = False
@@ -200,4 +165,7 @@ def command(argv):
         return main(argv)
     except Usage as usage:
         print(usage, file=sys.stderr)
+        return 2
+    except FolderError as error:
+        print(f"probes compare: {error}", file=sys.stderr)
         return 2

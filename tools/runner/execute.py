@@ -6,6 +6,7 @@ import signal
 import subprocess
 import time
 
+from .leftovers import die_with_us
 from .verdicts import Run
 
 # Output kept of one program, per stream: far above what any program prints.
@@ -38,8 +39,10 @@ def execute(argv, env, timeout, stop, display=None):
     DisplayDied when `display` (a PrivateDisplay) dies meanwhile."""
     started = time.monotonic()
     try:
+        # Dies with the runner, which may be killed without a word (SIGKILL).
         process = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, env=env, start_new_session=True)
+                                   stderr=subprocess.PIPE, env=env, start_new_session=True,
+                                   preexec_fn=die_with_us)
     except OSError as error:
         return Run(None, None, b"", b"", 0.0, not_started=f"{error.strerror} ({argv[0]})")
     buffers = {process.stdout: bytearray(), process.stderr: bytearray()}
@@ -96,3 +99,4 @@ def execute(argv, env, timeout, stop, display=None):
     if status < 0:
         return Run(None, -status, stdout, stderr, seconds)
     return Run(status, None, stdout, stderr, seconds)
+

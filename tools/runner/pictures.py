@@ -19,6 +19,12 @@ _FADE = bytes(160 + value * 95 // 255 for value in range(256))
 _CHANGED = re.compile(rb"[^\x00]+")
 
 
+# Larger than any window a screen can hold; a picture declaring more is refused
+# before anything is decoded.
+MAX_SIDE = 8192
+MAX_FILE_BYTES = 256 * 1024 * 1024
+
+
 class PictureError(ValueError):
     pass
 
@@ -26,7 +32,7 @@ class PictureError(ValueError):
 def picture_files(folder):
     """{program: [path of <program>.<n>.png, in n order]} of a results folder."""
     found = {}
-    pattern = re.compile(r"(.+)\.(\d+)\.png")
+    pattern = re.compile(r"([a-z][a-z0-9_]*)\.([1-9][0-9]{0,3})\.png")
     for name in os.listdir(folder):
         match = pattern.fullmatch(name)
         if match:
@@ -78,7 +84,9 @@ def _to_rgb(row, channels, width):
 def read_png(path):
     """(width, height, rows) of an 8-bit non-interlaced PNG file."""
     with open(path, "rb") as file:
-        data = file.read()
+        data = file.read(MAX_FILE_BYTES + 1)
+    if len(data) > MAX_FILE_BYTES:
+        raise PictureError(f"{path}: larger than any picture of a window")
     if not data.startswith(SIGNATURE):
         raise PictureError(f"{path}: not a PNG file")
     at, header, packed = len(SIGNATURE), None, []
@@ -88,12 +96,19 @@ def read_png(path):
         if len(body) != length:
             raise PictureError(f"{path}: cut short")
         if kind == b"IHDR":
+            if length != 13:
+                raise PictureError(f"{path}: its header is {length} bytes long, not 13")
             header = struct.unpack(">IIBBBBB", body)
+            if not (0 < header[0] <= MAX_SIDE and 0 < header[1] <= MAX_SIDE):
+                raise PictureError(f"{path}: {header[0]}x{header[1]} pixels, larger than any window "
+                                   f"({MAX_SIDE}x{MAX_SIDE} at most)")
         elif kind == b"IDAT":
             packed.append(body)
         elif kind == b"IEND":
             break
         at += 12 + length
+    else:
+        raise PictureError(f"{path}: cut short (no end chunk)")
     if header is None:
         raise PictureError(f"{path}: no IHDR chunk")
     width, height, depth, colour, _, _, interlace = header
@@ -103,7 +118,8 @@ def read_png(path):
     channels = CHANNELS[colour]
     stride = width * channels
     try:
-        raw = zlib.decompress(b"".join(packed))
+        # Never more than the header promises, however the data inflates.
+        raw = zlib.decompressobj().decompress(b"".join(packed), (stride + 1) * height)
     except zlib.error as error:
         raise PictureError(f"{path}: {error}") from None
     if len(raw) < (stride + 1) * height:

@@ -1,23 +1,86 @@
-"""Results folders, written whole: every file appears under its name only once
-complete (written under a temporary name, then renamed)."""
+"""Results folders: what they hold, how they are written and read.
+
+A run's folder (one desktop) holds desktop.txt, summary.txt and run.json, and per
+program <program>.txt (its standard output), <program>.stderr, pictures
+<program>.<n>.png with their widgets <program>.<n>.widgets.json, and values.json,
+values.csv and, with --repeat, unstable.txt. A matrix run's root holds matrix.txt,
+naming its desktop folders in order, each a run's folder. `probes report` adds
+report.html, report-diff/ and the constants files. Nothing else belongs there.
+
+Every file appears only once complete (written under a temporary name, then
+renamed). A folder is read whole or refused with an error naming the file: every
+name read from a folder (a desktop in matrix.txt, a program in run.json) is a
+plain name, and every path resolves inside the folder it belongs to.
+"""
+import fcntl
 import json
 import os
 import re
 import shutil
 import time
+from dataclasses import dataclass, field
+from typing import List, Optional
 
-# Files that make a folder a results folder of this runner.
-MARKERS = ("summary.txt", "run.json", "matrix.txt", "desktop.txt")
+DESKTOP = "desktop.txt"
+SUMMARY = "summary.txt"
+RUN = "run.json"
+MATRIX = "matrix.txt"
+UNSTABLE = "unstable.txt"
+VALUES_JSON = "values.json"
+VALUES_CSV = "values.csv"
+REPORT = "report.html"
+REPORT_DIFF = "report-diff"
+CONSTANTS = ("constants.csv", "constants.json", "constants.h")
+# The files a run or a report writes at the top of a desktop's folder, and at a matrix run's root.
+RUN_FILES = (DESKTOP, SUMMARY, RUN, UNSTABLE, VALUES_JSON, VALUES_CSV, REPORT) + CONSTANTS
+MATRIX_FILES = (MATRIX, REPORT) + CONSTANTS
 TEMPORARY_SUFFIX = ".partial"
+# A program's files: its output, its standard error, its pictures and their widgets.
+_PROGRAM_FILE = re.compile(r"(?P<program>[a-z][a-z0-9_]*(?:\.[A-Za-z0-9_-]+)?)"
+                           r"(?:\.txt|\.stderr|\.(?P<number>[1-9][0-9]{0,3})\.(?:png|widgets\.json))")
+# Names that become paths: no "." or "..", no "/", no leading "-" or ".".
+_PLAIN_NAME = re.compile(r"[A-Za-z0-9_][A-Za-z0-9._-]{0,99}")
+# Far above anything a run writes; a larger file is no results file.
+MAX_RECORD_BYTES = 4 * 1024 * 1024
+MAX_DESKTOPS = 100
 
 
 class ResultsError(RuntimeError):
     """The results cannot be written: a folder that refuses files, a full disk."""
 
 
+class FolderError(ValueError):
+    """A folder that is not a results folder, or a damaged one: names the file."""
+
+
 def _describe(error, path):
     return f"cannot write {path}: {error.strerror or error}"
 
+
+def is_plain_name(name):
+    return isinstance(name, str) and bool(_PLAIN_NAME.fullmatch(name)) and ".." not in name
+
+
+def program_file(name):
+    """The program (or case) a file of a run's folder belongs to, or None."""
+    match = _PROGRAM_FILE.fullmatch(name)
+    return match.group("program") if match else None
+
+
+def inside(folder, name):
+    """The path of `name` in `folder`, refused when the name is no plain name or the
+    path (a symbolic link) leads out of the folder."""
+    if not is_plain_name(name):
+        raise FolderError(f"{folder}: '{name}' is no plain file name")
+    path = os.path.join(folder, name)
+    real, home = os.path.realpath(path), os.path.realpath(folder)
+    if os.path.lexists(path) and os.path.dirname(real) != home:
+        raise FolderError(f"{path} leads out of {folder}")
+    return path
+
+
+# ---------------------------------------------------------------------------
+# Writing.
 
 def write_whole(path, data):
     """Writes `data` (bytes or str) to `path` under a temporary name first."""
@@ -41,9 +104,173 @@ def write_json(path, value):
     write_whole(path, json.dumps(value, indent=1) + "\n")
 
 
-def holds_results(folder):
-    return any(os.path.exists(os.path.join(folder, marker)) for marker in MARKERS)
+@dataclass
+class Entry:
+    """One program's (or case's) line of a run: how it ended and its verdict."""
+    name: str
+    subsystem: str = ""
+    status: Optional[int] = None
+    lines: Optional[int] = None
+    seconds: Optional[float] = None
+    reason: str = "not run"
 
+    @property
+    def verdict(self):
+        return "failed" if self.reason else "ok"
+
+    def row(self):
+        def shown(value, form="{}"):
+            return "-" if value is None else form.format(value)
+        return "{:<28} {:>6} {:>6} {:>8}  {}".format(
+            self.name, shown(self.status), shown(self.lines), shown(self.seconds, "{:.2f}"),
+            "ok" if not self.reason else "failed: " + self.reason)
+
+    def record(self):
+        return {"name": self.name, "subsystem": self.subsystem, "status": self.status,
+                "lines": self.lines,
+                "seconds": None if self.seconds is None else round(self.seconds, 2),
+                "verdict": self.verdict, "reason": self.reason}
+
+
+@dataclass
+class RunRecord:
+    """run.json and summary.txt of one desktop: the same facts in two forms."""
+    started: str
+    display: str
+    entries: List[Entry] = field(default_factory=list)
+
+    def summary(self):
+        lines = [f"# {self.started}  display: {self.display}",
+                 "{:<28} {:>6} {:>6} {:>8}  {}".format("probe", "status", "lines", "seconds", "verdict")]
+        return "\n".join(lines + [entry.row() for entry in self.entries]) + "\n"
+
+    def document(self):
+        return {"started": self.started, "display": self.display,
+                "programs": [entry.record() for entry in self.entries]}
+
+    def failures(self):
+        return [entry for entry in self.entries if entry.reason]
+
+    def by_name(self):
+        return {entry.name: entry for entry in self.entries}
+
+
+def write_run(folder, record):
+    write_whole(os.path.join(folder, SUMMARY), record.summary())
+    write_json(os.path.join(folder, RUN), record.document())
+
+
+def write_matrix(folder, names):
+    write_whole(os.path.join(folder, MATRIX), "".join(name + "\n" for name in names))
+
+
+# ---------------------------------------------------------------------------
+# Reading.
+
+def read_bounded(path, what=None):
+    """A results file's bytes; FolderError naming it when it is missing, no regular
+    file, or far larger than any the runner writes."""
+    try:
+        with open(path, "rb") as file:
+            if not os.path.isfile(path):
+                raise FolderError(f"{path} is not a file")
+            data = file.read(MAX_RECORD_BYTES + 1)
+    except FileNotFoundError:
+        raise FolderError(f"{path} is missing" + (f" ({what})" if what else "")) from None
+    except OSError as error:
+        raise FolderError(f"cannot read {path}: {error.strerror or error}") from None
+    if len(data) > MAX_RECORD_BYTES:
+        raise FolderError(f"{path} is larger than any results file ({MAX_RECORD_BYTES} bytes)")
+    return data
+
+
+def read_text(path):
+    return read_bounded(path).decode("utf-8", "replace")
+
+
+def _number(value, path, key, kinds=(int,)):
+    if value is None or (isinstance(value, kinds) and not isinstance(value, bool)):
+        return value
+    raise FolderError(f"{path} is damaged ('{key}' is not a number)")
+
+
+def read_run(folder):
+    """The RunRecord of a run's folder, read whole from run.json (summary.txt must be
+    there too); FolderError naming the file when either is missing or damaged."""
+    path = os.path.join(folder, RUN)
+    data = read_bounded(path, "not a results folder of probes run, or an interrupted one")
+    read_bounded(os.path.join(folder, SUMMARY), "not a results folder of probes run")
+    try:
+        document = json.loads(data.decode("utf-8"))
+    except (UnicodeDecodeError, ValueError) as error:
+        raise FolderError(f"{path} is damaged ({error})") from None
+    if not isinstance(document, dict) or not isinstance(document.get("programs"), list):
+        raise FolderError(f"{path} is damaged (no list of programs)")
+    entries = []
+    for item in document["programs"]:
+        if not isinstance(item, dict) or not is_plain_name(item.get("name")):
+            raise FolderError(f"{path} is damaged (a program without a plain name)")
+        reason = item.get("reason") or ""
+        verdict = item.get("verdict")
+        if verdict not in ("ok", "failed") or not isinstance(reason, str) or (verdict == "ok") != (not reason):
+            raise FolderError(f"{path} is damaged ({item['name']}: verdict {verdict!r})")
+        entries.append(Entry(item["name"], str(item.get("subsystem") or ""),
+                             _number(item.get("status"), path, "status"),
+                             _number(item.get("lines"), path, "lines"),
+                             _number(item.get("seconds"), path, "seconds", (int, float)), reason))
+    return RunRecord(str(document.get("started") or ""), str(document.get("display") or ""), entries)
+
+
+def is_run(folder):
+    return os.path.isfile(os.path.join(folder, RUN)) or os.path.isfile(os.path.join(folder, SUMMARY))
+
+
+def is_matrix(folder):
+    return os.path.isfile(os.path.join(folder, MATRIX))
+
+
+def desktops(folder):
+    """[(name, path)] of a matrix run's desktops in matrix.txt's order, each a plain
+    name of a folder inside the root; FolderError when one is not."""
+    path = os.path.join(folder, MATRIX)
+    names = [line.strip() for line in read_text(path).splitlines()
+             if line.strip() and not line.lstrip().startswith("#")]
+    if not names:
+        raise FolderError(f"{path} names no desktop")
+    if len(names) > MAX_DESKTOPS:
+        raise FolderError(f"{path} names more than {MAX_DESKTOPS} desktops")
+    found = []
+    for name in names:
+        if not is_plain_name(name):
+            raise FolderError(f"{path}: '{name}' is no desktop name")
+        desktop = inside(folder, name)
+        if not os.path.isdir(desktop) or os.path.islink(desktop):
+            raise FolderError(f"{path} names '{name}', which is no folder of {folder}")
+        found.append((name, desktop))
+    return found
+
+
+def outputs(folder, record):
+    """{program: path of its output} for the programs of a run that left one."""
+    found = {}
+    for entry in record.entries:
+        path = inside(folder, entry.name + ".txt")
+        if os.path.isfile(path):
+            found[entry.name] = path
+    return found
+
+
+def describe_desktop(folder):
+    """desktop.txt as {key: value}; {} when there is none."""
+    path = os.path.join(folder, DESKTOP)
+    if not os.path.isfile(path):
+        return {}
+    pairs = (line.split(": ", 1) for line in read_text(path).splitlines() if ": " in line)
+    return {key: value for key, value in pairs}
+
+
+# ---------------------------------------------------------------------------
+# Making a folder ready, and keeping it.
 
 def default_folder(root):
     """A new folder results/<date>-<time>, with a suffix when another run took
@@ -65,33 +292,118 @@ def default_folder(root):
     raise ResultsError(f"cannot make a new results folder beside {base}")
 
 
-def refusal(folder, overwrite):
-    """Why the runner must not write into `folder`, or None. Only a results
-    folder is emptied, and only when asked."""
-    if not os.path.exists(folder):
-        return None
-    if not os.path.isdir(folder):
-        return f"--out {folder} is not a folder"
-    if not os.listdir(folder):
-        return None
-    if not holds_results(folder):
-        return f"--out {folder} holds files that are not results of probes run; name another folder"
-    if not overwrite:
-        return f"--out {folder} already holds results; add --overwrite to replace them"
+def _foreign(folder, programs, depth=0):
+    """The first thing in `folder` that no run or report of ours wrote, or None."""
+    try:
+        names = sorted(os.listdir(folder))
+    except OSError as error:
+        return f"{folder} ({error.strerror})"
+    matrix = []
+    if MATRIX in names and depth == 0:
+        try:
+            matrix = [name for name, _ in desktops(folder)]
+        except FolderError:
+            return os.path.join(folder, MATRIX)
+    for name in names:
+        path = os.path.join(folder, name)
+        if _ours_aside(name, programs):
+            continue  # what an interrupted write of ours left
+        if os.path.islink(path):
+            return path
+        if name in matrix or name == REPORT_DIFF:
+            if not os.path.isdir(path):
+                return path
+            inner = _foreign(path, programs, depth + 1) if name in matrix else _foreign_diffs(path)
+            if inner:
+                return inner
+            continue
+        if os.path.isdir(path):
+            return path
+        if name in (RUN_FILES if not matrix else MATRIX_FILES):
+            continue
+        if not matrix and program_file(name) and program_file(name).split(".")[0] in programs:
+            continue
+        return path
     return None
 
 
-def prepare(folder, overwrite):
-    """Makes `folder` ready and empty (emptying a results folder when `overwrite`),
-    and proves that files can be written there."""
+def _foreign_diffs(folder):
+    """report-diff/ holds a folder per desktop, and in it difference pictures."""
+    for desktop in sorted(os.listdir(folder)):
+        path = os.path.join(folder, desktop)
+        if os.path.islink(path) or not os.path.isdir(path):
+            return path
+        for name in sorted(os.listdir(path)):
+            if not re.fullmatch(r"[a-z][a-z0-9_]*(\.[A-Za-z0-9_-]+)?\.[0-9]+\.png", name) \
+                    or not os.path.isfile(os.path.join(path, name)):
+                return os.path.join(path, name)
+    return None
+
+
+def _ours_aside(name, programs):
+    """A file written aside by an interrupted write of ours: .<name>.partial by the
+    runner, <program>.<n>.png.partial by the kit."""
+    if not name.endswith(TEMPORARY_SUFFIX):
+        return False
+    stem = name[:-len(TEMPORARY_SUFFIX)]
+    return stem.startswith(".") or (program_file(stem) or "").split(".")[0] in programs
+
+
+def refusal(folder, overwrite, programs):
+    """Why the runner must not write into `folder`, or None. `programs` are the
+    names of the catalogue's programs, whose files a run writes."""
+    if os.path.islink(folder) and not os.path.exists(folder):
+        return f"--out {folder} is a symbolic link that leads nowhere"
+    if not os.path.exists(folder):
+        parent = os.path.dirname(os.path.abspath(folder))
+        while not os.path.exists(parent):
+            parent = os.path.dirname(parent)
+        if not os.path.isdir(parent) or not os.access(parent, os.W_OK | os.X_OK):
+            return f"--out {folder} cannot be made: {parent} is not a folder we may write"
+        return None
+    if not os.path.isdir(folder):
+        return f"--out {folder} is not a folder"
+    if not os.access(folder, os.W_OK | os.X_OK):
+        return f"--out {folder} is a folder we may not write"
+    if not os.listdir(folder):
+        return None
+    if not (is_run(folder) or is_matrix(folder)):
+        return f"--out {folder} holds files that are not results of probes run; name another folder"
+    if not overwrite:
+        return f"--out {folder} already holds results; add --overwrite to replace them"
+    foreign = _foreign(folder, set(programs))
+    if foreign:
+        return (f"--out {folder} holds {foreign}, which no run wrote; --overwrite replaces only "
+                "results: move it away or name another folder")
+    return None
+
+
+def _clear(folder, programs):
+    """Removes what a run or a report of ours wrote in `folder` (checked by refusal)."""
+    names = os.listdir(folder)
+    matrix = [name for name, _ in desktops(folder)] if MATRIX in names else []
+    for name in names:
+        path = os.path.join(folder, name)
+        if name in matrix:
+            _clear(path, programs)
+            os.rmdir(path)
+        elif name == REPORT_DIFF:
+            shutil.rmtree(path)
+        elif name in RUN_FILES or name in MATRIX_FILES or _ours_aside(name, programs) or \
+                (program_file(name) or "").split(".")[0] in programs:
+            os.unlink(path)
+
+
+def prepare(folder, overwrite, programs=()):
+    """Makes `folder` ready and empty (removing a run's results there when
+    `overwrite`; refusal() has checked it holds nothing else), and proves that
+    files can be written there."""
     try:
         if overwrite and os.path.isdir(folder):
-            for name in os.listdir(folder):
-                path = os.path.join(folder, name)
-                if os.path.isdir(path) and not os.path.islink(path):
-                    shutil.rmtree(path)
-                else:
-                    os.unlink(path)
+            foreign = _foreign(folder, set(programs))
+            if foreign:
+                raise ResultsError(f"{folder} holds {foreign}, which no run wrote; nothing removed")
+            _clear(folder, set(programs))
         os.makedirs(folder, exist_ok=True)
     except OSError as error:
         raise ResultsError(_describe(error, folder)) from error
@@ -102,11 +414,38 @@ def prepare(folder, overwrite):
         raise ResultsError(_describe(error, folder)) from error
 
 
+class Lock:
+    """A results folder in use: a second run (or report) into it is refused at once.
+    The lock is the kernel's (flock on the folder itself), so it ends with its
+    holder however that ends, and leaves no file behind."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self._fd = None
+
+    def __enter__(self):
+        try:
+            self._fd = os.open(self.folder, os.O_RDONLY | os.O_DIRECTORY)
+            fcntl.flock(self._fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            os.close(self._fd)
+            raise FolderError(f"{self.folder} is in use by another run of probes; "
+                              "wait for it or name another folder") from None
+        except OSError as error:
+            if self._fd is not None:
+                os.close(self._fd)
+            raise ResultsError(f"cannot use {self.folder}: {error.strerror or error}") from None
+        return self
+
+    def __exit__(self, *exception):
+        os.close(self._fd)
+
+
 def remove_pictures(folder, program):
-    """Removes a program's pictures (<program>.<n>.png) of a run that does not count."""
-    pattern = re.compile(re.escape(program) + r"\.\d+\.png(\.partial)?")
+    """Removes a program's pictures and widgets of a run that does not count."""
     for name in os.listdir(folder):
-        if pattern.fullmatch(name):
+        match = _PROGRAM_FILE.fullmatch(name.removesuffix(TEMPORARY_SUFFIX))
+        if match and match.group("program") == program and match.group("number"):
             try:
                 os.unlink(os.path.join(folder, name))
             except OSError:

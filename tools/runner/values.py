@@ -14,16 +14,14 @@ import json
 import os
 import sys
 
-from runner import catalog
-from runner.compare import NOT_OUTPUT
-from runner.results import write_whole
-from runner.verdicts import ROWS, read_values
+from . import catalog, results
+from .results import write_whole
+from .verdicts import ROWS, read_values
 
 
 def program_names(folder):
     """The programs with an output in `folder`, in catalogue order (others after)."""
-    present = {name[:-4] for name in os.listdir(folder)
-               if name.endswith(".txt") and name not in NOT_OUTPUT}
+    present = set(results.outputs(folder, results.read_run(folder)))
     ordered = [program.name for program in catalog.load() if program.name in present]
     return ordered + sorted(present - set(ordered))
 
@@ -61,9 +59,7 @@ def read_folder(folder):
     """Records of every program in a results folder, in catalogue order."""
     records = []
     for name in program_names(folder):
-        with open(os.path.join(folder, name + ".txt"), encoding="utf-8", errors="replace") as file:
-            text = file.read()
-        records.append(read_program(name, text))
+        records.append(read_program(name, results.read_text(results.inside(folder, name + ".txt"))))
     return records
 
 
@@ -98,20 +94,9 @@ def write(folder):
     return errors
 
 
-def desktops(folder):
-    """The desktop subfolders of a matrix run, in matrix.txt's order; [] otherwise."""
-    path = os.path.join(folder, "matrix.txt")
-    if not os.path.isfile(path):
-        return []
-    with open(path, encoding="utf-8") as file:
-        names = [line.split()[0] for line in file if line.strip() and not line.lstrip().startswith("#")]
-    return [(name, os.path.join(folder, name)) for name in names
-            if os.path.isdir(os.path.join(folder, name))]
-
-
 def write_all(folder):
     """write() for a results folder, or for each desktop of a matrix run."""
-    folders = [path for _, path in desktops(folder)] or [folder]
+    folders = [path for _, path in results.desktops(folder)] if results.is_matrix(folder) else [folder]
     errors = []
     for each in folders:
         errors += write(each)
@@ -122,7 +107,11 @@ def main(argv):
     if len(argv) != 1 or not os.path.isdir(argv[0]):
         print("usage: python3 -m runner.values DIR", file=sys.stderr)
         return 2
-    return 1 if write_all(argv[0]) else 0
+    try:
+        return 1 if write_all(argv[0]) else 0
+    except results.FolderError as error:
+        print(f"values: {error}", file=sys.stderr)
+        return 2
 
 
 if __name__ == "__main__":

@@ -50,10 +50,12 @@ def signal_name(number):
         return f"signal {number}"
 
 
-def judge(name, run, timeout, window_manager=True, default_desktop=True):
-    """The reason `run` of program `name` failed, or "" when it is ok. Away from the
-    default private desktop (`default_desktop` false) the relations that hold there
-    only (a screen size, every dialog fitting the screen) are not checked."""
+def judge(name, run, timeout, window_manager=True, default_desktop=True, status=None, checked=True):
+    """The reason `run` of program `name` failed, or "" when it is ok: it must end
+    with `status` (None: its row's) and, when `checked`, print what its row says.
+    Away from the default private desktop (`default_desktop` false) the relations
+    that hold there only (a screen size, every dialog fitting the screen) are not
+    checked."""
     if run.not_started:
         return f"could not start: {escaped(run.not_started)}"
     if run.timed_out:
@@ -70,12 +72,13 @@ def judge(name, run, timeout, window_manager=True, default_desktop=True):
         row = row.on_any_desktop()
     if not window_manager:
         row = row.without_window_manager()
-    failures = match_lines(row, run.stdout.decode("utf-8", "replace"))
-    if not run.stdout and (failures or run.status != row.status):
+    expected = row.status if status is None else status
+    failures = match_lines(row, run.stdout.decode("utf-8", "replace")) if checked else []
+    if not run.stdout and (failures or run.status != expected):
         why = first_line(run.stderr) or f"exit status {run.status} and no output"
         return f"could not start: {why}"
-    if run.status != row.status:
-        return f"exit status {run.status}, expected {row.status}"
+    if run.status != expected:
+        return f"exit status {run.status}, expected {expected}"
     if failures:
         return "output does not match its format: " + escaped(failures[0])
     return ""

@@ -1,7 +1,7 @@
 """Rows for the reference oracles (command-line programs, no display)."""
 import math
 
-from .table import F, Group, Many, R, Rel, Row, Series
+from .table import F, Group, Many, R, Rel, Row, Series, Variant
 
 STRIPLINE_HEADER = ("  //  W(m)      H(m)      T(m)      A(m)      er     Z0            ang_l(rad)    "
                     "eps_eff  cond(dB)      diel(dB)      skin(m)")
@@ -101,6 +101,22 @@ ROWS = {
     ),
     "barcode_matrix_dump": Row(
         status=0, gui=False,
+        # Further argument vectors: each kind, texts that need an ECI or do not fit,
+        # and the argument errors (status 2).
+        variants=[
+            Variant("qr-1", ("qr", "1", "Nerix")),
+            Variant("microqr-1", ("microqr", "1", "Nerix")),
+            Variant("datamatrix-0", ("datamatrix", "0", "Nerix")),
+            Variant("code128-0", ("code128", "0", "Nerix")),
+            Variant("code39-0", ("code39", "0", "NERIX")),
+            Variant("code39-umlaut", ("code39", "1", "Gr\u00fc\u00dfe"), checked=False),  # an ERROR line
+            Variant("qr-too-long", ("qr", "1", "A" * 8000), checked=False),  # an ERROR line
+            Variant("qr-eci", ("qr", "1", "a" * 15 + "\u00e9")),
+            Variant("datamatrix-eci", ("datamatrix", "0", "\u00e9" * 8)),
+            Variant("microqr-no-eci", ("microqr", "1", "a" * 14 + "\u00e9")),
+            Variant("unknown-kind", ("QR", "1", "Nerix"), status=2, checked=False),
+            Variant("too-few-arguments", ("qr", "1"), status=2, checked=False),
+        ],
         lines=[F("%d %d", name="size", fields="rows width"), Many(Modules(), 1, name="matrix"),
                F("height %g", name="height"), R(r"heights((?: \S+)*)", name="heights")],
         relations=[

@@ -32,6 +32,11 @@ UnknownName, which no relation can mistake for a failed check: the output check
 reports the table's fault, and the table's tests evaluate every row's relations
 against every approved output, so such a slip never reaches a user.
 
+`variants=[Variant(...)]` are further runs of the program that the tests and the
+approved outputs make (other arguments, environment variables set to folders made
+fresh for each run); `pinned={VARIABLE: (below, made)}` pins folders in every run
+whose output must not depend on the machine (see Variant).
+
 `framed={relation: replacement}` names relations that hold only under a window
 manager, with what holds in their place on a display without one.
 
@@ -330,6 +335,24 @@ class Report:
         return "Report(" + ", ".join(f"{k}={v!r}" for k, v in self.__dict__.items()) + ")"
 
 
+class Variant:
+    """A further run of a program, named PROGRAM.LABEL: its arguments (None: the
+    catalogue's), the exit status it must end with (None: the row's), whether its
+    output must hold the row, and environment variables set to folders made fresh
+    for each run, {VARIABLE: (path below the run's folder, sub-folders made in it,
+    or None to leave it missing)}; the run's folder is written <folder> in its
+    output, so that the output is the same on every machine."""
+
+    def __init__(self, label, args=None, status=None, checked=True, folders=None):
+        if not re.fullmatch(r"[a-z0-9][a-z0-9-]*", label):
+            raise ValueError(f"variant {label!r}: a label is lower-case letters, digits and -")
+        self.label = label
+        self.args = tuple(args) if args is not None else None
+        self.status = status
+        self.checked = checked
+        self.folders = dict(folders or {})
+
+
 class Row:
     """`framed` maps a relation that holds only when a window manager frames the
     windows to the one that holds in its place without a manager.
@@ -337,7 +360,8 @@ class Row:
     A relation takes one argument, the report; one that reads a line the row does
     not name raises UnknownName when it runs."""
 
-    def __init__(self, status, lines, relations=(), gui=True, framed=None, env=None, args=None):
+    def __init__(self, status, lines, relations=(), gui=True, framed=None, env=None, args=None,
+                 variants=(), pinned=None):
         self.status = status
         self.lines = [item if isinstance(item, (Many, Group, Series)) else _item(item)
                       for item in lines]
@@ -346,6 +370,8 @@ class Row:
         self.framed = dict(framed or {})
         self.env = env or {}
         self.args = args or []
+        self.variants = list(variants)
+        self.pinned = dict(pinned or {})
         self.names = _row_names(self.lines)
         for relation in self.framed:
             if relation not in self.relations:
@@ -357,7 +383,7 @@ class Row:
         """The row as it must hold on a display with no window manager."""
         return Row(self.status, self.lines,
                    [self.framed.get(relation, relation) for relation in self.relations],
-                   self.gui, None, self.env, self.args)
+                   self.gui, None, self.env, self.args, self.variants, self.pinned)
 
     def on_any_desktop(self):
         """The row as it must hold on any desktop: without the relations that hold
@@ -366,7 +392,7 @@ class Row:
                      if not relation.default_desktop_only]
         return Row(self.status, self.lines, relations, self.gui,
                    {relation: replacement for relation, replacement in self.framed.items()
-                    if relation in relations}, self.env, self.args)
+                    if relation in relations}, self.env, self.args, self.variants, self.pinned)
 
 
 def _is_line(item):

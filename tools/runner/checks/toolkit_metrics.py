@@ -1,7 +1,7 @@
 """Rows for the toolkit metrics probes."""
 import re
 
-from .table import F, Group, Many, R, Rel, Row, Series, name_fields
+from .table import F, Group, Many, R, Rel, Row, Series, Variant, name_fields
 
 SIZE_LINE = "%-28s GetSize %d x %d   GetClientSize %d x %d   (title bar = %d)"
 
@@ -377,8 +377,19 @@ def is_folder_or_ancestor(folder, path):
     return path.rstrip("/") == folder or path.startswith(folder.rstrip("/") + "/")
 
 
+TEMPLATE_LEVELS = ("nerix", "10.0", "template")
+
 SAVE_DIALOG_DEFAULTS = Row(
     status=255,
+    # The home and data folders it prints, pinned where its output must not depend
+    # on the machine; and NERIX_DOCUMENTS_HOME set to a folder with the templates
+    # levels, one without, and a missing one.
+    pinned={"HOME": ("home", ""), "XDG_DATA_HOME": ("data", None)},
+    variants=[
+        Variant("documents-prepared", folders={"NERIX_DOCUMENTS_HOME": ("prepared", "/".join(TEMPLATE_LEVELS))}),
+        Variant("documents-bare", folders={"NERIX_DOCUMENTS_HOME": ("bare", "")}),
+        Variant("documents-missing", folders={"NERIX_DOCUMENTS_HOME": ("missing", None)}),
+    ],
     lines=[
         F("PATHS::GetUserTemplatesPath() = %s", name="templates"),
         F("  exists on this machine: %s", name="exists"),

@@ -1,0 +1,212 @@
+"""Results folders: what --overwrite may remove, names that become paths, reading a
+folder whole or refusing it, and the lock of a folder in use.
+
+    python3 test_results.py [unittest options]   (needs no build)
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from probetest import ROOT, main
+
+from runner import results
+
+PROGRAMS = {"fine", "shown"}
+
+
+def write(path, text="x\n"):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as file:
+        file.write(text)
+
+
+class Scratch(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="results-test.")
+        self.addCleanup(shutil.rmtree, self.work)
+
+    def run_folder(self, folder, names=("fine",)):
+        """A run's folder as the runner writes it."""
+        os.makedirs(folder, exist_ok=True)
+        write(os.path.join(folder, results.DESKTOP), "display: private\n")
+        for name in names:
+            write(os.path.join(folder, name + ".txt"), "value 1\n")
+        results.write_run(folder, results.RunRecord("now", "private",
+                                                    [results.Entry(name, reason="") for name in names]))
+        return folder
+
+    def files(self):
+        return sorted(os.path.relpath(os.path.join(where, name), self.work)
+                      for where, _, names in os.walk(self.work) for name in names)
+
+
+class Overwrite(Scratch):
+    def test_only_what_a_run_wrote_is_replaced(self):
+        cases = [
+            # what else the folder holds (relative paths), the first one named
+            ([], None),
+            (["fine.1.png", "fine.1.widgets.json", "fine.stderr", "values.json", "report.html",
+              "constants.csv", "report-diff/B/fine.1.png", ".run.json.partial", "fine.2.png.partial"], None),
+            (["notes.txt"], "notes.txt"),
+            (["mydata/keep.txt"], "mydata"),
+            ([".bashrc"], ".bashrc"),
+            (["fine.0.png"], "fine.0.png"),
+            (["report-diff/B/notes"], "notes"),
+        ]
+        for extra, named in cases:
+            with self.subTest(extra=extra):
+                out = os.path.join(self.work, "out")
+                shutil.rmtree(out, ignore_errors=True)
+                self.run_folder(out)
+                for name in extra:
+                    write(os.path.join(out, name))
+                refused = results.refusal(out, True, PROGRAMS)
+                if named is None:
+                    self.assertIsNone(refused)
+                    results.prepare(out, True, PROGRAMS)
+                    self.assertEqual(os.listdir(out), [])
+                else:
+                    self.assertIn(named, refused)
+                    before = self.files()
+                    with self.assertRaises(results.ResultsError):
+                        results.prepare(out, True, PROGRAMS)
+                    self.assertEqual(self.files(), before)
+
+    def test_a_matrix_root_replaces_its_listed_desktops_only(self):
+        out = os.path.join(self.work, "matrix")
+        for name in ("default", "dark"):
+            self.run_folder(os.path.join(out, name))
+        results.write_matrix(out, ["default", "dark"])
+        self.assertIsNone(results.refusal(out, True, PROGRAMS))
+        write(os.path.join(out, "unlisted", "fine.txt"))
+        self.assertIn("unlisted", results.refusal(out, True, PROGRAMS))
+        shutil.rmtree(os.path.join(out, "unlisted"))
+        write(os.path.join(out, "dark", "keep.txt"))
+        self.assertIn("keep.txt", results.refusal(out, True, PROGRAMS))
+        os.unlink(os.path.join(out, "dark", "keep.txt"))
+        results.prepare(out, True, PROGRAMS)
+        self.assertEqual(os.listdir(out), [])
+
+    def test_folders_that_are_not_results_or_cannot_be_written(self):
+        home = os.path.join(self.work, "home")
+        write(os.path.join(home, "desktop.txt"))
+        write(os.path.join(home, ".profile"))
+        dangling = os.path.join(self.work, "dangling")
+        os.symlink(os.path.join(self.work, "nowhere"), dangling)
+        plain = os.path.join(self.work, "file")
+        write(plain)
+        cases = [
+            # folder, overwrite, words of the refusal
+            (home, True, "not results of probes run"),
+            (self.run_folder(os.path.join(self.work, "kept")), False, "add --overwrite"),
+            (dangling, True, "symbolic link that leads nowhere"),
+            (plain, True, "is not a folder"),
+            (os.path.join(plain, "below"), True, "cannot be made"),
+        ]
+        for folder, overwrite, words in cases:
+            with self.subTest(folder=folder):
+                self.assertIn(words, results.refusal(folder, overwrite, PROGRAMS) or "")
+        self.assertIsNone(results.refusal(os.path.join(self.work, "new", "deeper"), False, PROGRAMS))
+
+
+class Reading(Scratch):
+    def test_a_folder_is_read_whole_or_refused_naming_the_file(self):
+        good = self.run_folder(os.path.join(self.work, "good"), ["fine", "shown"])
+        record = results.read_run(good)
+        self.assertEqual([entry.name for entry in record.entries], ["fine", "shown"])
+        self.assertEqual(results.outputs(good, record), {name: os.path.join(good, name + ".txt")
+                                                         for name in ("fine", "shown")})
+
+        def edit(change):
+            def apply(folder):
+                path = os.path.join(folder, results.RUN)
+                with open(path, encoding="utf-8") as file:
+                    document = json.load(file)
+                change(document)
+                write(path, json.dumps(document))
+            return apply
+
+        def replace(name, text):
+            return lambda folder: write(os.path.join(folder, name), text)
+        cases = [
+            # damage, words of the error
+            (lambda folder: os.unlink(os.path.join(folder, results.RUN)), "run.json is missing"),
+            (lambda folder: os.unlink(os.path.join(folder, results.SUMMARY)), "summary.txt is missing"),
+            (replace(results.RUN, '{"programs": [{"na'), "run.json is damaged"),
+            (replace(results.RUN, "[]"), "no list of programs"),
+            (edit(lambda document: document["programs"][0].update(name="../fine")), "without a plain name"),
+            (edit(lambda document: document["programs"][0].update(verdict="ok", reason="crashed")),
+             "verdict"),
+            (edit(lambda document: document["programs"][0].update(status="0")), "'status' is not a number"),
+            (replace(results.RUN, "x" * (results.MAX_RECORD_BYTES + 1)), "larger than any results file"),
+        ]
+        for number, (damage, words) in enumerate(cases):
+            with self.subTest(words):
+                folder = self.run_folder(os.path.join(self.work, f"case{number}"))
+                damage(folder)
+                with self.assertRaises(results.FolderError) as raised:
+                    results.read_run(folder)
+                self.assertIn(words, str(raised.exception))
+
+    def test_names_become_paths_only_inside_the_folder(self):
+        folder = self.run_folder(os.path.join(self.work, "run"))
+        outside = os.path.join(self.work, "secret.txt")
+        write(outside)
+        os.symlink(outside, os.path.join(folder, "fine.1.png"))
+        os.symlink("fine.txt", os.path.join(folder, "fine.2.png"))  # inside: allowed
+        for name in ("..", ".", "a/b", "-x", ".hidden", "fine.1.png"):
+            with self.subTest(name):
+                with self.assertRaises(results.FolderError):
+                    results.inside(folder, name)
+        self.assertEqual(results.inside(folder, "fine.2.png"), os.path.join(folder, "fine.2.png"))
+
+    def test_matrix_desktops_are_plain_names_of_folders_inside(self):
+        root = os.path.join(self.work, "matrix")
+        self.run_folder(os.path.join(root, "one"))
+        cases = [
+            # matrix.txt, words of the error (None: read)
+            ("one\n", None),
+            ("one\n..\n", "'..' is no desktop name"),
+            ("../one\n", "is no desktop name"),
+            ("one\ntwo\n", "names 'two', which is no folder"),
+            ("# nothing\n", "names no desktop"),
+        ]
+        for text, words in cases:
+            with self.subTest(text=text):
+                write(os.path.join(root, results.MATRIX), text)
+                if words is None:
+                    self.assertEqual(results.desktops(root), [("one", os.path.join(root, "one"))])
+                    continue
+                with self.assertRaises(results.FolderError) as raised:
+                    results.desktops(root)
+                self.assertIn(words, str(raised.exception))
+
+
+class Locking(Scratch):
+    def test_a_folder_in_use_is_refused_until_its_holder_ends(self):
+        folder = os.path.join(self.work, "busy")
+        os.makedirs(folder)
+        holder = subprocess.Popen(
+            [sys.executable, "-c", "import sys, time; sys.path.insert(0, sys.argv[1]);"
+             "from runner import results\nwith results.Lock(sys.argv[2]):\n print('held', flush=True); time.sleep(60)",
+             os.path.join(ROOT, "tools"), folder], stdout=subprocess.PIPE, text=True)
+        self.addCleanup(holder.stdout.close)
+        self.addCleanup(holder.kill)
+        self.assertEqual(holder.stdout.readline().strip(), "held")
+        with self.assertRaises(results.FolderError) as raised:
+            with results.Lock(folder):
+                pass
+        self.assertIn("in use by another run", str(raised.exception))
+        holder.kill()  # however it ends, the lock goes with it
+        holder.wait()
+        with results.Lock(folder):
+            pass
+        self.assertEqual(os.listdir(folder), [])
+
+
+if __name__ == "__main__":
+    main()

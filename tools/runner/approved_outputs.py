@@ -1,0 +1,146 @@
+"""The approved outputs: what every program printed on the fixed private desktops when
+its output was last approved, kept in tests/approved/<desktop>/ and compared byte for
+byte.
+
+A desktop's folder is a results folder (so `probes compare` and `probes report`
+read it): desktop.txt, the desktop the outputs were made on; summary.txt and
+run.json, each case with its exit status and line count; and <case>.txt, the case's
+standard output, byte for byte. A case is a program's catalogue run or one of its
+row's variants, with the folders its row pins (runner.cases).
+"""
+import json
+import os
+from dataclasses import dataclass
+
+from . import cases, catalog, compare, results
+from .display import PrivateDisplay
+from .execute import execute
+from .options import DesktopOptions
+from .results import Entry, RunRecord
+
+APPROVED = os.path.join(catalog.ROOT, "tests", "approved")
+TIME_LIMIT = 120  # seconds; only stops a program that would never end by itself
+# A record line that names the display, not the desktop.
+NOT_RECORDED = ("display",)
+
+
+@dataclass(frozen=True)
+class ApprovedDesktop:
+    name: str
+    options: DesktopOptions
+
+    def display_line(self):
+        described = self.options.describe()
+        return "private" + (" " + described if described else "")
+
+
+DESKTOPS = (ApprovedDesktop("default", DesktopOptions()),
+            ApprovedDesktop("no_wm", DesktopOptions(window_manager=False)))
+
+
+def cases_on(desktop, programs):
+    """The cases of the programs on one desktop (the command-line programs need no
+    display, so they have none on the desktop without a window manager)."""
+    return [case for case in cases.every_case(programs, pinned=True)
+            if case.program.gui or desktop.options.window_manager]
+
+
+def folder_of(desktop):
+    return os.path.join(APPROVED, desktop.name)
+
+
+def where(desktop, display):
+    return cases.Where(display, None, desktop.options.window_manager, True)
+
+
+def describe(desktop, display, stop):
+    """desktop.txt of the display, with its display named as approved."""
+    done = execute([os.path.join(catalog.build_folder(), "tools", "desktop_info")], display.env,
+                   TIME_LIMIT, stop, display)
+    if done.status != 0:
+        raise RuntimeError("tools/desktop_info could not describe the desktop")
+    lines = [line for line in done.stdout.decode("utf-8", "replace").splitlines()
+             if not line.startswith("display:")]
+    return "\n".join([f"display: {desktop.display_line()}"] + lines) + "\n"
+
+
+def run_cases(desktop, chosen, runs, stop, progress=None):
+    """Runs the cases `runs` times each on a private display of the desktop's kind;
+    returns (desktop.txt of it, {case name: cases.Result}). `progress(case)` is
+    called as each case starts."""
+    found = {}
+    with PrivateDisplay(desktop.options, stop) as display:
+        record = describe(desktop, display, stop)
+        for case in chosen:
+            if progress:
+                progress(case)
+            found[case.name] = cases.run(case, where(desktop, display), runs, TIME_LIMIT, stop)
+    return record, found
+
+
+# ---------------------------------------------------------------------------------
+# Reading the approved folder and telling differences
+
+def read_record(text):
+    pairs = (line.split(": ", 1) for line in text.splitlines() if ": " in line)
+    return {key: value for key, value in pairs if key not in NOT_RECORDED}
+
+
+def record_differences(approved_text, current_text):
+    """Lines naming each desktop setting that differs, approved -> this machine."""
+    approved, current = read_record(approved_text), read_record(current_text)
+    return [f"{key}: {approved.get(key, '(none)')} -> {current.get(key, '(none)')}"
+            for key in list(approved) + [key for key in current if key not in approved]
+            if approved.get(key) != current.get(key)]
+
+
+def read_statuses(folder):
+    """{case: exit status} of an approved folder ({} when it has none yet)."""
+    if not os.path.isfile(os.path.join(folder, results.RUN)):
+        return {}
+    return {entry.name: entry.status for entry in results.read_run(folder).entries}
+
+
+def run_record(desktop, rows):
+    """The approved folder's run: rows are (case, subsystem, status, lines) in order."""
+    return RunRecord("approved outputs", desktop.display_line(),
+                     [Entry(name, subsystem, status, lines, None, "") for name, subsystem, status, lines in rows])
+
+
+def read_bytes(path):
+    try:
+        with open(path, "rb") as file:
+            return file.read()
+    except FileNotFoundError:
+        return None
+
+
+def write_if_changed(path, data):
+    """Writes the file whole unless it holds `data` already; returns whether it changed."""
+    if isinstance(data, str):
+        data = data.encode("utf-8")
+    if read_bytes(path) == data:
+        return False
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    results.write_whole(path, data)
+    return True
+
+
+def write_run_if_changed(folder, record):
+    """summary.txt and run.json of the approved folder; the number of files changed."""
+    return (write_if_changed(os.path.join(folder, results.SUMMARY), record.summary())
+            + write_if_changed(os.path.join(folder, results.RUN),
+                               json.dumps(record.document(), indent=1) + "\n"))
+
+
+def output_differences(approved, current):
+    """`probes compare`'s lines for two outputs: each number that changed with its
+    difference, lines that differ otherwise as - and +."""
+    def lines(data):
+        return data.decode("utf-8", "replace").split("\n")
+    return compare.line_differences(lines(approved), lines(current))
+
+
+def changed_lines(differences):
+    """How many lines of the approved output the differences change or remove."""
+    return sum(1 for line in differences if line[6:7] != "+")

@@ -1,0 +1,136 @@
+"""The command line of ./probes beyond set-up and build: its usage, the options of
+`probes run`, and which module does each command's work.
+
+    python3 -m runner COMMAND [ARGUMENTS...]   (tools/ on PYTHONPATH)
+"""
+import os
+import re
+import sys
+
+from . import catalog, options as desktop_options
+from .run import CORES, DEFAULT_TIMEOUT, MAX_JOBS, MAX_REPEAT, MAX_TIMEOUT, Settings, Usage
+
+USAGE = """usage: ./probes COMMAND [OPTIONS]
+
+  run [NAME...] [OPTIONS]   build if needed, then run the named programs (all when none
+            is named), each checked against its row in the output-check table;
+            DIR/NAME.txt holds its standard output, DIR/desktop.txt describes the
+            desktop, DIR/summary.txt and DIR/run.json give every program's verdict.
+            Measures the desktop in DISPLAY, or private ones when DISPLAY is unset.
+      --out DIR           results folder (default results/<date>-<time>)
+      --overwrite         let --out name a folder of results, whose results are replaced
+      --repeat N          run each program N times (at most {max_repeat}); fail those
+                          whose output changed
+      --timeout SECONDS   time limit of one program run ({timeout}, at most {max_timeout})
+      --no-build          run what is built, without set-up or build
+      --no-pictures       no pictures of the GUI programs' windows (DIR/NAME.N.png)
+      --headless          measure private displays even when DISPLAY is set; then also
+                          the private desktop's options:
+{desktop_options}
+      --matrix FILE       one run per desktop listed in FILE, a line each: a name and
+                          desktop options, e.g.  dark --theme Adwaita:dark --scale 2
+      --jobs N            N private displays at once (default: one per core, {cores};
+                          at most {max_jobs})
+  compare A B   compare two results folders (or two matrix runs, or two desktops of one)
+  report DIR [DIR2]   write DIR/report.html: desktop, programs, outputs and pictures;
+            with DIR2 or a matrix run, pictures side by side, differences, values across desktops
+  approve [--no-build] [NAME...]   run the named programs (all when none is named) on the
+            fixed private desktops and re-approve the outputs that ran ok and alike 3 times
+  test      set up, build, and run the whole test suite on private displays
+  setup     install the Debian packages the suite needs (as root)
+  build     configure and build into build/
+  list      name every program with its subsystem""".format(
+    max_repeat=MAX_REPEAT, timeout=DEFAULT_TIMEOUT, max_timeout=MAX_TIMEOUT, cores=CORES,
+    max_jobs=MAX_JOBS,
+    desktop_options="\n".join(desktop_options.usage_lines(indent="      ", width=22)))
+
+_COUNT = re.compile(r"[0-9]{1,20}")
+
+
+def count(option, text, low, high, what):
+    """A whole number written in ASCII digits from `low` to `high`, else Usage."""
+    if not _COUNT.fullmatch(text) or not low <= int(text) <= high:
+        raise Usage(f"{option} takes {what} from {low} to {high}, not '{text}'")
+    return int(text)
+
+
+def parse_run(argv):
+    """The Settings of `probes run ARGUMENTS`."""
+    settings = Settings()
+    words = list(argv)
+    flags = {"--headless": "headless", "--no-build": "no_build", "--overwrite": "overwrite"}
+    while words:
+        word = words.pop(0)
+        if word in flags:
+            setattr(settings, flags[word], True)
+        elif word == "--no-pictures":
+            settings.pictures = False
+        elif word in ("--out", "--repeat", "--timeout", "--jobs", "--matrix") + desktop_options.FLAGS:
+            if not words:
+                raise Usage(f"{word} needs a value")
+            value = words.pop(0)
+            if word == "--out":
+                settings.out = value
+            elif word == "--repeat":
+                settings.repeat = count(word, value, 1, MAX_REPEAT, "a count")
+            elif word == "--timeout":
+                settings.timeout = count(word, value, 1, MAX_TIMEOUT, "whole seconds")
+            elif word == "--jobs":
+                settings.jobs = count(word, value, 1, MAX_JOBS, "a count (4 per core)")
+            elif word == "--matrix":
+                settings.matrix = value
+            else:
+                settings.pairs.append((word, value))
+        elif word.startswith("-"):
+            raise Usage(f"unknown option {word}\n{USAGE}")
+        elif word not in settings.names:
+            settings.names.append(word)
+    return settings
+
+
+def list_programs():
+    for program in catalog.load():
+        print(f"{program.name:<28} {program.subsystem}")
+    return 0
+
+
+def main(argv):
+    command, arguments = (argv[0], argv[1:]) if argv else ("help", [])
+    if command == "run":
+        from . import run
+        try:
+            settings = parse_run(arguments)
+        except Usage as error:
+            print("".join(f"probes: {line}\n" for line in str(error).splitlines()), end="",
+                  file=sys.stderr)
+            return 2
+        return run.main(settings)
+    if command == "compare":
+        from . import compare
+        return compare.command(arguments)
+    if command == "report":
+        from . import report
+        return report.command(arguments)
+    if command == "approve":
+        from . import approve
+        return approve.command(arguments)
+    if command == "list":
+        return list_programs()
+    if command in ("help", "-h", "--help"):
+        print(USAGE)
+        return 0
+    print(f"probes: unknown command '{command}'\n{USAGE}", file=sys.stderr)
+    return 2
+
+
+def entry(argv):
+    """main() with a closed standard output (`probes list | head`) ending quietly."""
+    try:
+        status = main(argv)
+        sys.stdout.flush()
+        return status
+    except BrokenPipeError:
+        # Nothing more can be said on a closed pipe; the interpreter's own flush at
+        # exit must not say it either.
+        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
+        return 1

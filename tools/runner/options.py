@@ -1,0 +1,228 @@
+"""The desktop options: one table from which the command lines (`probes run`, matrix
+lines, tools/private-display), their checks, their usage texts and the display
+line of desktop.txt all follow. Adding an option is adding a row to OPTIONS.
+
+A private desktop is the default one (Adwaita, "Sans 10", ...) with the options
+that differ from it; `DesktopOptions` holds them, checked before anything runs:
+GTK falls back silently on names it does not know, which would measure another
+desktop than the one asked for.
+"""
+import os
+import re
+import shlex
+import tempfile
+from dataclasses import dataclass
+from typing import Callable
+
+from . import fonts
+
+BUILT_IN_THEMES = ("Adwaita", "HighContrast", "HighContrastInverse")
+SMALLEST_SCREEN = (320, 200)
+LARGEST_SCREEN = (8192, 8192)
+LARGEST_SCALE = 4
+_THEME_NAME = re.compile(r"[A-Za-z0-9._+-]+")
+_SCREEN = re.compile(r"([1-9][0-9]{2,4})x([1-9][0-9]{2,4})")
+_FONT_SIZE = re.compile(r"[0-9]+(?:\.[0-9]+)?")
+
+
+class OptionError(ValueError):
+    """A desktop option that would not give the desktop asked for."""
+
+
+@dataclass(frozen=True)
+class Option:
+    flag: str          # on the command line, e.g. "--theme"
+    default: str
+    metavar: str       # how the usage names its value
+    help: str          # one line of the usage
+    check: Callable    # check(value) raises OptionError
+
+    @property
+    def field(self):
+        return self.flag[2:]
+
+
+# ---------------------------------------------------------------------------
+# Checks of the single options.
+
+def data_folders(kind):
+    """Where GTK looks for themes ("themes") or icon themes ("icons")."""
+    home = os.path.expanduser("~")
+    data_home = os.environ.get("XDG_DATA_HOME") or os.path.join(home, ".local", "share")
+    data_dirs = os.environ.get("XDG_DATA_DIRS") or "/usr/local/share:/usr/share"
+    return [os.path.join(home, "." + kind)] + [os.path.join(folder, kind) for folder in
+                                               [data_home] + data_dirs.split(":") if folder]
+
+
+def theme_parts(theme):
+    """("Adwaita", True) for "Adwaita:dark"."""
+    if theme.endswith(":dark"):
+        return theme[:-len(":dark")], True
+    return theme, False
+
+
+def installed_themes():
+    """Every theme GTK 3 would load, as the --theme option names them, in order."""
+    found = []
+    for name in BUILT_IN_THEMES:
+        found += [name, name + ":dark"] if name == "Adwaita" else [name]
+    for folder in data_folders("themes"):
+        if not os.path.isdir(folder):
+            continue
+        for name in sorted(os.listdir(folder)):
+            for css, shown in (("gtk.css", name), ("gtk-dark.css", name + ":dark")):
+                if shown not in found and os.path.isfile(os.path.join(folder, name, "gtk-3.0", css)):
+                    found.append(shown)
+    return found
+
+
+def _check_theme(theme):
+    name, dark = theme_parts(theme)
+    if name in BUILT_IN_THEMES:
+        return
+    css = "gtk-dark.css" if dark else "gtk.css"
+    if _THEME_NAME.fullmatch(name) and any(
+            os.path.isfile(os.path.join(folder, name, "gtk-3.0", css)) for folder in data_folders("themes")):
+        return
+    raise OptionError(f"unknown GTK 3 theme '{theme}' (installed: {', '.join(installed_themes())})")
+
+
+def _check_font(font):
+    family, _, size = font.rpartition(" ")
+    if not family or not _FONT_SIZE.fullmatch(size):
+        raise OptionError(f"font '{font}' is not \"FAMILY SIZE\", e.g. \"DejaVu Sans 11\"")
+
+
+def _check_icons(icons):
+    if not (_THEME_NAME.fullmatch(icons) and any(
+            os.path.isfile(os.path.join(folder, icons, "index.theme")) for folder in data_folders("icons"))):
+        raise OptionError(f"unknown icon theme '{icons}'")
+
+
+def _check_scale(scale):
+    if scale not in [str(number) for number in range(1, LARGEST_SCALE + 1)]:
+        raise OptionError(f"--scale takes a whole number from 1 to {LARGEST_SCALE}, not '{scale}'")
+
+
+def screen_size(text):
+    """(width, height) of a checked WIDTHxHEIGHT."""
+    width, height = text.split("x")
+    return int(width), int(height)
+
+
+def _check_screen(screen):
+    if not _SCREEN.fullmatch(screen):
+        raise OptionError(f"--screen takes WIDTHxHEIGHT, e.g. 1920x1080, not '{screen}'")
+    width, height = screen_size(screen)
+    if not (SMALLEST_SCREEN[0] <= width <= LARGEST_SCREEN[0]
+            and SMALLEST_SCREEN[1] <= height <= LARGEST_SCREEN[1]):
+        raise OptionError("--screen takes WIDTHxHEIGHT from {}x{} to {}x{}, not '{}'".format(
+            *SMALLEST_SCREEN, *LARGEST_SCREEN, screen))
+
+
+def _check_fonts(choice):
+    if choice not in fonts.CHOICES:
+        raise OptionError(f"--fonts takes {' or '.join(fonts.CHOICES)}, not '{choice}'")
+
+
+# The options a desktop takes with a value, in the order they are described.
+OPTIONS = (
+    Option("--theme", "Adwaita", "NAME[:dark]", "a GTK 3 theme, or its dark variant", _check_theme),
+    Option("--font", "Sans 10", '"FAMILY SIZE"', "the desktop font (gtk-font-name)", _check_font),
+    Option("--icons", "Adwaita", "NAME", "the icon theme", _check_icons),
+    Option("--scale", "1", "N", f"integer window scaling, 1 to {LARGEST_SCALE}", _check_scale),
+    Option("--screen", "1920x1080", "WxH",
+           "the screen size, {}x{} to {}x{}".format(*SMALLEST_SCREEN, *LARGEST_SCREEN), _check_screen),
+    Option("--fonts", "suite", "suite|system",
+           "the fonts programs see: the suite's own (the same on every machine) or all the machine's",
+           _check_fonts),
+)
+BY_FLAG = {option.flag: option for option in OPTIONS}
+FLAGS = tuple(BY_FLAG)
+
+
+def usage_lines(indent="  ", width=24):
+    """One line per option, for the usage texts."""
+    return [f"{indent}{option.flag + ' ' + option.metavar:<{width}}{option.help} ({option.default})"
+            for option in OPTIONS]
+
+
+class DesktopOptions:
+    """A private desktop: a value for every option (the default where none was
+    given) and whether a window manager runs. Compared and hashed by value."""
+
+    def __init__(self, window_manager=True, **values):
+        unknown = set(values) - {option.field for option in OPTIONS}
+        if unknown:
+            raise OptionError(f"unknown option --{sorted(unknown)[0]}")
+        self._values = tuple((option.field, values.get(option.field, option.default))
+                             for option in OPTIONS)
+        self.window_manager = window_manager
+
+    @staticmethod
+    def from_pairs(pairs, window_manager=True):
+        """Options from (flag, value) pairs such as ("--theme", "Adwaita:dark");
+        later pairs win."""
+        values = {}
+        for flag, value in pairs:
+            if flag not in BY_FLAG:
+                raise OptionError(f"unknown option {flag}")
+            values[BY_FLAG[flag].field] = value
+        return DesktopOptions(window_manager=window_manager, **values)
+
+    def __getattr__(self, name):
+        for field, value in self.__dict__.get("_values", ()):
+            if field == name:
+                return value
+        raise AttributeError(name)
+
+    def _key(self):
+        return self._values, self.window_manager
+
+    def __eq__(self, other):
+        return isinstance(other, DesktopOptions) and self._key() == other._key()
+
+    def __hash__(self):
+        return hash(self._key())
+
+    def __repr__(self):
+        return f"DesktopOptions({self.describe() or 'default'})"
+
+    def words(self):
+        """The options that differ from the default desktop, as command-line words."""
+        words = [] if self.window_manager else ["--no-wm"]
+        for option in OPTIONS:
+            value = getattr(self, option.field)
+            if value != option.default:
+                words += [option.flag, value]
+        return words
+
+    def is_default_desktop(self):
+        """Whether this is the default private desktop, whichever fonts it shows."""
+        return self.words() in ([], ["--fonts", "system"])
+
+    def describe(self):
+        return " ".join(shlex.quote(word) for word in self.words())
+
+    def screen_size(self):
+        return screen_size(self.screen)
+
+    def theme_parts(self):
+        return theme_parts(self.theme)
+
+    def check(self):
+        """Raises OptionError unless GTK would give exactly this desktop."""
+        for option in OPTIONS:
+            option.check(getattr(self, option.field))
+        family = self.font.rpartition(" ")[0]
+        if family not in fonts.GENERIC_FAMILIES:
+            # The font is looked up among the fonts this desktop sees.
+            with tempfile.TemporaryDirectory(prefix="private-display.") as home:
+                try:
+                    known = fonts.families(fonts.environment(self.fonts, home))
+                except fonts.FontsError as error:
+                    raise OptionError(str(error))
+                if family.casefold() not in known:
+                    raise OptionError(f"unknown font family '{family}' among the {self.fonts} fonts "
+                                      f"(see: tools/private-display --fonts {self.fonts} -- "
+                                      "fc-list : family)")

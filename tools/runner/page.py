@@ -1,0 +1,306 @@
+"""The report page's HTML: a static page that opens from disk.
+
+Results folders travel between colleagues and CI artifacts, so the page must be
+safe to open whatever a folder holds: every text is escaped for where it goes
+(element text, attribute, URL, id), ids and links are made from names by a fixed
+encoding, and a Content-Security-Policy lets the page load nothing from outside and
+run no script but its own (both inline scripts and the style sheet by their hashes).
+"""
+import base64
+import hashlib
+import html
+import os
+import re
+import urllib.parse
+
+from . import differences
+from .value_table import value_text
+
+STYLE = """
+body { font: 14px/1.4 sans-serif; margin: 1em 2em; color: #222; background: #fff; }
+h1 { font-size: 1.4em; } h2 { font-size: 1.2em; margin-top: 2em; border-bottom: 1px solid #ccc; }
+h3 { font-size: 1.05em; }
+table { border-collapse: collapse; margin: .5em 0; }
+th, td { border: 1px solid #ddd; padding: 2px 6px; text-align: left; vertical-align: top; }
+th { background: #f3f3f3; position: sticky; top: 0; }
+td.num { text-align: right; font-variant-numeric: tabular-nums; }
+td.verdict.failed, .failed-text { color: #b00020; }
+td.verdict small { color: #555; }
+tr.differs td:first-child { border-left: 4px solid #d0008f; }
+pre { background: #f7f7f7; padding: 6px; overflow-x: auto; font-size: 12px; max-height: 40em; }
+.row { display: flex; flex-wrap: wrap; gap: 12px; align-items: flex-start; }
+figure { margin: 0; } figcaption { font-size: 12px; color: #555; }
+img.shot { max-width: 640px; image-rendering: pixelated; border: 1px solid #ccc; display: block; }
+.stack { position: relative; display: inline-block; }
+.stack img.over { position: absolute; left: 0; top: 0; opacity: 0.5; }
+.desktop td.changed { background: #fff3c4; }
+td.range { white-space: nowrap; }
+td.constant { color: #11651f; } td.varies { color: #8a4b00; }
+.note { color: #666; font-style: italic; }
+#page-status { font-size: 12px; color: #555; margin-top: 3em; }
+"""
+
+# Collects every error the page meets (scripts, images that fail to load,
+# console errors) and, once all is loaded, says how the page fared.
+EARLY_SCRIPT = """
+window.pageErrors = [];
+window.addEventListener('error', function (event) {
+  var target = event.target;
+  window.pageErrors.push(target && target !== window && target.src ? 'cannot load ' + target.src
+                         : String(event.message));
+}, true);
+document.addEventListener('securitypolicyviolation', function (event) {
+  window.pageErrors.push('blocked by the page policy: ' + event.violatedDirective + ' ' + event.blockedURI);
+});
+(function () {
+  var original = console.error;
+  console.error = function () {
+    window.pageErrors.push(Array.prototype.join.call(arguments, ' '));
+    return original.apply(console, arguments);
+  };
+})();
+"""
+
+LATE_SCRIPT = """
+document.addEventListener('input', function (event) {
+  var slider = event.target;
+  if (!slider.classList.contains('onion')) return;
+  slider.parentNode.querySelector('img.over').style.opacity = slider.value / 100;
+});
+var filter = document.getElementById('value-filter');
+var onlyVarying = document.getElementById('only-varying');
+function filterValues() {
+  var words = filter.value.toLowerCase();
+  document.querySelectorAll('#values tbody tr').forEach(function (row) {
+    var shown = (!onlyVarying.checked || row.dataset.state === 'varies') &&
+                row.textContent.toLowerCase().indexOf(words) >= 0;
+    row.style.display = shown ? '' : 'none';
+  });
+}
+if (filter) { filter.addEventListener('input', filterValues); onlyVarying.addEventListener('change', filterValues); }
+window.addEventListener('load', function () {
+  var images = Array.prototype.slice.call(document.images);
+  var broken = images.filter(function (image) { return !(image.complete && image.naturalWidth > 0); });
+  var status = document.getElementById('page-status');
+  status.dataset.images = images.length;
+  status.dataset.broken = broken.length;
+  status.dataset.errors = window.pageErrors.length;
+  status.dataset.state = 'loaded';
+  status.textContent = images.length + ' pictures, ' + broken.length + ' not loaded'
+    + broken.map(function (image) { return ' ' + image.getAttribute('src'); }).join('')
+    + '; ' + window.pageErrors.length + ' page errors' + (window.pageErrors.length ? ': ' + window.pageErrors.join('; ') : '');
+});
+"""
+
+
+def _hash(text):
+    return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode() + "'"
+
+
+# Nothing from outside, no plug-ins, no forms; pictures from the page's own folders
+# only; the page's own style sheet and scripts, known by their hashes.
+POLICY = ("default-src 'none'; img-src 'self'; "
+          f"style-src {_hash(STYLE)}; script-src {_hash(EARLY_SCRIPT)} {_hash(LATE_SCRIPT)}; "
+          "base-uri 'none'; form-action 'none'")
+
+
+def e(text):
+    """Text escaped for element content and quoted attribute values alike."""
+    return html.escape(str(text), quote=True)
+
+
+def anchor(name):
+    """A fragment id for a program's section: its name, with every character that is
+    not a letter, digit, - or _ written as .<hex>."""
+    return "p-" + re.sub(r"[^A-Za-z0-9_-]", lambda match: f".{ord(match.group()):x}", str(name))
+
+
+class Page:
+    def __init__(self, out):
+        self.out = out
+        self.parts = []
+
+    def add(self, text):
+        self.parts.append(text)
+
+    def src(self, path):
+        """A relative URL of a file, safe in an attribute: every character that is
+        not plain is percent-encoded, so no scheme (javascript:) can appear."""
+        relative = os.path.relpath(path, self.out).replace(os.sep, "/")
+        return e(urllib.parse.quote(relative, safe="/"))
+
+    def text(self):
+        return "\n".join(self.parts)
+
+
+def head(page, title):
+    page.add("<!DOCTYPE html>\n<html lang='en'><head><meta charset='utf-8'>"
+             f"<meta http-equiv='Content-Security-Policy' content=\"{e(POLICY)}\">"
+             f"<title>{e(title)}</title><style>{STYLE}</style><script>{EARLY_SCRIPT}</script></head><body>")
+    page.add(f"<h1>{e(title)}</h1>")
+
+
+def tail(page):
+    page.add("<div id='page-status' data-state='pending'>loading&hellip;</div>")
+    page.add(f"<script>{LATE_SCRIPT}</script></body></html>\n")
+
+
+def seconds(row):
+    return "" if not row or row.seconds is None else f"{row.seconds:.2f}"
+
+
+def desktops(page, sides):
+    page.add("<h2>Desktop</h2><table class='desktop'><thead><tr><th></th>"
+             + "".join(f"<th>{e(side.name)}</th>" for side in sides) + "</tr></thead><tbody>")
+    keys, maps = [], []
+    for side in sides:
+        pairs = side.desktop_pairs()
+        maps.append(dict(pairs))
+        keys += [key for key, _ in pairs if key not in keys]
+    if not keys:
+        page.add(f"<tr><td colspan='{len(sides) + 1}' class='note'>no desktop.txt</td></tr>")
+    for key in keys:
+        cells = [found.get(key, "") for found in maps]
+        changed = " class='changed'" if len(set(cells)) > 1 else ""
+        page.add(f"<tr><th>{e(key)}</th>" + "".join(f"<td{changed}>{e(cell)}</td>" for cell in cells) + "</tr>")
+    page.add("</tbody></table>")
+
+
+def picture_note(side, name, program):
+    """What stands in for a program's pictures when it has none."""
+    if program is not None and not program.gui:
+        return "command line: no window"
+    if not any(side.pictures.values()):
+        return "no pictures in this run"
+    if name not in side.outputs:
+        return "not run"
+    return "measured hidden"
+
+
+def programs_table(page, sides, names, kinds, found_differences):
+    page.add("<h2>Summary</h2><table id='programs'><thead><tr><th>program</th><th>subsystem</th>")
+    page.add("".join(f"<th>{e(side.name)}</th>" for side in sides))
+    if len(sides) > 1:
+        page.add("<th>differences</th>")
+    page.add("</tr></thead><tbody>")
+    for name in names:
+        found = [found_differences[(name, index)] for index in range(1, len(sides))]
+        differs = any(difference.text_differs or difference.pictures_differ for difference in found)
+        program = kinds.get(name)
+        page.add(f"<tr class='{'differs' if differs else ''}' data-program='{e(name)}'>"
+                 f"<td><a href='#{e(anchor(name))}'>{e(name)}</a></td>"
+                 f"<td>{e(program.subsystem if program else '')}</td>")
+        for side in sides:
+            row = side.programs.get(name)
+            if not row:
+                page.add("<td class='verdict failed'>not run</td>")
+                continue
+            verdict = e(row.verdict) + (": " + e(row.reason) if row.reason else "")
+            facts = [f"{seconds(row)} s" if seconds(row) else "",
+                     f"{row.lines} lines" if row.lines is not None else ""]
+            shots = len(side.pictures.get(name, []))
+            facts.append(f"{shots} picture{'s' if shots != 1 else ''}" if shots
+                         else picture_note(side, name, program))
+            page.add(f"<td class='verdict{' failed' if row.reason else ''}'><b>{verdict}</b><br>"
+                     f"<small>{e(' · '.join(fact for fact in facts if fact))}</small></td>")
+        if len(sides) > 1:
+            page.add(f"<td>{e(differences.summary(sides, found))}</td>")
+        page.add("</tr>")
+    page.add("</tbody></table>")
+
+
+def values_section(page, sides, table):
+    constant = sum(1 for row in table if row["state"] == "constant")
+    page.add(f"<h2 id='values-section'>Values across desktops</h2><p>{len(table)} values: {constant} constant on every desktop "
+             f"(a port may hard-code them), {len(table) - constant} varying, each with its range and the "
+             "desktop of each extreme. The same table is in constants.csv at a matrix run's root.</p>"
+             "<p><input id='value-filter' placeholder='filter' size='30'> "
+             "<label><input type='checkbox' id='only-varying'> only varying</label></p>")
+    page.add("<table id='values'><thead><tr><th>program</th><th>line</th><th>name</th><th>label</th>"
+             "<th>field</th><th>state</th><th>range</th>"
+             + "".join(f"<th>{e(side.name)}</th>" for side in sides) + "</tr></thead><tbody>")
+    for row in table:
+        if row["state"] == "constant":
+            state, spread = "constant", ""
+        else:
+            state = "varies"
+            spread = (f"{value_text(row['low'])} ({row['low_desktop']}) .. "
+                      f"{value_text(row['high'])} ({row['high_desktop']})")
+            if row["absent"]:
+                spread += "; absent on " + ", ".join(row["absent"])
+        page.add(f"<tr data-state='{state}' data-program='{e(row['program'])}' data-name='{e(row['name'])}' "
+                 f"data-field='{e(row['field'])}'><td>{e(row['program'])}</td><td class='num'>{e(row['line'])}</td>"
+                 f"<td>{e(row['name'])}</td><td><code>{e(row['label'])}</code></td>"
+                 f"<td class='num'>{e(row['field'])}</td>"
+                 f"<td class='{state}'>{state}</td><td class='range'>{e(spread)}</td>"
+                 + "".join(f"<td class='num'>{e(value_text(value))}</td>" for value in row["values"]) + "</tr>")
+    page.add("</tbody></table>")
+
+
+def program_section(page, sides, name, program, found_differences):
+    page.add(f"<section class='program' id='{e(anchor(name))}' data-program='{e(name)}'><h3>{e(name)}</h3>")
+    for side in sides:
+        row = side.programs.get(name)
+        if row and row.reason:
+            page.add(f"<p class='failed-text'>{e(side.name)}: failed: {e(row.reason)}</p>")
+        record = next((record for record in side.values or [] if record["name"] == name), None)
+        for error in record["errors"] if record else []:
+            page.add(f"<p class='failed-text'>{e(side.name)}: values not read: {e(error)}</p>")
+    base = sides[0]
+    for index, other in enumerate(sides[1:], start=1):
+        difference = found_differences[(name, index)]
+        page.add(f"<h4>{e(base.name)} &rarr; {e(other.name)}: "
+                 f"{e(differences.summary([base, other], [difference]))}</h4>")
+        if difference.lines:
+            page.add("<pre class='deltas'>" + e("\n".join(difference.lines)) + "</pre>")
+        for shot in difference.pictures:
+            picture_comparison(page, base, other, shot)
+    if len(sides) == 1:
+        shots = base.pictures.get(name, [])
+        if shots:
+            page.add("<div class='row'>" + "".join(
+                f"<figure><figcaption>window {number}</figcaption><a href='{page.src(path)}'>"
+                f"<img class='shot' src='{page.src(path)}' alt='{e(name)} window {number}'></a></figure>"
+                for number, path in enumerate(shots, start=1)) + "</div>")
+        else:
+            page.add(f"<p class='note'>{e(picture_note(base, name, program))}</p>")
+    for side in sides:
+        text = side.outputs.get(name)
+        label = f"output on {side.name}" if len(sides) > 1 else "output"
+        if text is None:
+            page.add(f"<p class='note'>{e(label)}: none</p>")
+            continue
+        page.add(f"<details><summary>{e(label)} ({text.count(chr(10))} lines)</summary>"
+                 f"<pre>{e(text)}</pre></details>")
+        stderr = side.stderr(name)
+        if stderr:
+            page.add(f"<details><summary>standard error on {e(side.name)}</summary><pre>{e(stderr)}</pre></details>")
+    page.add("</section>")
+
+
+def picture_comparison(page, base, other, shot):
+    caption = f"window {shot.number}"
+    if shot.error:
+        caption += f": {shot.error}"
+    elif shot.changed == 0:
+        caption += ": identical"
+    else:
+        left, top, right, bottom = shot.box
+        caption += (f": {shot.changed} pixel{'s' if shot.changed != 1 else ''} differ"
+                    f"{'s' if shot.changed == 1 else ''}, within x {left}..{right - 1}, y {top}..{bottom - 1}")
+    page.add(f"<div class='shots'><p>{e(caption)}</p><div class='row'>")
+    for side, path in ((base, shot.path_a), (other, shot.path_b)):
+        if path:
+            page.add(f"<figure><figcaption>{e(side.name)}</figcaption><a href='{page.src(path)}'>"
+                     f"<img class='shot' src='{page.src(path)}' alt='{e(side.name)}'></a></figure>")
+        else:
+            page.add(f"<figure><figcaption>{e(side.name)}</figcaption><p class='note'>no picture</p></figure>")
+    if shot.diff_path:
+        page.add(f"<figure><figcaption>difference (magenta: changed)</figcaption><a href='{page.src(shot.diff_path)}'>"
+                 f"<img class='shot' src='{page.src(shot.diff_path)}' alt='difference'></a></figure>")
+    if shot.path_a and shot.path_b and shot.changed:
+        page.add(f"<figure><figcaption>onion skin: {e(base.name)} &harr; {e(other.name)}</figcaption>"
+                 f"<div class='stack'><img class='shot' src='{page.src(shot.path_a)}' alt='{e(base.name)}'>"
+                 f"<img class='shot over' src='{page.src(shot.path_b)}' alt='{e(other.name)}'></div>"
+                 "<br><input type='range' class='onion' min='0' max='100' value='50'></figure>")
+    page.add("</div></div>")
