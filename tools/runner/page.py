@@ -14,7 +14,6 @@ import re
 import urllib.parse
 
 from . import differences
-from .value_table import value_text
 
 STYLE = """
 body { font: 14px/1.4 sans-serif; margin: 1em 2em; color: #222; background: #fff; }
@@ -34,8 +33,6 @@ img.shot { max-width: 640px; image-rendering: pixelated; border: 1px solid #ccc;
 .stack { position: relative; display: inline-block; }
 .stack img.over { position: absolute; left: 0; top: 0; opacity: 0.5; }
 .desktop td.changed { background: #fff3c4; }
-td.range { white-space: nowrap; }
-td.constant { color: #11651f; } td.varies { color: #8a4b00; }
 .note { color: #666; font-style: italic; }
 #page-status { font-size: 12px; color: #555; margin-top: 3em; }
 """
@@ -67,17 +64,6 @@ document.addEventListener('input', function (event) {
   if (!slider.classList.contains('onion')) return;
   slider.parentNode.querySelector('img.over').style.opacity = slider.value / 100;
 });
-var filter = document.getElementById('value-filter');
-var onlyVarying = document.getElementById('only-varying');
-function filterValues() {
-  var words = filter.value.toLowerCase();
-  document.querySelectorAll('#values tbody tr').forEach(function (row) {
-    var shown = (!onlyVarying.checked || row.dataset.state === 'varies') &&
-                row.textContent.toLowerCase().indexOf(words) >= 0;
-    row.style.display = shown ? '' : 'none';
-  });
-}
-if (filter) { filter.addEventListener('input', filterValues); onlyVarying.addEventListener('change', filterValues); }
 window.addEventListener('load', function () {
   var images = Array.prototype.slice.call(document.images);
   var broken = images.filter(function (image) { return !(image.complete && image.naturalWidth > 0); });
@@ -93,15 +79,23 @@ window.addEventListener('load', function () {
 """
 
 
+# The style and the scripts of the page's parts (page_values.py adds its own),
+# each an element of its own; LATE_SCRIPT runs last, once the page is built.
+STYLES = [STYLE]
+SCRIPTS = []
+
+
 def _hash(text):
     return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode() + "'"
 
 
-# Nothing from outside, no plug-ins, no forms; pictures from the page's own folders
-# only; the page's own style sheet and scripts, known by their hashes.
-POLICY = ("default-src 'none'; img-src 'self'; "
-          f"style-src {_hash(STYLE)}; script-src {_hash(EARLY_SCRIPT)} {_hash(LATE_SCRIPT)}; "
-          "base-uri 'none'; form-action 'none'")
+def policy():
+    """Nothing from outside, no plug-ins, no forms; pictures from the page's own
+    folders only; the page's own style sheets and scripts, known by their hashes."""
+    styles = " ".join(_hash(style) for style in STYLES)
+    scripts = " ".join(_hash(script) for script in [EARLY_SCRIPT, *SCRIPTS, LATE_SCRIPT])
+    return (f"default-src 'none'; img-src 'self'; style-src {styles}; script-src {scripts}; "
+            "base-uri 'none'; form-action 'none'")
 
 
 def e(text):
@@ -135,13 +129,15 @@ class Page:
 
 def head(page, title):
     page.add("<!DOCTYPE html>\n<html lang='en'><head><meta charset='utf-8'>"
-             f"<meta http-equiv='Content-Security-Policy' content=\"{e(POLICY)}\">"
-             f"<title>{e(title)}</title><style>{STYLE}</style><script>{EARLY_SCRIPT}</script></head><body>")
+             f"<meta http-equiv='Content-Security-Policy' content=\"{e(policy())}\">"
+             f"<title>{e(title)}</title>" + "".join(f"<style>{style}</style>" for style in STYLES)
+             + f"<script>{EARLY_SCRIPT}</script></head><body>")
     page.add(f"<h1>{e(title)}</h1>")
 
 
 def tail(page):
     page.add("<div id='page-status' data-state='pending'>loading&hellip;</div>")
+    page.add("".join(f"<script>{script}</script>" for script in SCRIPTS))
     page.add(f"<script>{LATE_SCRIPT}</script></body></html>\n")
 
 
@@ -206,34 +202,6 @@ def programs_table(page, sides, names, kinds, found_differences):
         if len(sides) > 1:
             page.add(f"<td>{e(differences.summary(sides, found))}</td>")
         page.add("</tr>")
-    page.add("</tbody></table>")
-
-
-def values_section(page, sides, table):
-    constant = sum(1 for row in table if row["state"] == "constant")
-    page.add(f"<h2 id='values-section'>Values across desktops</h2><p>{len(table)} values: {constant} constant on every desktop "
-             f"(a port may hard-code them), {len(table) - constant} varying, each with its range and the "
-             "desktop of each extreme. The same table is in constants.csv at a matrix run's root.</p>"
-             "<p><input id='value-filter' placeholder='filter' size='30'> "
-             "<label><input type='checkbox' id='only-varying'> only varying</label></p>")
-    page.add("<table id='values'><thead><tr><th>program</th><th>line</th><th>name</th><th>label</th>"
-             "<th>field</th><th>state</th><th>range</th>"
-             + "".join(f"<th>{e(side.name)}</th>" for side in sides) + "</tr></thead><tbody>")
-    for row in table:
-        if row["state"] == "constant":
-            state, spread = "constant", ""
-        else:
-            state = "varies"
-            spread = (f"{value_text(row['low'])} ({row['low_desktop']}) .. "
-                      f"{value_text(row['high'])} ({row['high_desktop']})")
-            if row["absent"]:
-                spread += "; absent on " + ", ".join(row["absent"])
-        page.add(f"<tr data-state='{state}' data-program='{e(row['program'])}' data-name='{e(row['name'])}' "
-                 f"data-field='{e(row['field'])}'><td>{e(row['program'])}</td><td class='num'>{e(row['line'])}</td>"
-                 f"<td>{e(row['name'])}</td><td><code>{e(row['label'])}</code></td>"
-                 f"<td class='num'>{e(row['field'])}</td>"
-                 f"<td class='{state}'>{state}</td><td class='range'>{e(spread)}</td>"
-                 + "".join(f"<td class='num'>{e(value_text(value))}</td>" for value in row["values"]) + "</tr>")
     page.add("</tbody></table>")
 
 

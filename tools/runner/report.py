@@ -22,7 +22,7 @@ import shutil
 import sys
 import time
 
-from . import catalog, differences, page as html, pictures, results, value_table, values
+from . import catalog, differences, page as html, page_values, pictures, results, value_table, values
 
 
 class Usage(Exception):
@@ -145,7 +145,7 @@ def build(folders):
         html.program_section(page, sides, name, kinds.get(name), found)
     table = value_table.rows(sides) if len(sides) > 1 else []
     if len(sides) > 1:
-        html.values_section(page, sides, table)
+        page_values.values_section(page, sides, table)
     html.tail(page)
 
     path = os.path.join(out, results.REPORT)
