@@ -27,7 +27,7 @@ import unittest
 
 from probetest import PROBES, main
 
-from runner import pictures, results
+from runner import page, pictures, report, results  # noqa: F401 (report: every part of the page)
 
 # A hidden-window probe whose widths follow the font and whose "16px BITMAP_BUTTON"
 # is 26 x 26 by design; a probe that ends by a hard exit; a probe that shows windows
@@ -281,7 +281,7 @@ class HostileFolders(unittest.TestCase):
         elements = Elements()
         elements.feed(dumped.stdout)
         self.assertNotIn("data-pwned", dumped.stdout)
-        self.assertEqual(elements.scripts, 2)  # the page's own
+        self.assertEqual(elements.scripts, 2 + len(page.SCRIPTS))  # the page's own
         self.assertEqual(elements.injected, [])
         self.assertIn("Content-Security-Policy", dumped.stdout)
         # The hostile text is there, as text.
