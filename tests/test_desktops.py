@@ -60,6 +60,9 @@ class ArgumentErrors(Scratch):
             (["--repeat", "-1"], None, {}, "--repeat takes a count"),
             (["--repeat", "99999999999999999999"], None, {}, "--repeat takes a count from 1 to"),
             (["--timeout", "0"], None, {}, "--timeout takes whole seconds"),
+            (["--timeout", "\u00b3"], None, {}, "--timeout takes whole seconds"),
+            (["--repeat", "\u0663"], None, {}, "--repeat takes a count"),
+            (["--headless", "--screen", "\u0661920x1080"], None, {}, "--screen takes WIDTHxHEIGHT"),
             (["--theme"], None, {}, "--theme needs a value"),
             (["--jobs", "2"], None, {"DISPLAY": "stand-in:0"}, "add --headless"),
             (["--theme", "Adwaita"], None, {"DISPLAY": "stand-in:0"}, "add --headless"),
@@ -80,6 +83,12 @@ class ArgumentErrors(Scratch):
                 self.assertEqual(done.returncode, 2, done.stderr)
                 self.assertIn(message, done.stderr)
                 self.assertFalse(os.path.exists(out))
+        dangling = os.path.join(self.work, "dangling")
+        os.symlink(os.path.join(self.work, "nowhere"), dangling)
+        done = run([PROBES, "run", "--no-build", "toplevel_size_trace", "--out", dangling])
+        self.assertEqual(done.returncode, 2, done.stderr)
+        self.assertIn("symbolic link that leads nowhere", done.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.work, "nowhere")))
 
 
 class PrivateDesktop(unittest.TestCase):
@@ -95,6 +104,19 @@ class PrivateDesktop(unittest.TestCase):
         self.assertEqual(seen["scale"], "2")
         self.assertEqual(seen["screen"], "1280x800")
         self.assertEqual(seen["window manager"], "Openbox")
+
+    def test_the_theme_gtk_loaded_is_recorded(self):
+        cases = [
+            # GTK_THEME, the record's line
+            ("Nope", "gtk theme: Adwaita (GTK_THEME asks for Nope, which GTK does not find)"),
+            ("Nope:dark", "gtk theme: Adwaita:dark (GTK_THEME asks for Nope:dark, which GTK does not find)"),
+            ("HighContrast", "gtk theme: HighContrast (from GTK_THEME)"),
+        ]
+        for theme, line in cases:
+            with self.subTest(theme=theme):
+                done = run([PRIVATE_DISPLAY, "--", "env", f"GTK_THEME={theme}", DESKTOP_INFO])
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertIn(line, done.stdout.splitlines())
 
     def test_settings_file_is_private(self):
         done = run([PRIVATE_DISPLAY, "--theme", "HighContrast", "--", "sh", "-c",

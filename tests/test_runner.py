@@ -39,6 +39,10 @@ desktop  server_always probe   -   server always
 desktop  related       probe   -
 desktop  related_anywhere probe -
 oracles  related_oracle oracle -
+oracles  flood         oracle  -
+oracles  endless       oracle  -
+desktop  stall_once    probe   -   manager once
+desktop  stall_always  probe   -   manager always
 """
 
 TABLE = """\
@@ -65,6 +69,10 @@ ROWS = {
     "related": Row(0, [SHOWN], [NEVER]),
     "related_anywhere": Row(0, [SHOWN], [NOWHERE]),
     "related_oracle": Row(0, ["value 1"], [NEVER], gui=False),
+    "flood": Row(0, [R("a+")], gui=False),
+    "endless": Row(0, [R("y+")], gui=False),
+    "stall_once": Row(0, [SHOWN]),
+    "stall_always": Row(0, [SHOWN]),
 }
 """
 
@@ -81,6 +89,18 @@ if [ "$2" = always ] || [ ! -e "$mark" ]; then
     set -- $PRIVATE_DISPLAY_PIDS
     if [ "$which" = server ]; then kill "$1"; else kill "$2"; fi
     sleep 1
+fi
+echo "shown on $DISPLAY"
+"""
+
+STALLER = PICTURE + """\
+# Stops its display's window manager (SIGSTOP, as a debugger or a frozen desktop
+# would) the first time it runs ($2 once), or every time ($2 always).
+mark="$STANDIN_DIR/$(basename "$0").stalled"
+if [ "$2" = always ] || [ ! -e "$mark" ]; then
+    : >"$mark"
+    set -- $PRIVATE_DISPLAY_PIDS
+    kill -STOP "$2"
 fi
 echo "shown on $DISPLAY"
 """
@@ -104,6 +124,10 @@ PROGRAMS = {
     "desktop/server_once": KILLER,
     "desktop/manager_once": KILLER,
     "desktop/server_always": KILLER,
+    "desktop/stall_once": STALLER,
+    "desktop/stall_always": STALLER,
+    "oracles/flood": "head -c 40000000 /dev/zero | tr '\\0' a; echo",
+    "oracles/endless": "yes | tr -d '\\n'",
 }
 
 
@@ -113,7 +137,8 @@ class FakeTree(unittest.TestCase):
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="runner-test.")
         self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
-        self.tree = os.path.join(self.work, "tree")
+        # A clone where users put clones: blanks and letters beyond ASCII in its path.
+        self.tree = os.path.join(self.work, "d\u00edr with space", "nerix \u00fc")
         os.makedirs(self.tree)
         shutil.copy(PROBES, self.tree)
         shutil.copytree(os.path.join(ROOT, "tools"), os.path.join(self.tree, "tools"),
@@ -162,16 +187,28 @@ class FakeTree(unittest.TestCase):
             env["PATH"] = path + os.pathsep + env["PATH"]
         return env
 
-    def start(self, *arguments, display=None, path=None):
-        return subprocess.Popen([os.path.join(self.tree, "probes"), "run", "--no-build"] + list(arguments),
+    def start(self, *arguments, display=None, path=None, command="run", cwd=None, unset=()):
+        env = self.env(display, path)
+        for name in unset:
+            env.pop(name, None)
+        return subprocess.Popen([os.path.join(self.tree, "probes"), command, "--no-build"] + list(arguments),
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, text=True, env=self.env(display, path),
+                                stderr=subprocess.STDOUT, text=True, env=env, cwd=cwd,
                                 start_new_session=True)
 
-    def probes(self, *arguments, display=None, path=None):
-        process = self.start(*arguments, display=display, path=path)
+    def probes(self, *arguments, **where):
+        process = self.start(*arguments, **where)
         log, _ = process.communicate(timeout=120)
         return process.returncode, log
+
+    def wait_for_hang(self, process):
+        """Waits until the hanging stand-in runs (under `process`)."""
+        started = os.path.join(self.standin, "hang.started")
+        deadline = time.monotonic() + 30
+        while not os.path.exists(started) and time.monotonic() < deadline and process.poll() is None:
+            time.sleep(0.05)
+        self.assertTrue(os.path.exists(started), "the hanging program never started")
+        os.unlink(started)
 
     def leftovers(self):
         """Processes that carry this test's tag."""
@@ -226,6 +263,8 @@ class ProgramFaults(FakeTree):
             ("no_display", [], "could not start: cannot open display: :4711"),
             ("garbage", [], "could not start: Exec format error"),
             ("clock", ["--repeat", "2"], "output changed in run 2"),
+            ("flood", [], "printed more than the runner keeps; stopped"),
+            ("endless", [], "printed more than the runner keeps; stopped"),
         ]
         for program, options, reason in cases:
             with self.subTest(program=program):
@@ -344,6 +383,23 @@ class DisplayFaults(FakeTree):
                 self.assert_clean(out)
 
 
+    def test_a_stalled_window_manager_is_never_ok(self):
+        cases = [
+            # program, exit status, verdict, what the worker says
+            ("stall_once", 0, "ok", "the window manager is stopped while stall_once ran; running it again"),
+            ("stall_always", 1, "desktop did not settle (the window manager is stopped)",
+             "the window manager is stopped while stall_always ran; giving up"),
+        ]
+        for program, expected, verdict, message in cases:
+            with self.subTest(program=program):
+                out = os.path.join(self.work, program)
+                status, log = self.probes(program, "fine", "--out", out)
+                self.assertEqual(status, expected, log)
+                self.assertEqual(self.verdicts(out)[program], verdict)
+                self.assertEqual(self.verdicts(out)["fine"], "ok")
+                self.assertIn(message, log)
+                self.assert_clean(out)
+
     def test_a_display_that_does_not_start(self):
         broken = os.path.join(self.work, "broken")
         self.write(os.path.join(broken, "Xvfb"), "#!/bin/sh\necho 'no screens found' >&2\nexit 1\n")
@@ -387,6 +443,33 @@ class Interruptions(FakeTree):
                 self.assertIn("hang", self.read(os.path.join(out, "summary.txt")))
                 self.assertIn(f"partial results in {out}", log.splitlines()[-1])
                 self.assert_clean(out)
+
+
+    def test_sigkill_leaves_nothing_running_and_the_next_run_sweeps(self):
+        out = os.path.join(self.work, "killed")
+        process = self.start("hang", "--out", out)
+        self.wait_for_hang(process)
+        process.kill()  # the runner alone, as the kernel or a user would
+        process.communicate(timeout=30)
+        deadline = time.monotonic() + 5
+        while self.leftovers() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(self.leftovers(), [])  # X server, window manager, the program
+        self.assertTrue(os.listdir(self.temporary))  # its display's folder, for now
+        status, log = self.probes("fine", "--out", os.path.join(self.work, "after"))
+        self.assertEqual(status, 0, log)
+        self.assert_clean(out)
+
+    def test_approve_interrupted_ends_without_a_trace(self):
+        process = self.start("hang", command="approve")
+        self.wait_for_hang(process)
+        process.send_signal(signal.SIGINT)
+        log, _ = process.communicate(timeout=30)
+        self.assertEqual(process.returncode, 130, log)
+        self.assertIn("interrupted by SIGINT", log)
+        self.assertNotIn("Traceback", log)
+        self.assertFalse(os.path.exists(os.path.join(self.tree, "tests", "approved")))
+        self.assert_clean(self.work)
 
 
 class ResultsFolders(FakeTree):
@@ -437,6 +520,43 @@ class ResultsFolders(FakeTree):
         self.assertEqual(os.listdir(other), ["notes"])
         self.assert_clean(out)
 
+    def test_overwrite_replaces_only_what_a_run_wrote(self):
+        out = os.path.join(self.work, "mine")
+        self.assertEqual(self.probes("fine", "--out", out)[0], 0)
+        self.write(os.path.join(out, "notes.txt"), "mine\n")
+        self.write(os.path.join(out, "mydata", "keep.txt"), "mine\n")
+        home = os.path.join(self.work, "home")
+        self.write(os.path.join(home, "desktop.txt"), "stray\n")
+        self.write(os.path.join(home, ".bashrc"), "mine\n")
+        for folder, named in ((out, "mydata"), (home, ".bashrc")):
+            with self.subTest(folder=folder):
+                before = sorted(os.listdir(folder))
+                status, log = self.probes("fine", "--out", folder, "--overwrite")
+                self.assertEqual(status, 2, log)
+                self.assertIn(named, log)
+                self.assertEqual(sorted(os.listdir(folder)), before)
+        self.assertEqual(self.read(os.path.join(out, "mydata", "keep.txt")), "mine\n")
+
+    def test_a_folder_in_use_is_refused_at_once(self):
+        out = os.path.join(self.work, "busy")
+        self.assertEqual(self.probes("fine", "--out", out)[0], 0)
+        first = self.start("hang", "--out", out, "--overwrite")
+        self.wait_for_hang(first)
+        status, log = self.probes("fine", "--out", out, "--overwrite")
+        self.assertEqual(status, 2, log)
+        self.assertIn("in use by another run", log)
+        first.send_signal(signal.SIGINT)
+        first.communicate(timeout=30)
+        self.assertEqual(self.verdicts(out), {"hang": "interrupted"})
+        self.assert_clean(out)
+
+    def test_a_run_from_the_root_folder_without_home(self):
+        out = os.path.join(self.work, "rootless")
+        status, log = self.probes("fine", "shown", "--out", out, cwd="/", unset=("HOME",))
+        self.assertEqual(status, 0, log)
+        self.assertEqual(self.verdicts(out), {"fine": "ok", "shown": "ok"})
+        self.assert_clean(out)
+
     def test_runs_started_together_get_folders_of_their_own(self):
         runs = [self.start("fine", "clock") for _ in range(3)]
         for process in runs:
@@ -464,6 +584,8 @@ class MatrixFiles(FakeTree):
             ("e --theme '$(touch x)'", "unknown GTK 3 theme '$(touch x)'"),
             ("c --no-wm", "'--no-wm' is not a desktop option"),
             ("d --scale", "--scale needs a value"),
+            (".. --scale 2", "'..' is no desktop name"),
+            (". --scale 2", "'.' is no desktop name"),
         ]
         for line, message in cases:
             with self.subTest(line=line):
@@ -476,6 +598,17 @@ class MatrixFiles(FakeTree):
                 self.assertFalse(os.path.exists(pwned))
                 self.assertFalse(os.path.exists(out))
                 self.assert_clean(out)
+
+    def test_matrix_files_that_are_no_text_files_are_refused(self):
+        huge = os.path.join(self.work, "huge")
+        self.write(huge, "plain\n" + "# padding\n" * 10000)
+        for path, message in (("/dev/zero", "is not a file"), (huge, "larger than 64 KiB"),
+                              (self.work, "is not a file")):
+            with self.subTest(path=path):
+                status, log = self.probes("fine", "--matrix", path)
+                self.assertEqual(status, 2, log)
+                self.assertIn(message, log)
+                self.assertEqual(len(log.strip().splitlines()), 1, log)
 
     def test_every_bad_line_is_named(self):
         matrix = os.path.join(self.work, "matrix")

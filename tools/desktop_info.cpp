@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 static void printSetting(GtkSettings* settings, const char* label, const char* property)
 {
@@ -17,6 +18,30 @@ static void printSetting(GtkSettings* settings, const char* label, const char* p
     g_object_get(settings, property, &value, nullptr);
     printf("%s: %s\n", label, value ? value : "(none)");
     g_free(value);
+}
+
+// Whether GTK finds theme `name` (with its dark variant when `dark`): built in, or
+// a gtk.css in one of the folders GTK looks in, for this GTK minor version or an
+// earlier one. GTK falls back to Adwaita, without a word, on a theme it does not find.
+static bool themeFound(const std::string& name, bool dark)
+{
+    const std::string css = dark ? "gtk-dark.css" : "gtk.css";
+    const std::string resource = "/org/gtk/libgtk/theme/" + name + "/" + css;
+    if (g_resources_get_info(resource.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr, nullptr, nullptr))
+        return true;
+    std::vector<std::string> folders = {std::string(g_get_user_data_dir()) + "/themes",
+                                        std::string(g_get_home_dir()) + "/.themes"};
+    for (const gchar* const* data = g_get_system_data_dirs(); *data; ++data)
+        folders.push_back(std::string(*data) + "/themes");
+    const char* prefix = g_getenv("GTK_DATA_PREFIX");
+    folders.push_back(std::string(prefix && *prefix ? prefix : "/usr") + "/share/themes");
+    for (const std::string& folder : folders)
+        for (int minor = static_cast<int>(gtk_get_minor_version()); minor >= 0; minor -= 2) {
+            const std::string path = folder + "/" + name + "/gtk-3." + std::to_string(minor) + "/" + css;
+            if (g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR))
+                return true;
+        }
+    return false;
 }
 
 // Which fonts the programs see (the private display's "suite" or "system" fonts, or
@@ -82,16 +107,27 @@ int main(int argc, char** argv)
                                                    : "unknown";
     printf("window manager: %s\n", manager);
 
+    // The theme asked for (GTK_THEME wins over the settings), and the one GTK loaded.
     gchar* theme = nullptr;
     gboolean dark = FALSE;
     g_object_get(settings, "gtk-theme-name", &theme, "gtk-application-prefer-dark-theme", &dark,
                  nullptr);
     const char* forced = g_getenv("GTK_THEME");
-    if (forced && *forced)
-        printf("gtk theme: %s (from GTK_THEME)\n", forced);
-    else
-        printf("gtk theme: %s%s\n", theme ? theme : "(none)", dark ? ":dark" : "");
+    std::string asked = theme ? theme : "Adwaita";
+    bool askedDark = dark;
+    if (forced && *forced) {
+        const std::string value = forced;
+        const size_t colon = value.find(':');
+        asked = value.substr(0, colon);
+        askedDark = colon != std::string::npos && value.substr(colon + 1) == "dark";
+    }
     g_free(theme);
+    const std::string shown = asked + (askedDark ? ":dark" : "");
+    if (themeFound(asked, askedDark))
+        printf("gtk theme: %s%s\n", shown.c_str(), forced && *forced ? " (from GTK_THEME)" : "");
+    else
+        printf("gtk theme: Adwaita%s (%s asks for %s, which GTK does not find)\n", askedDark ? ":dark" : "",
+               forced && *forced ? "GTK_THEME" : "the settings", shown.c_str());
     printSetting(settings, "font", "gtk-font-name");
     printSetting(settings, "icon theme", "gtk-icon-theme-name");
     printf("scale: %d\n", scale);

@@ -13,7 +13,7 @@ from dataclasses import dataclass, field
 from typing import List, Optional, Tuple
 
 from . import catalog, leftovers
-from .execute import DisplayDied, execute
+from .execute import DisplayDied, Unsettled, execute
 from .verdicts import ROWS, escaped, judge
 
 FOLDER_MARK = b"<folder>"
@@ -84,8 +84,8 @@ class Result:
 def run(case, where, runs, timeout, stop, pictures=None):
     """Runs the case `runs` times (the first with the kit's pictures at the prefix
     `pictures`) and judges it. A run that failed is not repeated. Raises DisplayDied
-    when the display died or stopped answering meanwhile (its output then measures
-    nothing), Stopped when `stop` was set."""
+    when the display died meanwhile, Unsettled when it stopped answering (the output
+    then measures nothing), Stopped when `stop` was set."""
     argv = [case.program.executable(catalog.build_folder())] + list(case.arguments)
     env = where.environment()
     env.update(case.env)
@@ -94,12 +94,14 @@ def run(case, where, runs, timeout, stop, pictures=None):
     # A command-line program's output does not depend on the desktop.
     reason = judge(case.program.name, first, timeout, where.window_manager,
                    where.default_desktop or not case.program.gui, case.status, case.checked)
-    # A failure may be the display's: a client that lost its server ends at once,
-    # sometimes before the server's own end shows.
-    if reason and where.display is not None and case.program.gui:
-        gone = where.display.answers()
+    # Between programs the display must still serve: a server or a manager that
+    # died or stopped measured nothing. A failure may be the display's too (a client
+    # that lost its server ends at once, sometimes before the server's end shows):
+    # then both are asked for a round trip.
+    if where.display is not None and case.program.gui:
+        gone = where.display.answers(round_trips=bool(reason))
         if gone:
-            raise DisplayDied(gone)
+            raise DisplayDied(gone) if where.display.died() else Unsettled(gone)
     result = Result(case, first, reason, runs=[first])
     for index in range(2, 1 + (1 if reason else runs)):
         again = _once(case, argv, env, timeout, stop, where)

@@ -28,7 +28,7 @@ class Usage(Exception):
 
 
 def read_lines(path):
-    return results.read_text(path).split("\n")
+    return results.read_output(path).split("\n")
 
 
 def format_number(value):

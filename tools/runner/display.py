@@ -121,15 +121,19 @@ class PrivateDisplay:
                 return "the window manager exited"
         return None
 
-    def answers(self):
-        """"" when the server answers a client and the window manager (if any) a
-        round trip through it; else what does not answer."""
+    def answers(self, round_trips=True):
+        """"" when the server and the window manager (if any) answer, else what does
+        not: one that died or is stopped, or, with `round_trips`, one that does not
+        answer a client's round trip (the server) or a request it must carry out (the
+        manager) within a few seconds. died() says which of these ended."""
         died = self.died()
         if died:
             return died
         for process, what in ((self.server, "the X server"), (self.window_manager, "the window manager")):
             if process is not None and stopped(process):
                 return f"{what} is stopped"
+        if not round_trips:
+            return ""
         try:
             served = subprocess.run(["xprop", "-root", "-display", self.name, "_NET_SUPPORTED"],
                                     env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,

@@ -7,10 +7,11 @@ import subprocess
 import time
 
 from .leftovers import die_with_us
+from .results import MAX_OUTPUT_BYTES
 from .verdicts import Run
 
 # Output kept of one program, per stream: far above what any program prints.
-OUTPUT_CAP = 16 * 1024 * 1024
+OUTPUT_CAP = MAX_OUTPUT_BYTES
 POLL_SECONDS = 0.05
 # How long pipes are drained after the program ended, should something it
 # started hold them open.
@@ -19,6 +20,12 @@ DRAIN_SECONDS = 1.0
 
 class DisplayDied(RuntimeError):
     """The display a program ran on died while it ran: its output measures nothing."""
+
+
+class Unsettled(DisplayDied):
+    """The display lives but did not do what the program asked of it (its window
+    manager or server stopped answering, or a wait of the program could not end on
+    proof): the program's numbers are unproven."""
 
 
 class Stopped(RuntimeError):

@@ -71,9 +71,12 @@ def sweep(folder=None):
 
 def _parent_death_signal():
     try:
-        prctl = ctypes.CDLL(ctypes.util.find_library("c") or "libc.so.6", use_errno=True).prctl
+        prctl = ctypes.CDLL("libc.so.6", use_errno=True).prctl
     except (OSError, AttributeError):
-        return None
+        try:
+            prctl = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True).prctl
+        except (OSError, AttributeError, TypeError):
+            return None
     prctl.restype = ctypes.c_int
     prctl.argtypes = [ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
     set_pdeathsig, kill = 1, int(signal.SIGKILL)  # PR_SET_PDEATHSIG

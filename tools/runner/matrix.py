@@ -26,10 +26,10 @@ class MatrixError(ValueError):
 def read(path, pairs=()):
     """The desktops of a matrix file as [(name, DesktopOptions)], each checked;
     `pairs` are desktop options given for all of them, before each line's own."""
+    if os.path.exists(path) and not os.path.isfile(path):
+        raise MatrixError(f"the matrix file '{path}' is not a file")
     try:
         with open(path, "rb") as file:
-            if not os.path.isfile(path):
-                raise MatrixError(f"the matrix file '{path}' is not a file")
             data = file.read(MAX_BYTES + 1)
     except FileNotFoundError:
         raise MatrixError(f"no matrix file '{path}'") from None

@@ -40,7 +40,7 @@ class Side:
         self.record = results.read_run(folder)
         self.programs = self.record.by_name()
         self.started = self.record.started
-        self.outputs = {name: results.read_text(path)
+        self.outputs = {name: results.read_output(path)
                         for name, path in results.outputs(folder, self.record).items()}
         self.pictures = _pictures_of(folder, self.programs)
         self.values, self.values_error = _values_of(folder)
@@ -50,7 +50,7 @@ class Side:
 
     def stderr(self, name):
         path = results.inside(self.folder, name + ".stderr")
-        return results.read_text(path) if os.path.isfile(path) else ""
+        return results.read_output(path) if os.path.isfile(path) else ""
 
 
 def _pictures_of(folder, programs):

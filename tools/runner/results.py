@@ -42,6 +42,8 @@ _PROGRAM_FILE = re.compile(r"(?P<program>[a-z][a-z0-9_]*(?:\.[A-Za-z0-9_-]+)?)"
 _PLAIN_NAME = re.compile(r"[A-Za-z0-9_][A-Za-z0-9._-]{0,99}")
 # Far above anything a run writes; a larger file is no results file.
 MAX_RECORD_BYTES = 4 * 1024 * 1024
+# What a run keeps of a program's output, per stream.
+MAX_OUTPUT_BYTES = 16 * 1024 * 1024
 MAX_DESKTOPS = 100
 
 
@@ -167,25 +169,30 @@ def write_matrix(folder, names):
 # ---------------------------------------------------------------------------
 # Reading.
 
-def read_bounded(path, what=None):
+def read_bounded(path, what=None, limit=MAX_RECORD_BYTES):
     """A results file's bytes; FolderError naming it when it is missing, no regular
-    file, or far larger than any the runner writes."""
+    file, or larger than `limit` (far beyond any such file the runner writes)."""
+    if os.path.exists(path) and not os.path.isfile(path):
+        raise FolderError(f"{path} is not a file")
     try:
         with open(path, "rb") as file:
-            if not os.path.isfile(path):
-                raise FolderError(f"{path} is not a file")
-            data = file.read(MAX_RECORD_BYTES + 1)
+            data = file.read(limit + 1)
     except FileNotFoundError:
         raise FolderError(f"{path} is missing" + (f" ({what})" if what else "")) from None
     except OSError as error:
         raise FolderError(f"cannot read {path}: {error.strerror or error}") from None
-    if len(data) > MAX_RECORD_BYTES:
-        raise FolderError(f"{path} is larger than any results file ({MAX_RECORD_BYTES} bytes)")
+    if len(data) > limit:
+        raise FolderError(f"{path} is larger than any results file ({limit} bytes)")
     return data
 
 
 def read_text(path):
     return read_bounded(path).decode("utf-8", "replace")
+
+
+def read_output(path):
+    """A program's output, as much as a run keeps of one."""
+    return read_bounded(path, limit=MAX_OUTPUT_BYTES).decode("utf-8", "replace")
 
 
 def _number(value, path, key, kinds=(int,)):
@@ -223,6 +230,12 @@ def read_run(folder):
 
 def is_run(folder):
     return os.path.isfile(os.path.join(folder, RUN)) or os.path.isfile(os.path.join(folder, SUMMARY))
+
+
+def holds_results(folder):
+    """Whether a run of ours wrote here (whole, or until it was stopped)."""
+    return is_matrix(folder) or any(os.path.isfile(os.path.join(folder, name))
+                                    for name in (DESKTOP, SUMMARY, RUN))
 
 
 def is_matrix(folder):
@@ -367,7 +380,7 @@ def refusal(folder, overwrite, programs):
         return f"--out {folder} is a folder we may not write"
     if not os.listdir(folder):
         return None
-    if not (is_run(folder) or is_matrix(folder)):
+    if not holds_results(folder):
         return f"--out {folder} holds files that are not results of probes run; name another folder"
     if not overwrite:
         return f"--out {folder} already holds results; add --overwrite to replace them"

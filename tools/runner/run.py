@@ -17,9 +17,9 @@ import time
 from dataclasses import dataclass, field
 from typing import Optional
 
-from . import cases, catalog, matrix, results, values
+from . import cases, catalog, leftovers, matrix, results, values
 from .display import DisplayFailed, Interrupted, PrivateDisplay
-from .execute import DisplayDied, Stopped, execute, kill_group
+from .execute import DisplayDied, Stopped, Unsettled, execute, kill_group
 from .options import DesktopOptions, OptionError
 from .results import Entry, ResultsError, RunRecord
 from .verdicts import escaped, first_line
@@ -173,7 +173,7 @@ class Desktop:
                     program = work.get_nowait()
                 except queue.Empty:
                     return
-                outcome = None
+                outcome, trouble = None, None
                 for attempt in (1, 2):
                     if program.gui and self.private and display is None:
                         display = PrivateDisplay(self.options, self.runner.stop)
@@ -191,13 +191,15 @@ class Desktop:
                         outcome = self.attempt(program, display if program.gui else None)
                         break
                     except DisplayDied as died:
+                        trouble = died
                         display.close()
                         display = None
                         again = "running it again on a fresh display" if attempt == 1 else "giving up"
                         self.runner.say(f"probes: worker {number}: {died} while {program.name} ran; {again}")
                 if outcome is None:
-                    outcome = Outcome(program.name, program.subsystem,
-                                      reason="display lost (it died twice while the program ran)")
+                    reason = (f"desktop did not settle ({trouble})" if isinstance(trouble, Unsettled)
+                              else "display lost (it died twice while the program ran)")
+                    outcome = Outcome(program.name, program.subsystem, reason=reason)
                 self.finish(outcome)
         except (Stopped, Interrupted):
             pass
@@ -342,19 +344,21 @@ class Runner:
         settings = self.settings
         programs = self.programs()
         desktops = self.desktops()
+        leftovers.sweep()  # what a run killed before it could clean up left behind
         names = [program.name for program in catalog.load()]
-        if settings.out is not None:
-            refused = results.refusal(settings.out, settings.overwrite, names)
-            if refused:
-                raise Usage(refused)
-        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-            signal.signal(number, self.on_signal)
-        try:
-            with contextlib.ExitStack() as held:
-                # A folder another run is writing is refused at once, before the build.
-                locked = settings.out is not None and os.path.isdir(settings.out)
-                if locked:
-                    held.enter_context(results.Lock(settings.out))
+        with contextlib.ExitStack() as held:
+            # A folder another run is writing is refused at once, before anything else.
+            locked = settings.out is not None and os.path.isdir(settings.out) \
+                and not os.path.islink(settings.out)
+            if locked:
+                held.enter_context(results.Lock(settings.out))
+            if settings.out is not None:
+                refused = results.refusal(settings.out, settings.overwrite, names)
+                if refused:
+                    raise Usage(refused)
+            for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+                signal.signal(number, self.on_signal)
+            try:
                 if not settings.no_build:
                     self.build_suite()
                 # Only the command-line programs can run without the display.
@@ -368,19 +372,17 @@ class Runner:
                     if not locked:
                         results.prepare(out, False)
                         held.enter_context(results.Lock(out))
-                    # Checked again now that it is ours: another run may have written meanwhile.
-                    refused = results.refusal(out, settings.overwrite, names)
-                    if refused:
-                        raise Usage(refused)
+                        # Checked again now that it is ours: another run may have written meanwhile.
+                        refused = results.refusal(out, settings.overwrite, names)
+                        if refused:
+                            raise Usage(refused)
                     results.prepare(out, settings.overwrite, names)
                 return self.run_desktops(out, desktops, programs)
-        except Interrupted:
-            self.say(f"probes: interrupted by {signal.Signals(self.received or 2).name}")
-            return 128 + (self.received or signal.SIGINT)
-        except results.FolderError as error:
-            raise Usage(str(error))
-        except ResultsError as error:
-            raise Fatal(f"{error}; the run ends")
+            except Interrupted:
+                self.say(f"probes: interrupted by {signal.Signals(self.received or 2).name}")
+                return 128 + (self.received or signal.SIGINT)
+            except ResultsError as error:
+                raise Fatal(f"{error}; the run ends")
 
     def run_desktops(self, out, desktops, programs):
         failed = False
@@ -447,6 +449,9 @@ class Runner:
 def main(settings):
     try:
         return Runner(settings).main()
+    except results.FolderError as error:
+        print(f"probes: {error}", file=sys.stderr)
+        return 2
     except Usage as error:
         print("".join(f"probes: {line}\n" for line in str(error).splitlines()), end="",
               file=sys.stderr)

@@ -59,7 +59,7 @@ def read_folder(folder):
     """Records of every program in a results folder, in catalogue order."""
     records = []
     for name in program_names(folder):
-        records.append(read_program(name, results.read_text(results.inside(folder, name + ".txt"))))
+        records.append(read_program(name, results.read_output(results.inside(folder, name + ".txt"))))
     return records
 
 

@@ -24,7 +24,10 @@ WIDTH = 7
 
 
 def _library():
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    try:
+        x11 = ctypes.CDLL("libX11.so.6")
+    except OSError:  # find_library asks ldconfig: slow, so only where the usual name fails
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
     for name, result, arguments in (
             ("XOpenDisplay", ctypes.c_void_p, [ctypes.c_char_p]),
             ("XDefaultRootWindow", ctypes.c_ulong, [ctypes.c_void_p]),
