@@ -13,6 +13,8 @@ check() {  # check DESCRIPTION COMMAND...
     if "$@"; then echo "ok   $description"; else echo "FAIL $description"; failures=$((failures + 1)); fi
 }
 alive() { local pid; for pid in "$@"; do kill -0 "$pid" 2>/dev/null && return 0; done; return 1; }
+# Gone: two process ids given (the X server's and the window manager's), neither alive.
+gone() { [ $# = 2 ] && ! alive "$@"; }
 
 # An unknown name is refused before anything runs.
 "$root/probes" run --no-build toplevel_size_trace no_such_probe --out "$work/unknown" >"$work/unknown.log" 2>&1
@@ -64,13 +66,13 @@ check "a changing output is listed" grep -q "clock changed in run 2" "$work/cloc
 inside=$(DISPLAY=outer:7 "$root/tools/private-display" -- sh -c 'echo "$DISPLAY $PRIVATE_DISPLAY_PIDS"')
 read -r display pids <<<"$inside"
 check "private display is not the caller's" test -n "$display" -a "$display" != outer:7
-check "private display leaves nothing running" eval '! alive $pids'
+check "private display leaves nothing running" eval 'gone $pids'
 "$root/tools/private-display" -- sh -c 'echo "$PRIVATE_DISPLAY_PIDS" >"$0"; exec sleep 60' "$work/pids" &
 wrapper=$!
 for _ in $(seq 1 500); do [ -s "$work/pids" ] && break; sleep 0.02; done
 kill -TERM "$wrapper"
 wait "$wrapper"
-check "a stopped private display leaves nothing running" eval '! alive $(cat "$work/pids")'
+check "a stopped private display leaves nothing running" eval 'gone $(cat "$work/pids")'
 "$root/tools/private-display" --no-wm -- sh -c 'echo "$PRIVATE_DISPLAY_PIDS"' >"$work/nowm"
 check "--no-wm starts the server alone" test "$(wc -w <"$work/nowm")" = 1
 

@@ -131,6 +131,49 @@ class PrivateDesktop(unittest.TestCase):
         self.assertFalse(os.path.exists(home))  # gone with the display
 
 
+# A window manager that announces itself, then outlives its X server: only the
+# display's own teardown ends it.
+STUBBORN_MANAGER = """#!/usr/bin/env python3
+import ctypes, signal, time
+x11 = ctypes.CDLL("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+for name in ("XDefaultRootWindow", "XCreateSimpleWindow", "XInternAtom"):
+    getattr(x11, name).restype = ctypes.c_ulong
+display = ctypes.c_void_p(x11.XOpenDisplay(None))
+root = ctypes.c_ulong(x11.XDefaultRootWindow(display))
+window = ctypes.c_ulong(x11.XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, ctypes.c_ulong(0),
+                                                ctypes.c_ulong(0)))
+atom = ctypes.c_ulong(x11.XInternAtom(display, b"_NET_SUPPORTING_WM_CHECK", 0))
+x11.XChangeProperty(display, root, atom, ctypes.c_ulong(33), 32, 0, ctypes.byref(window), 1)
+x11.XCloseDisplay(display)
+signal.signal(signal.SIGHUP, signal.SIG_IGN)
+time.sleep(600)
+"""
+
+
+class Teardown(Scratch):
+    def test_the_display_ends_its_server_and_its_window_manager(self):
+        from runner.display import PrivateDisplay
+        stand_ins = os.path.join(self.work, "bin")
+        write(os.path.join(stand_ins, "openbox"), STUBBORN_MANAGER)
+        os.chmod(os.path.join(stand_ins, "openbox"), 0o755)
+        path = os.environ["PATH"]
+        os.environ["PATH"] = stand_ins + os.pathsep + path
+        self.addCleanup(os.environ.__setitem__, "PATH", path)
+        with PrivateDisplay() as display:
+            pids = display.pids
+            self.assertEqual(len(pids), 2)
+        # In this very thread: nothing but the teardown can have ended them.
+        for pid in pids:
+            with self.subTest(pid=pid):
+                try:
+                    with open(f"/proc/{pid}/stat") as stat:
+                        state = stat.read().rpartition(")")[2].split()[0]
+                except FileNotFoundError:
+                    state = "gone"
+                self.assertIn(state, ("gone", "Z"))
+
+
 class Runs(Scratch):
     # In catalogue order, which the summary keeps whatever order they are named in.
     PROGRAMS = ["save_dialog_defaults", "toplevel_size_trace", "plot_file_sort_check",
@@ -247,6 +290,19 @@ class Compare(Scratch):
         done = run([PROBES, "compare", a, a])
         self.assertEqual(done.returncode, 0)
         self.assertIn("all 1 identical", done.stdout)
+
+    def test_matrix_runs_differing_on_an_earlier_desktop_differ(self):
+        roots = {}
+        for side, first in (("a", "1\n"), ("b", "2\n")):
+            root = os.path.join(self.work, "matrix-" + side)
+            self.make(os.path.join("matrix-" + side, "first"), {"one.txt": first})
+            self.make(os.path.join("matrix-" + side, "last"), {"one.txt": "same\n"})
+            results.write_matrix(root, ["first", "last"])
+            roots[side] = root
+        done = run([PROBES, "compare", roots["a"], roots["b"]])
+        self.assertEqual(done.returncode, 1, done.stdout)
+        self.assertIn("first: 0 identical, 1 differ, 0 missing", done.stdout)
+        self.assertIn("last: all 1 identical", done.stdout)
 
     def test_bad_arguments_and_folders_that_are_not_whole(self):
         a = self.make("a", {"one.txt": "1\n"})

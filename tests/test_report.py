@@ -18,7 +18,6 @@ import os
 import re
 import shlex
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -54,6 +53,8 @@ class Dom(html.parser.HTMLParser):
         super().__init__()
         self.status = None
         self.program_rows = []  # (data-program, [cell texts])
+        self.comparisons = {}  # data-program of a section -> its pictures set side by side
+        self._section = None
         self.value_rows = []  # (attributes, [cell texts])
         self._table = None
         self._row = None
@@ -63,6 +64,10 @@ class Dom(html.parser.HTMLParser):
         attrs = dict(attrs)
         if attrs.get("id") == "page-status":
             self.status = attrs
+        if tag == "section" and "data-program" in attrs:
+            self._section = attrs["data-program"]
+        if tag == "div" and "shots" in (attrs.get("class") or "").split() and self._section:
+            self.comparisons[self._section] = self.comparisons.get(self._section, 0) + 1
         if tag == "table":
             self._table = attrs.get("id")
         elif tag == "tr" and self._table in ("programs", "values") and "data-program" in attrs:
@@ -186,10 +191,15 @@ class ReportPageTest(unittest.TestCase):
         status = self.dom.status
         self.assertIsNotNone(status, self.dumped.stdout[-2000:])
         self.assertEqual(status.get("data-state"), "loaded", status)
-        # Both desktops' pictures of toplevel_size_trace, and their difference or overlay.
-        self.assertGreaterEqual(int(status["data-images"]), 2, status)
+        self.assertGreater(int(status["data-images"]), 0, status)
         self.assertEqual(status["data-broken"], "0", status)
         self.assertEqual(status["data-errors"], "0", status)
+
+    def test_every_window_is_compared(self):
+        found = pictures.picture_files(os.path.join(self.run_root, "default"))
+        for name in ("toplevel_size_trace", "message_dialog_layout"):
+            with self.subTest(name):
+                self.assertEqual(self.dom.comparisons.get(name, 0), len(found[name]))
 
     def test_programs_that_differ_come_first(self):
         order = [name for name, _ in self.dom.program_rows]
@@ -230,10 +240,12 @@ class ReportPageTest(unittest.TestCase):
 
     def test_screenshot_shows_the_page(self):
         self.assertEqual(self.shot.returncode, 0, self.shot.stderr[-2000:])
-        with open(self.screenshot, "rb") as file:
-            head = file.read(24)
-        self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n")
-        self.assertEqual(struct.unpack(">II", head[16:24]), (1400, 2400))
+        width, height, rows = pictures.read_png(self.screenshot, top=1200)
+        self.assertEqual((width, height), (1400, 2400))
+        # The mark of a program that differs (the summary's first row), which no
+        # error page or blank page has.
+        mark = bytes.fromhex("d0008f")
+        self.assertTrue(any(mark in row for row in rows), "the page is not on the screenshot")
 
 
 # Text a hostile results folder holds wherever text can go: each would run script,

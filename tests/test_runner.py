@@ -273,7 +273,7 @@ class ProgramFaults(FakeTree):
                 self.assertEqual(status, 1, log)
                 self.assertTrue(self.verdicts(out)[program].startswith(reason), self.verdicts(out))
                 self.assertIn(f"  {program}: {reason}", log)  # repeated under the summary
-                self.assertRegex(log, rf"(?m)^{program} .* failed: ")
+                self.assertRegex(log, rf"(?m)^probes: \[1/1\] {program} .* failed: ")
                 self.assert_clean(out)
 
     def test_all_ok_exits_0_and_results_are_whole(self):
@@ -472,6 +472,18 @@ class Interruptions(FakeTree):
         self.assert_clean(self.work)
 
 
+class Approving(FakeTree):
+    def test_an_output_that_changes_between_runs_is_not_approved(self):
+        status, log = self.probes("clock", "fine", command="approve")
+        self.assertEqual(status, 1, log)
+        self.assertIn("NOT OK    clock: output changed in run 2", log)
+        self.assertIn("new       fine", log)
+        approved = os.path.join(self.tree, "tests", "approved", "default")
+        self.assertFalse(os.path.exists(os.path.join(approved, "clock.txt")))
+        self.assertTrue(os.path.exists(os.path.join(approved, "fine.txt")))
+        self.assert_clean(self.work)
+
+
 class ResultsFolders(FakeTree):
     def mount(self, *options):
         """A tmpfs of its own (root only), unmounted at the end."""
@@ -598,6 +610,19 @@ class MatrixFiles(FakeTree):
                 self.assertFalse(os.path.exists(pwned))
                 self.assertFalse(os.path.exists(out))
                 self.assert_clean(out)
+
+    def test_a_failure_on_any_desktop_fails_the_run(self):
+        # `related` holds on --scale 2 only: the first desktop fails, the last passes.
+        matrix = os.path.join(self.work, "matrix")
+        self.write(matrix, "plain\nlarge --scale 2\n")
+        out = os.path.join(self.work, "matrix-out")
+        status, log = self.probes("related", "--matrix", matrix, "--out", out)
+        self.assertEqual(status, 1, log)
+        self.assertIn("probes: desktop 1 of 2: plain", log)
+        self.assertIn("probes: desktop 2 of 2: large (--scale 2)", log)
+        self.assertIn("matrix: 2 desktops, 1 all ok, failures on plain (1 failed)", log)
+        self.assertEqual(self.verdicts(os.path.join(out, "large")), {"related": "ok"})
+        self.assert_clean(out)
 
     def test_matrix_files_that_are_no_text_files_are_refused(self):
         huge = os.path.join(self.work, "huge")

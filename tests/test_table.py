@@ -172,6 +172,14 @@ class UnknownNames(unittest.TestCase):
                 self.assertIn("output-check table is at fault", failures[0])
                 self.assertIn(word, failures[0])
 
+    def test_without_a_window_manager_every_relation_stays_or_is_replaced(self):
+        framed = Rel("framed", lambda report: report.chars > 1)
+        bare = Rel("bare", lambda report: report.chars > 0)
+        kept = Rel("kept", lambda report: report.chars > 2)
+        row = Row(status=0, lines=self.LINES, relations=[framed, kept], framed={framed: bare})
+        self.assertEqual(row.without_window_manager().relations, [bare, kept])
+        self.assertEqual(row.on_any_desktop().relations, [framed, kept])
+
     def test_a_relation_takes_the_report_alone(self):
         for function in (lambda lines: lines.chars > 0, lambda report, extra: True):
             with self.assertRaises(ValueError):
@@ -248,19 +256,24 @@ class Values(unittest.TestCase):
 
     def test_errors_name_the_line_and_keep_what_was_read(self):
         cases = [
-            # output, lines read before the fault, a word the error must hold
+            # output, lines read before the fault, a word the (last) error must hold
             ("== head\nclient   3 x\n", 1, "line 2"),
             ("== head\nclient   3 x -4\n  run 2 of ab\n", 3, "missing"),
             (self.GOOD + "more\n", 6, "line 7"),
-            (self.GOOD[:-1], 0, "newline"),
+            # Cut off in its last line: the lines before it are read all the same.
+            (self.GOOD[:-1], 5, "line 6 'ok    |end': cut off"),
         ]
         for text, read, word in cases:
             with self.subTest(text=text):
                 entries, errors = read_values(self.ROW, text)
                 self.assertEqual(len(entries), read)
-                self.assertEqual(len(errors), 1)
-                self.assertIn(word, errors[0])
-                self.assertEqual(match_lines(self.ROW, text), errors)
+                self.assertIn(word, errors[-1])
+                failures = match_lines(self.ROW, text)
+                self.assertEqual(len(failures), 1)
+                if text.endswith("\n"):
+                    self.assertEqual(failures, errors)
+                else:
+                    self.assertIn("newline", failures[0])
 
 
 class RowsAgainstApprovedOutputs(unittest.TestCase):

@@ -81,6 +81,16 @@ class ValuesTest(unittest.TestCase):
         self.assertEqual(failed[0]["line"], "3")
         self.assertIn("line 3", failed[0]["error"])
 
+    def test_an_output_cut_off_mid_line_keeps_that_line(self):
+        self.write_output("toplevel_size_trace", size_trace()[:-20])
+        errors, _, document, rows = self.written()
+        entries = document["programs"][0]["entries"]
+        self.assertEqual([entry["line"] for entry in entries], [1, 2, 3, 4, 5, 6])
+        self.assertEqual(entries[4]["values"], [404, 300, 404, 263, 37])  # the lines before it are read
+        self.assertEqual(entries[5]["label"], size_trace()[:-20].split("\n")[-1])
+        self.assertIn("cut off", entries[5]["error"])
+        self.assertTrue(errors)
+
     def test_a_program_the_table_does_not_know(self):
         self.write_output("no_such_probe", "x 1\n")
         errors, _, document, rows = self.written()

@@ -17,6 +17,7 @@ class Program:
     kind: str  # "probe" (GUI, built with the kit) or "oracle" (command line)
     libraries: Tuple[str, ...]
     arguments: Tuple[str, ...]
+    description: str = ""
 
     @property
     def gui(self):
@@ -43,6 +44,7 @@ def load(path=CATALOG):
         for number, line in enumerate(file, start=1):
             if not line.strip() or line.lstrip().startswith("#"):
                 continue
+            line, _, description = line.partition(" -- ")
             words = line.split()
             where = f"{path}:{number}"
             if len(words) < 4:
@@ -57,7 +59,7 @@ def load(path=CATALOG):
             seen.add(name)
             programs.append(Program(name, subsystem, kind,
                                     () if libraries == "-" else tuple(libraries.split(",")),
-                                    tuple(words[4:])))
+                                    tuple(words[4:]), " ".join(description.split())))
     return programs
 
 

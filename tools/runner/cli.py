@@ -39,7 +39,7 @@ USAGE = """usage: ./probes COMMAND [OPTIONS]
   test      set up, build, and run the whole test suite on private displays
   setup     install the Debian packages the suite needs (as root)
   build     configure and build into build/
-  list      name every program with its subsystem""".format(
+  list      name every program with its subsystem and what it measures""".format(
     max_repeat=MAX_REPEAT, timeout=DEFAULT_TIMEOUT, max_timeout=MAX_TIMEOUT, cores=CORES,
     max_jobs=MAX_JOBS,
     desktop_options="\n".join(desktop_options.usage_lines(indent="      ", width=22)))
@@ -90,7 +90,7 @@ def parse_run(argv):
 
 def list_programs():
     for program in catalog.load():
-        print(f"{program.name:<28} {program.subsystem}")
+        print(f"{program.name:<28} {program.subsystem:<16} {program.description}")
     return 0
 
 

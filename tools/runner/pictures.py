@@ -81,8 +81,9 @@ def _to_rgb(row, channels, width):
     return bytes(rgb)
 
 
-def read_png(path):
-    """(width, height, rows) of an 8-bit non-interlaced PNG file."""
+def read_png(path, top=None):
+    """(width, height, rows) of an 8-bit non-interlaced PNG file; with `top`, only
+    its first `top` rows are decoded (and returned)."""
     with open(path, "rb") as file:
         data = file.read(MAX_FILE_BYTES + 1)
     if len(data) > MAX_FILE_BYTES:
@@ -125,7 +126,7 @@ def read_png(path):
     if len(raw) < (stride + 1) * height:
         raise PictureError(f"{path}: {len(raw)} bytes of pixels, {(stride + 1) * height} expected")
     rows, previous = [], bytes(stride)
-    for y in range(height):
+    for y in range(height if top is None else min(top, height)):
         start = y * (stride + 1)
         row = _unfilter(raw[start], raw[start + 1:start + 1 + stride], previous, channels)
         rows.append(_to_rgb(row, channels, width))

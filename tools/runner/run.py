@@ -69,6 +69,7 @@ class Desktop:
         self.options = options
         self.jobs = jobs
         self.outcomes = {}
+        self.total = 0
         self.lock = threading.Lock()
 
     @property
@@ -124,6 +125,9 @@ class Desktop:
         return [line for line in text.splitlines() if not line.startswith("display:")]
 
     def go(self, programs):
+        self.total = len(programs)
+        if self.private and any(program.gui for program in programs):
+            self.runner.note_private_displays()
         if not self.default_desktop:
             self.runner.say("probes: on this desktop the relations between lines that hold on the "
                             "default private desktop only are not checked")
@@ -131,8 +135,8 @@ class Desktop:
         for program in programs:
             executable = program.executable(catalog.build_folder())
             if not os.access(executable, os.X_OK):
-                self.outcomes[program.name] = Outcome(program.name, program.subsystem,
-                                                      reason=f"not built ({executable} is missing)")
+                self.finish(Outcome(program.name, program.subsystem,
+                                    reason=f"not built ({executable} is missing)"))
             else:
                 runnable.append(program)
         gui = any(program.gui for program in runnable)
@@ -238,7 +242,9 @@ class Desktop:
     def finish(self, outcome):
         with self.lock:
             self.outcomes[outcome.name] = outcome
-        self.runner.say("probes: " + outcome.row())
+            done = len(self.outcomes)
+        width = len(str(self.total))
+        self.runner.say(f"probes: [{done:>{width}}/{self.total}] {outcome.row()}")
 
 
 def first_words(error):
@@ -253,11 +259,20 @@ class Runner:
         self.stop = threading.Event()
         self.received = None
         self.faults = []
+        self.noted_private = False
+        self.finished = []  # each desktop's outcomes
         self.print_lock = threading.Lock()
 
     def say(self, message):
         with self.print_lock:
             print(message, file=sys.stderr, flush=True)
+
+    def note_private_displays(self):
+        """Said once a run, before its first private display starts."""
+        if not self.noted_private:
+            self.noted_private = True
+            self.say("probes: measuring on private displays (an X server and a window manager of "
+                     "their own, on a fixed desktop); your own desktop is not touched")
 
     def fault(self, message):
         """Ends the run: something that no program's verdict can hold."""
@@ -385,28 +400,40 @@ class Runner:
                 raise Fatal(f"{error}; the run ends")
 
     def run_desktops(self, out, desktops, programs):
-        failed = False
+        failed = {}
         if desktops[0][0] is not None:
             results.write_matrix(out, [name for name, _ in desktops])
-        for name, options in desktops:
+        for number, (name, options) in enumerate(desktops, start=1):
             if self.stop.is_set():
                 break
             folder = out if name is None else os.path.join(out, name)
             if name is not None:
-                self.say(f"probes: desktop {name}")
+                described = options.describe() or "the default private desktop"
+                self.say(f"probes: desktop {number} of {len(desktops)}: {name} ({described})")
                 results.prepare(folder, False)
-            failed |= not self.run_desktop(folder, options, programs)
+            failed[name] = self.run_desktop(folder, options, programs, name)
+        statuses = sorted({outcome.status for outcomes in self.finished for outcome in outcomes
+                           if not outcome.reason and outcome.status not in (0, None)})
+        if statuses:
+            self.say(f"probes: exit status {', '.join(map(str, statuses))} beside \"ok\" is the "
+                     "program's design (an early return out of the toolkit's entry ends with 255); "
+                     "the verdict checks it is the one expected")
         if self.received is not None:
             self.say(f"probes: interrupted by {signal.Signals(self.received).name}; "
                      f"partial results in {out}")
             return 128 + self.received
         if self.faults:
             raise Fatal(self.faults[0] + "; the run ends")
+        if len(desktops) > 1:
+            bad = [f"{name} ({count} failed)" for name, count in failed.items() if count]
+            print(f"matrix: {len(desktops)} desktops, "
+                  + (f"{len(desktops) - len(bad)} all ok, failures on {', '.join(bad)}" if bad
+                     else "all ok on every one"))
         print(f"results in {out}")
-        return 1 if failed else 0
+        return 1 if any(failed.values()) else 0
 
-    def run_desktop(self, folder, options, programs):
-        """Runs the programs on one desktop into `folder`; True when all are ok."""
+    def run_desktop(self, folder, options, programs, name=None):
+        """Runs the programs on one desktop into `folder`; the number that failed."""
         started = time.strftime("%Y-%m-%d %H:%M:%S")
         jobs = self.settings.jobs or (CORES if options is not None else 1)
         desktop = Desktop(self, folder, options, jobs)
@@ -418,6 +445,7 @@ class Runner:
                         for program in programs]
         finally:
             results.remove_temporary(folder)
+        self.finished.append(outcomes)
         record = RunRecord(started, desktop.display_line()[len("display: "):], outcomes)
         unstable = "".join(outcome.unstable for outcome in outcomes)
         try:
@@ -428,22 +456,23 @@ class Runner:
             values.write(folder)
         finally:
             results.remove_temporary(folder)
-            print(record.summary(), end="", flush=True)
+        prefix = f"{name}: " if name else ""
         if self.settings.repeat > 1 and not self.stop.is_set():
             if unstable:
-                print(f"unstable over {self.settings.repeat} runs:")
+                print(f"{prefix}unstable over {self.settings.repeat} runs:")
                 print("".join("  " + line + "\n" for line in unstable.splitlines()), end="")
             else:
-                print(f"all stable over {self.settings.repeat} runs")
+                print(f"{prefix}all stable over {self.settings.repeat} runs")
         failures = record.failures()
         if failures:
-            print(f"{len(failures)} of {len(outcomes)} failed:")
+            print(f"{prefix}{len(failures)} of {len(outcomes)} failed (every verdict: "
+                  f"{os.path.join(folder, results.SUMMARY)}):")
             for outcome in failures:
                 print(f"  {outcome.name}: {outcome.reason}")
         else:
-            print(f"all {len(outcomes)} ok")
+            print(f"{prefix}all {len(outcomes)} ok")
         sys.stdout.flush()
-        return not failures
+        return len(failures)
 
 
 def main(settings):

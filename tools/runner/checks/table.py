@@ -572,8 +572,15 @@ def read_values(row, text):
     with its values taken out, "values": [int, float or str, ...]}. A string field
     pinned to a text is part of the label, not a value. `errors` names where the
     output departs from the row's lines (the lines before it are still read);
-    relations are not evaluated here (match_lines does that)."""
+    relations are not evaluated here (match_lines does that). An output cut off in
+    the middle of a line is read up to that line, which is named as cut off."""
+    errors = []
+    if text and not text.endswith("\n"):
+        complete = text[:text.rfind("\n") + 1]
+        errors.append(f"line {complete.count(chr(10)) + 1} {text[len(complete):]!r}: cut off "
+                      "(the output does not end with a newline)")
+        text = complete
     _, readings, error = _walk(row, text)
     entries = [{"line": reading.number, "name": reading.name, "label": reading.label,
                 "values": list(reading.values)} for reading in readings]
-    return entries, [error] if error else []
+    return entries, ([error] if error else []) + errors

@@ -1,0 +1,61 @@
+"""The command line: the documented limits of `probes run`'s options are accepted
+and one beyond is refused, the usage follows the table of desktop options, and
+`probes list` describes every program and ends quietly on a closed pipe.
+
+    python3 test_cli.py [unittest options]   (needs no build)
+"""
+import subprocess
+import unittest
+
+from probetest import PROBES, main
+
+from runner import catalog, cli, options, run
+
+
+class Limits(unittest.TestCase):
+    def test_the_documented_maximums_are_accepted_and_no_more(self):
+        cases = [
+            # option, the largest value, the setting
+            ("--jobs", run.MAX_JOBS, "jobs"),
+            ("--repeat", run.MAX_REPEAT, "repeat"),
+            ("--timeout", run.MAX_TIMEOUT, "timeout"),
+        ]
+        self.assertEqual((run.MAX_JOBS, run.MAX_REPEAT, run.MAX_TIMEOUT),
+                         (4 * run.CORES, 1000, 3600))
+        for option, largest, field in cases:
+            with self.subTest(option):
+                self.assertEqual(getattr(cli.parse_run([option, str(largest)]), field), largest)
+                self.assertEqual(getattr(cli.parse_run([option, "1"]), field), 1)
+                for refused in (str(largest + 1), "0", "-1", "1.5", "\u0661", " 2"):
+                    with self.assertRaises(run.Usage):
+                        cli.parse_run([option, refused])
+                self.assertIn(str(largest), cli.USAGE)
+
+    def test_every_desktop_option_is_in_the_usage_and_taken_by_run(self):
+        for option in options.OPTIONS:
+            with self.subTest(option.flag):
+                self.assertIn(option.flag, cli.USAGE)
+                settings = cli.parse_run([option.flag, option.default])
+                self.assertEqual(settings.pairs, [(option.flag, option.default)])
+
+
+class Listing(unittest.TestCase):
+    def test_every_program_with_what_it_measures(self):
+        done = subprocess.run([PROBES, "list"], capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        lines = done.stdout.splitlines()
+        programs = catalog.load()
+        self.assertEqual(len(lines), len(programs))
+        for line, program in zip(lines, programs):
+            self.assertEqual(line.split()[:2], [program.name, program.subsystem])
+            self.assertTrue(program.description and line.endswith(program.description), line)
+
+    def test_a_closed_pipe_ends_quietly(self):
+        # The reader is gone before anything is written, as `| head` is soon after.
+        done = subprocess.run(f"'{PROBES}' list | true", shell=True, capture_output=True,
+                              text=True, timeout=60)
+        self.assertEqual(done.stderr, "")
+
+
+if __name__ == "__main__":
+    main()
