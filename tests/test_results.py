@@ -101,7 +101,7 @@ class Overwrite(Scratch):
         write(plain)
         cases = [
             # folder, overwrite, words of the refusal
-            (home, True, "not results of probes run"),
+            (home, True, ".profile, which no run wrote"),
             (self.run_folder(os.path.join(self.work, "kept")), False, "add --overwrite"),
             (dangling, True, "symbolic link that leads nowhere"),
             (plain, True, "is not a folder"),
