@@ -40,12 +40,12 @@ int directEntry(int argc, char** argv, bool cleanUp)
     return 0;
 }
 
-}  // namespace kit
-
 void hardExit()
 {
-    kit::writePictures();  // no exit handler runs after _exit
+    writePictures();  // no exit handler runs after _exit
     fflush(stdout);
-    kit::endWaitStats();
+    endWaitStats();
     _exit(0);
 }
+
+}  // namespace kit

@@ -1,9 +1,9 @@
 // The probe kit: what every GUI probe shares.
 //
 //  - entry forms: PROBE_TOOLKIT_ENTRY, PROBE_DIRECT_ENTRY_WITH_CLEANUP, PROBE_DIRECT_ENTRY
-//  - ending helper: hardExit()
-//  - settling: yielding::pump(), draining::pump(), settle(window), settle(window, list)
-//    and waitUntilSettled() for probes that settle inline
+//  - ending helper: kit::hardExit()
+//  - settling: kit::yielding::pump(), kit::draining::pump(), settle(window),
+//    settle(window, list) and kit::waitUntilSettled() for probes that settle inline
 //  - read-back: snapshot(), shotPixel(), collect(), with g_top and g_shot
 //  - pictures: with PROBE_KIT_PICTURES=<prefix>, <prefix>.<n>.png of every shown
 //    top-level window as it was at the end of its last wait for a settled desktop
@@ -47,12 +47,15 @@ void endWaitStats();
     wxIMPLEMENT_APP_NO_MAIN(appClass);                                         \
     int main(int argc, char** argv) { return kit::directEntry(argc, argv, false); }
 
+namespace kit {
 // Hard-exit ending: flush standard output and leave without any clean-up.
 [[noreturn]] void hardExit();
+}  // namespace kit
 
 // ---------------------------------------------------------------------------
-// Settling. A probe names the form it uses, e.g. `using draining::pump;`.
+// Settling. A probe names the form it uses, e.g. `using kit::draining::pump;`.
 
+namespace kit {
 namespace yielding {
 // 20 passes of Yield(true) on the application and a 5 ms sleep, then the bounded
 // wait for a settled desktop.
@@ -64,6 +67,7 @@ namespace draining {
 // wait for a settled desktop.
 void pump();
 }  // namespace draining
+}  // namespace kit
 
 // 50 passes of wxYield() and window->Layout(). The bounded wait runs after the
 // first and the last yield, so the final Layout() sees the settled window.
@@ -82,7 +86,9 @@ void settle(wxWindow* window, const std::vector<wxWindow*>& windows);
 // when the safety bound (about two seconds, never reached on a working desktop)
 // ran out. PROBE_KIT_DEBUG_SETTLE=1 prints how each wait ended.
 // Safe to call from a CallAfter handler, a modal loop, or after a lone wxYield().
+namespace kit {
 bool waitUntilSettled();
+}  // namespace kit
 
 // ---------------------------------------------------------------------------
 // Display read-back and widget walking.

@@ -463,7 +463,7 @@ void settlePasses(wxWindow* window, const std::vector<wxWindow*>& windows)
     for (int pass = 0; pass <= 49; ++pass) {
         wxYield();
         if (pass == 0 || pass == 49)
-            waitUntilSettled();
+            kit::waitUntilSettled();
         for (wxWindow* each : windows)
             each->InvalidateBestSize();
         window->Layout();
@@ -496,6 +496,8 @@ void endWaitStats()
 // answer, no new timer; with every shown toplevel mapped, framed, configured and
 // drawn. A size still differing from the one asked after such a round is one the
 // window manager refused: that is settled too.
+namespace kit {
+
 bool waitUntilSettled()
 {
     kit::PicturesAfterWait picturesAfterWait;
@@ -556,6 +558,8 @@ void pump()
     waitUntilSettled();
 }
 }  // namespace draining
+
+}  // namespace kit
 
 void settle(wxWindow* window)
 {

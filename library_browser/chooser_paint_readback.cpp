@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
-using draining::pump;
+using kit::draining::pump;
 
 static const int DIALOG_UNIT_WIDTHS[] = {220, 230, 340, 440};
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-using draining::pump;
+using kit::draining::pump;
 
 // The tree's cell renderer: one line of text on the row's background.
 class LibTreeRenderer : public wxDataViewCustomRenderer {

@@ -118,7 +118,7 @@ TEST(DrainingPump, ReturnsWithAnEmptyQueue)
 {
     while (gtk_events_pending())
         gtk_main_iteration();
-    draining::pump();  // would hang here if a pass blocked waiting for an event
+    kit::draining::pump();  // would hang here if a pass blocked waiting for an event
     EXPECT_FALSE(gtk_events_pending());
 }
 
@@ -131,11 +131,11 @@ TEST(DrainingPump, RunsWhatIsPending)
             return G_SOURCE_REMOVE;
         },
         &calls);
-    draining::pump();
+    kit::draining::pump();
     EXPECT_EQ(calls, 1);
 }
 
-// waitUntilSettled() returns false only when its bound ran out, so true here means
+// kit::waitUntilSettled() returns false only when its bound ran out, so true here means
 // the settled state was proven, not waited out.
 class WaitUntilSettled : public ::testing::Test {
 protected:
@@ -148,7 +148,7 @@ protected:
     void TearDown() override
     {
         frame->Destroy();
-        waitUntilSettled();
+        kit::waitUntilSettled();
     }
     GtkAllocation allocation() const
     {
@@ -161,18 +161,18 @@ protected:
 
 TEST_F(WaitUntilSettled, ShownWindowEndsMappedAndLaidOut)
 {
-    ASSERT_TRUE(waitUntilSettled());
+    ASSERT_TRUE(kit::waitUntilSettled());
     EXPECT_TRUE(gdk_window_is_viewable(gtk_widget_get_window(frame->GetHandle())));
     EXPECT_EQ(frame->GetClientSize(), wxSize(300, 200));
 }
 
 TEST_F(WaitUntilSettled, SizeChangeIsAppliedBeforeItReturns)
 {
-    ASSERT_TRUE(waitUntilSettled());
+    ASSERT_TRUE(kit::waitUntilSettled());
     // Nothing runs between the request and the wait: the layout and the window
     // manager's answer must both happen inside it.
     frame->SetClientSize(420, 260);
-    ASSERT_TRUE(waitUntilSettled());
+    ASSERT_TRUE(kit::waitUntilSettled());
     EXPECT_EQ(frame->GetClientSize(), wxSize(420, 260));
     EXPECT_EQ(allocation().width, frame->GetClientSize().x);
     EXPECT_EQ(allocation().height, frame->GetClientSize().y);
@@ -180,7 +180,7 @@ TEST_F(WaitUntilSettled, SizeChangeIsAppliedBeforeItReturns)
 
 TEST_F(WaitUntilSettled, RedrawAskedRightAfterAFrameIsDrawnBeforeItReturns)
 {
-    ASSERT_TRUE(waitUntilSettled());
+    ASSERT_TRUE(kit::waitUntilSettled());
     int draws = 0;
     const gulong handler = g_signal_connect(frame->GetHandle(), "draw",
                                             G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer count) {
@@ -192,7 +192,7 @@ TEST_F(WaitUntilSettled, RedrawAskedRightAfterAFrameIsDrawnBeforeItReturns)
     // the frame that ended the previous wait, so its frame is due only later.
     for (int round = 1; round <= 3; ++round) {
         frame->Refresh();
-        ASSERT_TRUE(waitUntilSettled());
+        ASSERT_TRUE(kit::waitUntilSettled());
         EXPECT_EQ(draws, round);
     }
     g_signal_handler_disconnect(frame->GetHandle(), handler);
@@ -205,7 +205,7 @@ TEST_F(WaitUntilSettled, WindowLargerThanTheScreenEndsFittedByTheWindowManager)
     wxFrame* large = new wxFrame(nullptr, wxID_ANY, "larger than the screen", wxDefaultPosition,
                                  wxSize(4000, 3000));
     large->Show();
-    EXPECT_TRUE(waitUntilSettled());
+    EXPECT_TRUE(kit::waitUntilSettled());
     GdkWindow* window = gtk_widget_get_window(large->GetHandle());
     EXPECT_TRUE(gdk_window_is_viewable(window));
     EXPECT_LT(gdk_window_get_width(window), 4000);
@@ -215,7 +215,7 @@ TEST_F(WaitUntilSettled, WindowLargerThanTheScreenEndsFittedByTheWindowManager)
 TEST_F(WaitUntilSettled, HiddenWindowsAreNotWaitedFor)
 {
     frame->Hide();
-    EXPECT_TRUE(waitUntilSettled());
+    EXPECT_TRUE(kit::waitUntilSettled());
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ protected:
         panel = new wxPanel(frame, wxID_ANY, wxPoint(30, 20), wxSize(40, 10));
         new wxPanel(frame, wxID_ANY, wxPoint(100, 100), wxSize(10, 10));
         frame->Show(true);
-        waitUntilSettled();
+        kit::waitUntilSettled();
         g_top = gtk_widget_get_toplevel(frame->GetHandle());
     }
 
@@ -199,7 +199,7 @@ protected:
     {
         dropShot();
         frame->Destroy();
-        waitUntilSettled();
+        kit::waitUntilSettled();
     }
 
     // The line up to the claimed background colour, which depends on the theme.

@@ -162,7 +162,7 @@ public:
 
         drainAndSleep(200);
         // The passes are timed, not tied to the window manager: wait for the frame itself.
-        waitUntilSettled();
+        kit::waitUntilSettled();
 
         const wxSize size = vertical->GetSize();
         const wxSize best = vertical->GetBestSize();
@@ -209,7 +209,7 @@ public:
                                             wxDefaultValidator, wxSliderNameStr);
         horizontal->SetSize(300, horizontal->GetBestSize().y);
         drainAndSleep(100);
-        waitUntilSettled();
+        kit::waitUntilSettled();
 
         if (GtkWidget* horizontalScale = scaleOf(horizontal)) {
             GtkAllocation allocation;
