@@ -4,7 +4,8 @@
 //  - ending helper: kit::hardExit()
 //  - settling: kit::yielding::pump(), kit::draining::pump(), settle(window),
 //    settle(window, list) and kit::waitUntilSettled() for probes that settle inline
-//  - read-back: snapshot(), shotPixel(), collect(), with g_top and g_shot
+//  - read-back: snapshot(), shotPixel(), collect(), with g_top and g_shot, and
+//    routines that read the shot and colours: kit::scanRow(), kit::channel() ...
 //  - pictures: with PROBE_KIT_PICTURES=<prefix>, <prefix>.<n>.png of every shown
 //    top-level window as it was at the end of its last wait for a settled desktop
 #pragma once
@@ -109,6 +110,35 @@ bool shotPixel(int x, int y, unsigned char* rgba);
 
 // `widget` and every descendant its containers list, in depth-first pre-order.
 void collect(GtkWidget* widget, std::vector<GtkWidget*>& out);
+
+namespace kit {
+// Reading the shot and the theme's colours, for probes that print with printf.
+
+// Origin of `widget` in g_top's coordinates, those of the shot; (0, 0) when GTK
+// cannot translate it.
+wxPoint widgetOrigin(GtkWidget* widget);
+
+// The pixel `window` paints at (x, y) of its allocation, a negative offset
+// meaning the middle, next to the background the toolkit says it has.
+void rendered(const char* label, wxWindow* window, int x, int y);
+
+// Runs of equal pixels along row y. Runs shorter than 4 pixels are left out
+// and at most 12 runs are printed; the last run always reaches x1.
+void scanRow(int y, int x0, int x1);
+
+// Every run of equal pixels down column x from y0 to y1, however short; the
+// last one is left open.
+void scanColumn(int x, int y0, int y1);
+
+// The brightest pixel of a rectangle; the first one in row-major order wins a tie.
+void brightestIn(const char* label, int x, int y, int w, int h);
+
+// A colour channel from 0.0-1.0 to 0-255, rounded.
+int channel(double value);
+
+// "#RRGGBB", as the toolkit writes a colour in HTML syntax.
+wxString html(const wxColour& colour);
+}  // namespace kit
 
 // ---------------------------------------------------------------------------
 // Pictures (only with PROBE_KIT_PICTURES=<prefix> in the environment).

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+using kit::channel;
 using kit::draining::pump;
 
 // The tree's cell renderer: one line of text on the row's background.
@@ -65,11 +66,6 @@ static void widgetOrigin(wxWindow* window, int& x, int& y, int& w, int& h)
         x = tx;
         y = ty;
     }
-}
-
-static int channel(double value)
-{
-    return int(value * 255 + 0.5);
 }
 
 // Foreground and background the theme gives the context in `state`.

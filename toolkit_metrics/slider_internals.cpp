@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using kit::channel;
+
 static const char* posName(GtkPositionType position)
 {
     switch (position) {
@@ -59,11 +61,6 @@ static GtkWidget* scaleOf(wxSlider* slider)
         g_list_free(children);
     }
     return scale;
-}
-
-static int channel(double value)
-{
-    return int(value * 255 + 0.5);
 }
 
 // CSS values of a sub-node ("trough", "slider", ...) as the theme styles it

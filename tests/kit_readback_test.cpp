@@ -1,14 +1,8 @@
-// The chooser probe's read-back routines (row and column run scans, the
+// The kit's routines that read the shot (row and column run scans, the
 // brightest pixel of a rectangle, and what a window paints at a point) on shots
-// whose pixels the test chooses, including the cases where nothing can be read.
-//
-// The routines are file-local to the probe, so its source is compiled into this
-// test; its main() is renamed out of the way.
+// whose pixels the test chooses, including the cases where nothing can be read;
+// and snapshot() on a real window.
 #include "kit/probe_kit.h"
-
-#define main chooserProbeMain
-#include "library_browser/chooser_paint_readback.cpp"
-#undef main
 
 #include <gtest/gtest.h>
 
@@ -17,6 +11,11 @@
 #include <vector>
 
 namespace {
+
+using kit::brightestIn;
+using kit::rendered;
+using kit::scanColumn;
+using kit::scanRow;
 
 // Colours as cairo stores them: 0xAARRGGBB.
 constexpr uint32_t A = 0xFFAAAAAA;
@@ -268,14 +267,3 @@ TEST_F(Rendered, FailedReadBackKeepsTheCurrentImage)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    // The toolkit runs for the tests on real windows; OnInit() is never called.
-    if (!wxEntryStart(argc, argv))
-        return 1;
-    const int status = RUN_ALL_TESTS();
-    wxEntryCleanup();
-    return status;
-}
