@@ -16,6 +16,7 @@ using kit::brightestIn;
 using kit::rendered;
 using kit::scanColumn;
 using kit::scanRow;
+using kit::widgetOrigin;
 
 // Colours as cairo stores them: 0xAARRGGBB.
 constexpr uint32_t A = 0xFFAAAAAA;
@@ -180,6 +181,23 @@ TEST(BrightestIn, FirstMaximumInRowMajorOrder)
               "  edit-find-symbolic             #000000\n");
 }
 
+TEST(Channel, RoundsHalfUp)
+{
+    struct Case {
+        double value;
+        int expected;
+    };
+    for (const Case& c : {Case{0.0, 0}, Case{1.0, 255}, Case{0.5, 128}, Case{127.49 / 255, 127},
+                          Case{127.5 / 255, 128}, Case{0.2, 51}})
+        EXPECT_EQ(kit::channel(c.value), c.expected) << c.value;
+}
+
+TEST(Html, HashAndUpperCaseDigits)
+{
+    EXPECT_EQ(kit::html(wxColour(0x12, 0xab, 0xff)), "#12ABFF");
+    EXPECT_EQ(kit::html(wxColour(0, 0, 0)), "#000000");
+}
+
 // rendered() reads a real window's geometry, so these run on a shown frame.
 class Rendered : public testing::Test {
 protected:
@@ -240,6 +258,17 @@ TEST_F(Rendered, NoShotIsOff)
     dropShot();
     EXPECT_EQ(painted(printed([&] { rendered("panel", panel, -1, -1); })),
               "  panel                      at   30,  20   40x10    painted #000000 a=00 (OFF)");
+}
+
+TEST_F(Rendered, WidgetOriginInTheToplevel)
+{
+    EXPECT_EQ(widgetOrigin(panel->GetHandle()), wxPoint(30, 20));
+    EXPECT_EQ(widgetOrigin(frame->GetHandle()), wxPoint(0, 0));
+    // A widget of another toplevel has no place in this one's shot.
+    wxFrame* other = new wxFrame(nullptr, wxID_ANY, "other", wxDefaultPosition, wxSize(50, 50));
+    wxPanel* inOther = new wxPanel(other, wxID_ANY, wxPoint(5, 5), wxSize(10, 10));
+    EXPECT_EQ(widgetOrigin(inOther->GetHandle()), wxPoint(0, 0));
+    other->Destroy();
 }
 
 // The kit's snapshot(), on the same shown frame: a new image releases the one it
