@@ -1,5 +1,5 @@
 // Program entry forms and the hard-exit ending.
-#include "kit/probe_kit.h"
+#include "kit/kit_internal.h"
 
 #include <cstdio>
 #include <unistd.h>

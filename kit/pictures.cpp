@@ -6,7 +6,7 @@
 // is kept and written as <prefix>.<n>.png when the program ends, n counting the
 // windows in the order they were first shown, from 1. Nothing is printed: a
 // program's output and exit status are the same with or without pictures.
-#include "kit/probe_kit.h"
+#include "kit/kit_internal.h"
 
 #include <gdk/gdkx.h>
 

@@ -6,8 +6,10 @@
 //    settle(window, list) and kit::waitUntilSettled() for probes that settle inline
 //  - read-back: snapshot(), shotPixel(), collect(), with g_top and g_shot, and
 //    routines that read the shot and colours: kit::scanRow(), kit::channel() ...
-//  - pictures: with PROBE_KIT_PICTURES=<prefix>, <prefix>.<n>.png of every shown
-//    top-level window as it was at the end of its last wait for a settled desktop
+//
+// With PROBE_KIT_PICTURES=<prefix> in the environment the kit writes
+// <prefix>.<n>.png of every shown top-level window as it was at the end of its
+// last wait for a settled desktop; the probes have nothing to do for that.
 #pragma once
 
 #include <wx/wx.h>
@@ -28,12 +30,6 @@ int toolkitEntry(int argc, char** argv);
 // wxEntryCleanup when cleanUp is true; always 0 once the toolkit started.
 // When the toolkit cannot start, OnInit() is never called and the status is 255.
 int directEntry(int argc, char** argv, bool cleanUp);
-// With PROBE_KIT_STATS=1 set, the kit prints on standard error, as the program
-// ends, how many waits ran, their total time and how many ended by the bound.
-// startWaitStats() arranges that for every ending through exit(); endWaitStats()
-// prints at once, for endings that skip exit().
-void startWaitStats();
-void endWaitStats();
 }  // namespace kit
 
 #define PROBE_TOOLKIT_ENTRY(appClass)                                          \
@@ -138,20 +134,4 @@ int channel(double value);
 
 // "#RRGGBB", as the toolkit writes a colour in HTML syntax.
 wxString html(const wxColour& colour);
-}  // namespace kit
-
-// ---------------------------------------------------------------------------
-// Pictures (only with PROBE_KIT_PICTURES=<prefix> in the environment).
-
-namespace kit {
-// Keeps a picture of every shown top-level window as the X server painted it,
-// frame included, replacing the window's previous one.
-void takePictures();
-// Writes the kept pictures as <prefix>.<n>.png, n in the order the windows were
-// first shown; once, at the program's end (an exit handler, or hardExit()).
-void writePictures();
-// Takes the pictures when it goes out of scope: the last thing a wait does.
-struct PicturesAfterWait {
-    ~PicturesAfterWait();
-};
 }  // namespace kit

@@ -7,7 +7,7 @@
 // quiet spell: a frame of every shown toplevel's frame clock (so every pending
 // layout ran and every invalid region was drawn), then a round trip through the
 // window manager (so it answered every request made before it).
-#include "kit/probe_kit.h"
+#include "kit/kit_internal.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
