@@ -22,14 +22,14 @@ namespace kit {
 
 int toolkitEntry(int argc, char** argv)
 {
-    startWaitStats();
+    beginRun(argc, argv);
     wxSetAssertHandler(reportAssertion);
     return wxEntry(argc, argv);
 }
 
 int directEntry(int argc, char** argv, bool cleanUp)
 {
-    startWaitStats();
+    beginRun(argc, argv);
     wxSetAssertHandler(reportAssertion);
     // The toolkit has already said on standard error why it could not start.
     if (!wxEntryStart(argc, argv))
@@ -42,9 +42,8 @@ int directEntry(int argc, char** argv, bool cleanUp)
 
 void hardExit()
 {
-    writePictures();  // no exit handler runs after _exit
     fflush(stdout);
-    endWaitStats();
+    endRun("hard exit");  // no exit handler runs after _exit
     _exit(0);
 }
 

@@ -1,15 +1,24 @@
 // The probe kit: what every GUI probe shares.
 //
-//  - entry forms: PROBE_TOOLKIT_ENTRY, PROBE_DIRECT_ENTRY_WITH_CLEANUP, PROBE_DIRECT_ENTRY
-//  - ending helper: kit::hardExit()
-//  - settling: kit::yielding::pump(), kit::draining::pump(), settle(window),
-//    settle(window, list) and kit::waitUntilSettled() for probes that settle inline
-//  - read-back: snapshot(), shotPixel(), collect(), with g_top and g_shot, and
-//    routines that read the shot and colours: kit::scanRow(), kit::channel() ...
+// The settling and read-back routines and variables probes call by their plain
+// names are global: settle(), snapshot(), shotPixel(), collect(), g_top, g_shot;
+// pump() comes in two forms, and a probe names the one it uses
+// (`using kit::draining::pump;`). Everything else of the kit is in namespace kit:
 //
-// With PROBE_KIT_PICTURES=<prefix> in the environment the kit writes
-// <prefix>.<n>.png of every shown top-level window as it was at the end of its
-// last wait for a settled desktop; the probes have nothing to do for that.
+//  - entry forms: PROBE_TOOLKIT_ENTRY, PROBE_DIRECT_ENTRY_WITH_CLEANUP,
+//    PROBE_DIRECT_ENTRY (macros), and the hard-exit ending kit::hardExit()
+//  - kit::waitUntilSettled(), for probes that settle with loops of their own
+//  - routines that read the shot and colours: kit::scanRow(), kit::channel() ...
+//
+// The kit also reports on a run without the probe doing anything, through the
+// environment (nothing on standard output; output and exit status stay the same):
+//  - PROBE_KIT_PICTURES=<prefix>: <prefix>.<n>.png of every shown top-level window
+//    as it was at the end of its last wait for a settled desktop, and beside it
+//    <prefix>.<n>.widgets.json, the boxes of its widgets at that moment;
+//  - PROBE_KIT_RECORD=<path>: a JSON record of the run (its waits, whether each
+//    ended on proof, the windows shown, what became of every picture);
+//  - PROBE_KIT_STATS=1, PROBE_KIT_DEBUG_SETTLE=1, PROBE_KIT_DEBUG_PICTURES=1:
+//    the waits' statistics, how each wait ended, what pictures took (standard error).
 #pragma once
 
 #include <wx/wx.h>
@@ -30,6 +39,9 @@ int toolkitEntry(int argc, char** argv);
 // wxEntryCleanup when cleanUp is true; always 0 once the toolkit started.
 // When the toolkit cannot start, OnInit() is never called and the status is 255.
 int directEntry(int argc, char** argv, bool cleanUp);
+
+// Hard-exit ending: flush standard output and leave without any clean-up.
+[[noreturn]] void hardExit();
 }  // namespace kit
 
 #define PROBE_TOOLKIT_ENTRY(appClass)                                          \
@@ -44,13 +56,8 @@ int directEntry(int argc, char** argv, bool cleanUp);
     wxIMPLEMENT_APP_NO_MAIN(appClass);                                         \
     int main(int argc, char** argv) { return kit::directEntry(argc, argv, false); }
 
-namespace kit {
-// Hard-exit ending: flush standard output and leave without any clean-up.
-[[noreturn]] void hardExit();
-}  // namespace kit
-
 // ---------------------------------------------------------------------------
-// Settling. A probe names the form it uses, e.g. `using kit::draining::pump;`.
+// Settling.
 
 namespace kit {
 namespace yielding {
@@ -64,6 +71,18 @@ namespace draining {
 // wait for a settled desktop.
 void pump();
 }  // namespace draining
+
+// Wait until every shown top-level window is mapped, framed and configured by the
+// window manager to the size it was given (or that size was refused), drawn since
+// its last size change, and nothing (layout, style, font, redraw) is pending:
+// proven by a frame of each toplevel's frame clock and a round trip through the
+// window manager (the X server alone without one) in which nothing moved. Runs
+// GTK iterations while it waits. Returns true when that state was proven, false
+// when it was not: the safety bound (about two seconds, never reached on a
+// working desktop) ran out, or there is no X11 display. A wait that ends without
+// proof leaves the run's measurement unproven in the run record.
+// Safe to call from a CallAfter handler, a modal loop, or after a lone wxYield().
+bool waitUntilSettled();
 }  // namespace kit
 
 // 50 passes of wxYield() and window->Layout(). The bounded wait runs after the
@@ -73,19 +92,6 @@ void settle(wxWindow* window);
 // As above, and each pass drops the cached best size of every window in
 // `windows` (in order) before the Layout().
 void settle(wxWindow* window, const std::vector<wxWindow*>& windows);
-
-// Wait until every shown top-level window is mapped, framed and configured by the
-// window manager to the size it was given (or that size was refused), drawn since
-// its last size change, and nothing (layout, style, font, redraw) is pending:
-// proven by a frame of each toplevel's frame clock and a round trip through the
-// window manager (the X server alone without one) in which nothing moved. Runs
-// GTK iterations while it waits. Returns true when that state was reached, false
-// when the safety bound (about two seconds, never reached on a working desktop)
-// ran out. PROBE_KIT_DEBUG_SETTLE=1 prints how each wait ended.
-// Safe to call from a CallAfter handler, a modal loop, or after a lone wxYield().
-namespace kit {
-bool waitUntilSettled();
-}  // namespace kit
 
 // ---------------------------------------------------------------------------
 // Display read-back and widget walking.
@@ -108,7 +114,8 @@ bool shotPixel(int x, int y, unsigned char* rgba);
 void collect(GtkWidget* widget, std::vector<GtkWidget*>& out);
 
 namespace kit {
-// Reading the shot and the theme's colours, for probes that print with printf.
+// Reading the shot and the theme's colours. Those that print use C printf, so
+// they serve probes of that print family.
 
 // Origin of `widget` in g_top's coordinates, those of the shot; (0, 0) when GTK
 // cannot translate it.

@@ -1,5 +1,5 @@
 // The kit's read-back, widget-walking and draining routines.
-#include "kit/probe_kit.h"
+#include "kit/kit_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +210,92 @@ TEST_F(WaitUntilSettled, WindowLargerThanTheScreenEndsFittedByTheWindowManager)
     EXPECT_TRUE(gdk_window_is_viewable(window));
     EXPECT_LT(gdk_window_get_width(window), 4000);
     large->Destroy();
+}
+
+// The boxes the kit keeps with a picture are the toolkit's allocations, placed
+// in the picture by the window's own position in it.
+TEST_F(WaitUntilSettled, WidgetBoxesAreTheAllocationsInThePicture)
+{
+    // Two children, so the frame does not stretch either over its client area.
+    new wxPanel(frame, wxID_ANY, wxPoint(10, 10), wxSize(20, 20));
+    wxButton* button = new wxButton(frame, wxID_ANY, "Press", wxPoint(150, 100), wxSize(120, 40));
+    ASSERT_TRUE(kit::waitUntilSettled());
+
+    // A picture whose top-left corner lies at (7, 5) of the screen.
+    const kit::WindowBoxes boxes = kit::boxesOf(frame, 7, 5);
+    GdkWindow* window = gtk_widget_get_window(frame->GetHandle());
+    int rootX = 0;
+    int rootY = 0;
+    gdk_window_get_origin(window, &rootX, &rootY);
+    const int scale = gdk_window_get_scale_factor(window);
+    ASSERT_EQ(boxes.scale, scale);
+    EXPECT_EQ(boxes.clientDeviceX, (rootX - 7) * scale);
+    EXPECT_EQ(boxes.clientDeviceY, (rootY - 5) * scale);
+    EXPECT_EQ(boxes.clientWidth, 300);
+    EXPECT_EQ(boxes.clientHeight, 200);
+
+    ASSERT_FALSE(boxes.widgets.empty());
+    const kit::WidgetBox& top = boxes.widgets[0];
+    EXPECT_EQ(top.parent, -1);
+    EXPECT_EQ(top.depth, 0);
+    EXPECT_EQ(top.type, "GtkWindow");
+    EXPECT_EQ(top.wxClass, "wxFrame");
+    EXPECT_EQ(top.wxLabel, "kit test");
+    EXPECT_EQ((wxRect(top.deviceX, top.deviceY, top.width, top.height)),
+              wxRect(boxes.clientDeviceX, boxes.clientDeviceY, 300, 200));
+
+    std::vector<int> buttons;
+    for (size_t i = 0; i < boxes.widgets.size(); ++i)
+        if (boxes.widgets[i].wxClass == "wxButton")
+            buttons.push_back(int(i));
+    ASSERT_EQ(buttons.size(), 1u);
+    const int index = buttons[0];
+    const kit::WidgetBox& box = boxes.widgets[index];
+    EXPECT_EQ(box.type, "GtkButton");
+    EXPECT_EQ(box.wxLabel, "Press");
+    EXPECT_EQ(box.wxName, "button");
+    const wxPoint client = frame->GetClientAreaOrigin();
+    EXPECT_EQ((wxRect(box.deviceX, box.deviceY, box.width, box.height)),
+              wxRect(boxes.clientDeviceX + (client.x + 150) * scale,
+                     boxes.clientDeviceY + (client.y + 100) * scale, 120, 40));
+
+    // Nesting: each box's parent comes before it, one level up, back to the window.
+    for (int i = index; i > 0; i = boxes.widgets[i].parent) {
+        const int parent = boxes.widgets[i].parent;
+        ASSERT_GE(parent, 0);
+        ASSERT_LT(parent, i);
+        EXPECT_EQ(boxes.widgets[parent].depth + 1, boxes.widgets[i].depth);
+    }
+    // The button's label is a box of its own, inside the button's.
+    bool labelInside = false;
+    for (const kit::WidgetBox& each : boxes.widgets)
+        if (each.parent == index && each.type == "GtkLabel")
+            labelInside = wxRect(box.deviceX, box.deviceY, box.width * scale, box.height * scale)
+                              .Contains(wxRect(each.deviceX, each.deviceY, each.width * scale,
+                                               each.height * scale));
+    EXPECT_TRUE(labelInside);
+
+    // A hidden widget is not in the picture, so it has no box.
+    button->Hide();
+    ASSERT_TRUE(kit::waitUntilSettled());
+    for (const kit::WidgetBox& each : kit::boxesOf(frame, 7, 5).widgets)
+        EXPECT_NE(each.wxClass, "wxButton");
+}
+
+TEST(JsonString, EscapesAndKeepsTheTextValid)
+{
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    for (const Case& c : {Case{"plain", "\"plain\""}, Case{"a \"b\" \\ c", "\"a \\\"b\\\" \\\\ c\""},
+                          Case{"tab\tnew\nline", "\"tab\\u0009new\\u000aline\""},
+                          Case{"\xC3\xA9t\xC3\xA9", "\"\xC3\xA9t\xC3\xA9\""},
+                          // A broken UTF-8 sequence, a surrogate, a lone continuation byte.
+                          Case{"a\xC3", "\"a\xEF\xBF\xBD\""},
+                          Case{"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+                          Case{"\x80x", "\"\xEF\xBF\xBDx\""}})
+        EXPECT_EQ(kit::jsonString(c.text), c.expected) << c.text;
 }
 
 TEST_F(WaitUntilSettled, HiddenWindowsAreNotWaitedFor)
