@@ -3,6 +3,7 @@
 // whose pixels the test chooses, including the cases where nothing can be read;
 // and snapshot() on a real window.
 #include "kit/probe_kit.h"
+#include "tests/kit_shots.h"
 
 #include <gtest/gtest.h>
 
@@ -24,32 +25,6 @@ constexpr uint32_t B = 0xFFBBBBBB;
 constexpr uint32_t C = 0xFFCCCCCC;
 constexpr uint32_t D = 0xFFDDDDDD;
 constexpr uint32_t BLACK = 0xFF000000;
-
-void dropShot()
-{
-    if (g_shot)
-        cairo_surface_destroy(g_shot);
-    g_shot = nullptr;
-}
-
-// A width x height shot filled with `fill`.
-void useShot(int width, int height, uint32_t fill)
-{
-    dropShot();
-    g_shot = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    unsigned char* data = cairo_image_surface_get_data(g_shot);
-    const int stride = cairo_image_surface_get_stride(g_shot);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            *reinterpret_cast<uint32_t*>(data + y * stride + x * 4) = fill;
-    cairo_surface_mark_dirty(g_shot);
-}
-
-void setPixel(int x, int y, uint32_t argb)
-{
-    unsigned char* data = cairo_image_surface_get_data(g_shot);
-    *reinterpret_cast<uint32_t*>(data + y * cairo_image_surface_get_stride(g_shot) + x * 4) = argb;
-}
 
 using Runs = std::vector<std::pair<int, uint32_t>>;  // length, colour
 

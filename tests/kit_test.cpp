@@ -1,33 +1,12 @@
 // The kit's read-back, widget-walking and draining routines.
 #include "kit/kit_internal.h"
+#include "tests/kit_shots.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
 namespace {
-
-// Replaces the current shot with a width x height surface whose pixels are
-// given as 0xAARRGGBB words, row by row.
-void useShot(int width, int height, const std::vector<uint32_t>& argb)
-{
-    if (g_shot)
-        cairo_surface_destroy(g_shot);
-    g_shot = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    unsigned char* data = cairo_image_surface_get_data(g_shot);
-    const int stride = cairo_image_surface_get_stride(g_shot);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            *reinterpret_cast<uint32_t*>(data + y * stride + x * 4) = argb[y * width + x];
-    cairo_surface_mark_dirty(g_shot);
-}
-
-void dropShot()
-{
-    if (g_shot)
-        cairo_surface_destroy(g_shot);
-    g_shot = nullptr;
-}
 
 TEST(ShotPixel, NoShotReadsNothing)
 {
