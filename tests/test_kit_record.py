@@ -214,6 +214,16 @@ class Runs(unittest.TestCase):
         if full:  # nothing half-written is left behind
             self.assertEqual(os.listdir(full), ["filler"])
 
+    def test_debug_pictures_switch(self):
+        # Like the kit's other switches, "0" means off.
+        for value, said in (("1", True), ("0", False), ("", False)):
+            with self.subTest(value=value):
+                status, out, err = run(self.work, [], {
+                    "PROBE_KIT_PICTURES": os.path.join(self.work, "p"),
+                    "PROBE_KIT_DEBUG_PICTURES": value})
+                self.assertEqual((status, out), (255, "settled\n"), err)
+                self.assertEqual("probe kit: 1 waits pictured in " in err, said, err)
+
     def full_disk(self):
         """A tmpfs of its own, filled up (root only; None where it cannot be mounted)."""
         point = tempfile.mkdtemp(dir=self.work)
