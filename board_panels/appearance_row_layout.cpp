@@ -58,7 +58,7 @@ public:
         CallAfter([this, slider, book, layers] {
             // The main loop can reach this call before the window manager has
             // mapped and sized the frame; measure the book as it is shown.
-            waitUntilSettled();
+            kit::waitUntilSettled();
             puts("\nafter layout:");
             report("opacity wxSlider", slider);
             report("wxNotebook", book);

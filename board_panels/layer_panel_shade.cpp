@@ -25,7 +25,7 @@ public:
         // lets the shown frame settle before the colour is read.
         while (Pending())
             Dispatch();
-        waitUntilSettled();
+        kit::waitUntilSettled();
 
         const wxColour background = panelLayers->GetBackgroundColour();
         say("m_panelLayers GetBackgroundColour", background);

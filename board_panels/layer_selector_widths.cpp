@@ -54,7 +54,7 @@ public:
         CallAfter([this, emptySelector, info] {
             // The main loop can reach this call before the window manager has
             // mapped and sized the frame; measure the controls as they are shown.
-            waitUntilSettled();
+            kit::waitUntilSettled();
             puts("\nafter layout:");
             report("layer selector, empty", emptySelector);
             report("text info, empty", info);

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-using yielding::pump;
+using kit::yielding::pump;
 
 struct Pane {
     const char* name;

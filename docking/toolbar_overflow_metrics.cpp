@@ -87,7 +87,7 @@ public:
         dumpGlyph(art, bar, overflowSize, 24, false);
         dumpGlyph(art, bar, overflowSize, 24, true);
 
-        hardExit();
+        kit::hardExit();
     }
 };
 

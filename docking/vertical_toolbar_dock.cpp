@@ -118,7 +118,7 @@ public:
         CallAfter([vertical, horizontal, properties, canvas, manager, this] {
             // The queued call can come before the window manager has given the
             // frame its size, and then every bar and pane measures 0 x 0.
-            waitUntilSettled();
+            kit::waitUntilSettled();
 
             puts("after wxAuiManager::Update()\n");
             dump("VERTICAL (wxAUI_TB_VERTICAL, docked Left)", vertical);

@@ -7,12 +7,9 @@
 
 #include <wx/grid.h>
 
-static const wxString ALIGNMENTS[] = {"Left", "Center", "Right"};
+using kit::html;
 
-static wxString html(const wxColour& colour)
-{
-    return colour.GetAsString(wxC2S_HTML_SYNTAX);
-}
+static const wxString ALIGNMENTS[] = {"Left", "Center", "Right"};
 
 class Probe : public wxApp {
 public:

@@ -15,7 +15,7 @@ public:
         const auto drain = [this] {
             while (Pending())
                 Dispatch();
-            waitUntilSettled();
+            kit::waitUntilSettled();
         };
 
         wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "probe", wxDefaultPosition, wxDefaultSize,

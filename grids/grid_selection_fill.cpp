@@ -6,10 +6,7 @@
 
 #include <wx/grid.h>
 
-static wxString html(const wxColour& colour)
-{
-    return colour.GetAsString(wxC2S_HTML_SYNTAX);
-}
+using kit::html;
 
 // Renders cell (row, col) into a black 60 x 20 bitmap and prints the colour the
 // renderer left at (3, 3) next to the grid's selection, focus and editing flags.
@@ -45,7 +42,7 @@ public:
         const auto drain = [this] {
             while (Pending())
                 Dispatch();
-            waitUntilSettled();
+            kit::waitUntilSettled();
         };
 
         wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "probe", wxDefaultPosition, wxDefaultSize,

@@ -1,5 +1,5 @@
 // Program entry forms and the hard-exit ending.
-#include "kit/probe_kit.h"
+#include "kit/kit_internal.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -22,14 +22,14 @@ namespace kit {
 
 int toolkitEntry(int argc, char** argv)
 {
-    startWaitStats();
+    beginRun(argc, argv);
     wxSetAssertHandler(reportAssertion);
     return wxEntry(argc, argv);
 }
 
 int directEntry(int argc, char** argv, bool cleanUp)
 {
-    startWaitStats();
+    beginRun(argc, argv);
     wxSetAssertHandler(reportAssertion);
     // The toolkit has already said on standard error why it could not start.
     if (!wxEntryStart(argc, argv))
@@ -40,12 +40,11 @@ int directEntry(int argc, char** argv, bool cleanUp)
     return 0;
 }
 
-}  // namespace kit
-
 void hardExit()
 {
-    kit::writePictures();  // no exit handler runs after _exit
     fflush(stdout);
-    kit::endWaitStats();
+    endRun("hard exit");  // no exit handler runs after _exit
     _exit(0);
 }
+
+}  // namespace kit

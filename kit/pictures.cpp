@@ -1,12 +1,15 @@
-// Pictures of the measured windows, as the X server painted them.
+// Pictures of the measured windows, as the X server painted them, and the boxes
+// of their widgets, as the toolkit allocated them.
 //
 // With PROBE_KIT_PICTURES=<prefix> in the environment, every wait for a settled
 // desktop ends by reading each shown top-level window back from the root window,
-// frame included where a window manager drew one. The last picture of each window
-// is kept and written as <prefix>.<n>.png when the program ends, n counting the
-// windows in the order they were first shown, from 1. Nothing is printed: a
-// program's output and exit status are the same with or without pictures.
-#include "kit/probe_kit.h"
+// frame included where a window manager drew one, and by taking the boxes of the
+// window's widgets at the same moment. The last picture of each window is kept
+// with its boxes and written as <prefix>.<n>.png and <prefix>.<n>.widgets.json
+// when the program ends, n counting the windows in the order they were first
+// shown, from 1. Nothing is printed: a program's output and exit status are the
+// same with or without pictures.
+#include "kit/kit_internal.h"
 
 #include <gdk/gdkx.h>
 
@@ -14,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,68 +25,70 @@
 
 namespace {
 
-const char* picturePrefix()
-{
-    static const char* prefix = [] {
-        const char* value = getenv("PROBE_KIT_PICTURES");
-        return value && *value ? value : nullptr;
-    }();
-    return prefix;
-}
+// What is kept of one window: its last picture, if one could be read, and the
+// boxes of its widgets at that moment.
+struct Kept {
+    GdkPixbuf* pixbuf = nullptr;
+    kit::WindowBoxes boxes;
+};
 
-// The last picture of each window, by picture number - 1. Never freed: it must
-// outlive everything else until the program's last exit handler has run.
-std::vector<GdkPixbuf*>& pictures()
+// The kept pictures, by picture number - 1. Never freed: they must outlive
+// everything else until the program's last exit handler has run.
+std::vector<Kept>& pictures()
 {
-    static auto* kept = new std::vector<GdkPixbuf*>;
+    static auto* kept = new std::vector<Kept>;
     return *kept;
 }
 
-// Each toplevel carries the order it was mapped in and, once pictured, its number.
+// Each top-level window carries the order it was first shown in and, once
+// pictured, its number.
 const char* const MAPPED_KEY = "probe-kit-mapped";
 const char* const NUMBER_KEY = "probe-kit-picture";
-unsigned g_mapCount = 0;
-bool g_written = false;
-// Time spent on pictures, said on standard error with PROBE_KIT_DEBUG_PICTURES.
+// Time spent on pictures, said on standard error with PROBE_KIT_DEBUG_PICTURES=1.
 gint64 g_takingUs = 0;
 unsigned g_takings = 0;
 
 bool debugging()
 {
-    static const bool on = getenv("PROBE_KIT_DEBUG_PICTURES") != nullptr;
+    static const bool on = kit::envSet("PROBE_KIT_DEBUG_PICTURES");
     return on;
 }
 
 gboolean onMap(GSignalInvocationHint*, guint, const GValue* params, gpointer)
 {
     GtkWidget* widget = GTK_WIDGET(g_value_get_object(&params[0]));
-    if (gtk_widget_is_toplevel(widget) && !g_object_get_data(G_OBJECT(widget), MAPPED_KEY))
-        g_object_set_data(G_OBJECT(widget), MAPPED_KEY, GUINT_TO_POINTER(++g_mapCount));
+    // Menus, tool tips and other pop-ups are not windows a program shows.
+    if (!GTK_IS_WINDOW(widget) || gtk_window_get_window_type(GTK_WINDOW(widget)) != GTK_WINDOW_TOPLEVEL ||
+        g_object_get_data(G_OBJECT(widget), MAPPED_KEY))
+        return TRUE;
+    unsigned& shown = kit::account().windowsShown;
+    g_object_set_data(G_OBJECT(widget), MAPPED_KEY, GUINT_TO_POINTER(++shown));
     return TRUE;
 }
 
 // Numbers are given from the map order, so a window shown before the wait that
 // first sees it still comes before one shown later.
-unsigned mappedOrder(GtkWidget* widget)
+unsigned mappedOrder(wxWindow* tlw)
 {
-    const unsigned order = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(widget), MAPPED_KEY));
+    const unsigned order = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(tlw->GetHandle()), MAPPED_KEY));
     return order ? order : G_MAXUINT;
 }
 
 // The window's frame (or, with no window manager, the window itself) read back
-// from the root window, clipped to the screen; nullptr when nothing is visible.
-GdkPixbuf* readBack(GdkWindow* window)
+// from the root window, clipped to the screen, with the rectangle it covers in
+// root coordinates; nullptr when nothing of it is on the screen.
+GdkPixbuf* readBack(GdkWindow* window, GdkRectangle& area)
 {
     GdkRectangle frame;
     gdk_window_get_frame_extents(window, &frame);
     GdkWindow* root = gdk_screen_get_root_window(gdk_window_get_screen(window));
-    const int left = std::max(frame.x, 0);
-    const int top = std::max(frame.y, 0);
-    const int right = std::min(frame.x + frame.width, gdk_window_get_width(root));
-    const int bottom = std::min(frame.y + frame.height, gdk_window_get_height(root));
-    if (right <= left || bottom <= top)
+    area.x = std::max(frame.x, 0);
+    area.y = std::max(frame.y, 0);
+    area.width = std::min(frame.x + frame.width, gdk_window_get_width(root)) - area.x;
+    area.height = std::min(frame.y + frame.height, gdk_window_get_height(root)) - area.y;
+    if (area.width <= 0 || area.height <= 0)
         return nullptr;
-    return gdk_pixbuf_get_from_window(root, left, top, right - left, bottom - top);
+    return gdk_pixbuf_get_from_window(root, area.x, area.y, area.width, area.height);
 }
 
 void appendWord(std::string& out, uint32_t value)
@@ -132,46 +138,34 @@ std::string encodePng(GdkPixbuf* pixbuf)
     return file;
 }
 
-void writePicture(const char* prefix, size_t index, GdkPixbuf* pixbuf)
+// The folder-less name of `path`.
+std::string baseName(const std::string& path)
 {
-    const std::string path = std::string(prefix) + "." + std::to_string(index + 1) + ".png";
-    const std::string partial = path + ".partial";
-    const std::string png = encodePng(pixbuf);
-    // Written aside and renamed, so a picture is there whole or not at all.
-    FILE* file = fopen(partial.c_str(), "wb");
-    bool written = file && fwrite(png.data(), 1, png.size(), file) == png.size();
-    if (file)
-        written = fclose(file) == 0 && written;
-    if (!written || rename(partial.c_str(), path.c_str()) != 0) {
-        fprintf(stderr, "probe kit: cannot write %s\n", path.c_str());
-        remove(partial.c_str());
-    }
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-void writeAtExit()
-{
-    kit::writePictures();
-}
-
-class PicturesModule : public wxModule {
-public:
-    bool OnInit() override
-    {
-        if (picturePrefix())
-            g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, onMap, nullptr,
-                                       nullptr);
-        return true;
-    }
-    void OnExit() override {}
-
-private:
-    wxDECLARE_DYNAMIC_CLASS(PicturesModule);
-};
-wxIMPLEMENT_DYNAMIC_CLASS(PicturesModule, wxModule);
 
 }  // namespace
 
 namespace kit {
+
+const char* picturePrefix()
+{
+    static const char* prefix = [] {
+        const char* value = getenv("PROBE_KIT_PICTURES");
+        return value && *value ? value : nullptr;
+    }();
+    return prefix;
+}
+
+void watchWindowsShown()
+{
+    static bool watching = false;
+    if (watching)
+        return;
+    watching = true;
+    g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, onMap, nullptr, nullptr);
+}
 
 void takePictures()
 {
@@ -179,60 +173,78 @@ void takePictures()
     if (!picturePrefix() || !display || !GDK_IS_X11_DISPLAY(display))
         return;
     const gint64 start = g_get_monotonic_time();
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        atexit(writeAtExit);
-    }
-    std::vector<GtkWidget*> shown;
-    for (wxWindowList::compatibility_iterator node = wxTopLevelWindows.GetFirst(); node;
-         node = node->GetNext()) {
-        wxWindow* tlw = node->GetData();
+    std::vector<wxWindow*> shown;
+    for (wxWindow* tlw : shownToplevels()) {
         GtkWidget* widget = tlw->GetHandle();
         GdkWindow* window = widget ? gtk_widget_get_window(widget) : nullptr;
-        if (tlw->IsShown() && !tlw->IsBeingDeleted() && window && gdk_window_is_viewable(window))
-            shown.push_back(widget);
+        if (window && gdk_window_is_viewable(window))
+            shown.push_back(tlw);
     }
-    std::stable_sort(shown.begin(), shown.end(), [](GtkWidget* a, GtkWidget* b) {
-        return mappedOrder(a) < mappedOrder(b);
-    });
-    for (GtkWidget* widget : shown) {
-        GdkPixbuf* pixbuf = readBack(gtk_widget_get_window(widget));
-        if (!pixbuf)
-            continue;
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](wxWindow* a, wxWindow* b) { return mappedOrder(a) < mappedOrder(b); });
+    for (wxWindow* tlw : shown) {
+        GtkWidget* widget = tlw->GetHandle();
+        // A window seen shown has its picture, or says why it has none.
         auto number = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(widget), NUMBER_KEY));
         if (!number) {
-            pictures().push_back(nullptr);
+            pictures().emplace_back();
             number = pictures().size();
             g_object_set_data(G_OBJECT(widget), NUMBER_KEY, GUINT_TO_POINTER(number));
         }
-        GdkPixbuf*& kept = pictures()[number - 1];
-        if (kept)
-            g_object_unref(kept);
-        kept = pixbuf;
+        GdkRectangle area;
+        GdkPixbuf* pixbuf = readBack(gtk_widget_get_window(widget), area);
+        if (!pixbuf)
+            continue;
+        Kept& kept = pictures()[number - 1];
+        if (kept.pixbuf)
+            g_object_unref(kept.pixbuf);
+        kept.pixbuf = pixbuf;
+        kept.boxes = boxesOf(tlw, area.x, area.y);
     }
     g_takingUs += g_get_monotonic_time() - start;
     ++g_takings;
 }
 
-void writePictures()
+std::vector<PictureOutcome> writePictures()
 {
+    std::vector<PictureOutcome> outcomes;
     const char* prefix = picturePrefix();
-    if (!prefix || g_written)
-        return;
-    g_written = true;
+    if (!prefix)
+        return outcomes;
     const gint64 start = g_get_monotonic_time();
-    for (size_t index = 0; index < pictures().size(); ++index)
-        writePicture(prefix, index, pictures()[index]);
+    for (size_t index = 0; index < pictures().size(); ++index) {
+        const Kept& kept = pictures()[index];
+        const std::string path = std::string(prefix) + "." + std::to_string(index + 1);
+        const std::string png = path + ".png";
+        const std::string widgets = path + ".widgets.json";
+        PictureOutcome outcome;
+        outcome.file = baseName(png);
+        outcome.widgets = baseName(widgets);
+        std::string failed;  // the file that could not be written
+        std::string error;
+        if (!kept.pixbuf)
+            outcome.error = "could not read the window back from the server";
+        else if (!writeWhole(png, encodePng(kept.pixbuf), error))
+            failed = png;
+        else if (!writeWhole(widgets,
+                             widgetsJson(kept.boxes, outcome.file, gdk_pixbuf_get_width(kept.pixbuf),
+                                         gdk_pixbuf_get_height(kept.pixbuf)),
+                             error))
+            failed = widgets;
+        else
+            outcome.written = true;
+        if (!failed.empty())
+            outcome.error = baseName(failed) + ": " + error;
+        if (!outcome.written)
+            fprintf(stderr, "probe kit: cannot write %s: %s\n", failed.empty() ? png.c_str() : failed.c_str(),
+                    failed.empty() ? outcome.error.c_str() : error.c_str());
+        outcomes.push_back(outcome);
+    }
     if (debugging())
         fprintf(stderr, "probe kit: %u waits pictured in %lld ms, %zu pictures written in %lld ms\n",
                 g_takings, (long long)g_takingUs / 1000, pictures().size(),
                 (long long)(g_get_monotonic_time() - start) / 1000);
-}
-
-PicturesAfterWait::~PicturesAfterWait()
-{
-    takePictures();
+    return outcomes;
 }
 
 }  // namespace kit

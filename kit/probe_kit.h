@@ -1,12 +1,24 @@
 // The probe kit: what every GUI probe shares.
 //
-//  - entry forms: PROBE_TOOLKIT_ENTRY, PROBE_DIRECT_ENTRY_WITH_CLEANUP, PROBE_DIRECT_ENTRY
-//  - ending helper: hardExit()
-//  - settling: yielding::pump(), draining::pump(), settle(window), settle(window, list)
-//    and waitUntilSettled() for probes that settle inline
-//  - read-back: snapshot(), shotPixel(), collect(), with g_top and g_shot
-//  - pictures: with PROBE_KIT_PICTURES=<prefix>, <prefix>.<n>.png of every shown
-//    top-level window as it was at the end of its last wait for a settled desktop
+// The settling and read-back routines and variables probes call by their plain
+// names are global: settle(), snapshot(), shotPixel(), collect(), g_top, g_shot;
+// pump() comes in two forms, and a probe names the one it uses
+// (`using kit::draining::pump;`). Everything else of the kit is in namespace kit:
+//
+//  - entry forms: PROBE_TOOLKIT_ENTRY, PROBE_DIRECT_ENTRY_WITH_CLEANUP,
+//    PROBE_DIRECT_ENTRY (macros), and the hard-exit ending kit::hardExit()
+//  - kit::waitUntilSettled(), for probes that settle with loops of their own
+//  - routines that read the shot and colours: kit::scanRow(), kit::channel() ...
+//
+// The kit also reports on a run without the probe doing anything, through the
+// environment (nothing on standard output; output and exit status stay the same):
+//  - PROBE_KIT_PICTURES=<prefix>: <prefix>.<n>.png of every shown top-level window
+//    as it was at the end of its last wait for a settled desktop, and beside it
+//    <prefix>.<n>.widgets.json, the boxes of its widgets at that moment;
+//  - PROBE_KIT_RECORD=<path>: a JSON record of the run (its waits, whether each
+//    ended on proof, the windows shown, what became of every picture);
+//  - PROBE_KIT_STATS=1, PROBE_KIT_DEBUG_SETTLE=1, PROBE_KIT_DEBUG_PICTURES=1:
+//    the waits' statistics, how each wait ended, what pictures took (standard error).
 #pragma once
 
 #include <wx/wx.h>
@@ -27,12 +39,9 @@ int toolkitEntry(int argc, char** argv);
 // wxEntryCleanup when cleanUp is true; always 0 once the toolkit started.
 // When the toolkit cannot start, OnInit() is never called and the status is 255.
 int directEntry(int argc, char** argv, bool cleanUp);
-// With PROBE_KIT_STATS=1 set, the kit prints on standard error, as the program
-// ends, how many waits ran, their total time and how many ended by the bound.
-// startWaitStats() arranges that for every ending through exit(); endWaitStats()
-// prints at once, for endings that skip exit().
-void startWaitStats();
-void endWaitStats();
+
+// Hard-exit ending: flush standard output and leave without any clean-up.
+[[noreturn]] void hardExit();
 }  // namespace kit
 
 #define PROBE_TOOLKIT_ENTRY(appClass)                                          \
@@ -47,12 +56,10 @@ void endWaitStats();
     wxIMPLEMENT_APP_NO_MAIN(appClass);                                         \
     int main(int argc, char** argv) { return kit::directEntry(argc, argv, false); }
 
-// Hard-exit ending: flush standard output and leave without any clean-up.
-[[noreturn]] void hardExit();
-
 // ---------------------------------------------------------------------------
-// Settling. A probe names the form it uses, e.g. `using draining::pump;`.
+// Settling.
 
+namespace kit {
 namespace yielding {
 // 20 passes of Yield(true) on the application and a 5 ms sleep, then the bounded
 // wait for a settled desktop.
@@ -65,6 +72,19 @@ namespace draining {
 void pump();
 }  // namespace draining
 
+// Wait until every shown top-level window is mapped, framed and configured by the
+// window manager to the size it was given (or that size was refused), drawn since
+// its last size change, and nothing (layout, style, font, redraw) is pending:
+// proven by a frame of each toplevel's frame clock and a round trip through the
+// window manager (the X server alone without one) in which nothing moved. Runs
+// GTK iterations while it waits. Returns true when that state was proven, false
+// when it was not: the safety bound (about two seconds, never reached on a
+// working desktop) ran out, or there is no X11 display. A wait that ends without
+// proof leaves the run's measurement unproven in the run record.
+// Safe to call from a CallAfter handler, a modal loop, or after a lone wxYield().
+bool waitUntilSettled();
+}  // namespace kit
+
 // 50 passes of wxYield() and window->Layout(). The bounded wait runs after the
 // first and the last yield, so the final Layout() sees the settled window.
 void settle(wxWindow* window);
@@ -72,17 +92,6 @@ void settle(wxWindow* window);
 // As above, and each pass drops the cached best size of every window in
 // `windows` (in order) before the Layout().
 void settle(wxWindow* window, const std::vector<wxWindow*>& windows);
-
-// Wait until every shown top-level window is mapped, framed and configured by the
-// window manager to the size it was given (or that size was refused), drawn since
-// its last size change, and nothing (layout, style, font, redraw) is pending:
-// proven by a frame of each toplevel's frame clock and a round trip through the
-// window manager (the X server alone without one) in which nothing moved. Runs
-// GTK iterations while it waits. Returns true when that state was reached, false
-// when the safety bound (about two seconds, never reached on a working desktop)
-// ran out. PROBE_KIT_DEBUG_SETTLE=1 prints how each wait ended.
-// Safe to call from a CallAfter handler, a modal loop, or after a lone wxYield().
-bool waitUntilSettled();
 
 // ---------------------------------------------------------------------------
 // Display read-back and widget walking.
@@ -104,18 +113,32 @@ bool shotPixel(int x, int y, unsigned char* rgba);
 // `widget` and every descendant its containers list, in depth-first pre-order.
 void collect(GtkWidget* widget, std::vector<GtkWidget*>& out);
 
-// ---------------------------------------------------------------------------
-// Pictures (only with PROBE_KIT_PICTURES=<prefix> in the environment).
-
 namespace kit {
-// Keeps a picture of every shown top-level window as the X server painted it,
-// frame included, replacing the window's previous one.
-void takePictures();
-// Writes the kept pictures as <prefix>.<n>.png, n in the order the windows were
-// first shown; once, at the program's end (an exit handler, or hardExit()).
-void writePictures();
-// Takes the pictures when it goes out of scope: the last thing a wait does.
-struct PicturesAfterWait {
-    ~PicturesAfterWait();
-};
+// Reading the shot and the theme's colours. Those that print use C printf, so
+// they serve probes of that print family.
+
+// Origin of `widget` in g_top's coordinates, those of the shot; (0, 0) when GTK
+// cannot translate it.
+wxPoint widgetOrigin(GtkWidget* widget);
+
+// The pixel `window` paints at (x, y) of its allocation, a negative offset
+// meaning the middle, next to the background the toolkit says it has.
+void rendered(const char* label, wxWindow* window, int x, int y);
+
+// Runs of equal pixels along row y. Runs shorter than 4 pixels are left out
+// and at most 12 runs are printed; the last run always reaches x1.
+void scanRow(int y, int x0, int x1);
+
+// Every run of equal pixels down column x from y0 to y1, however short; the
+// last one is left open.
+void scanColumn(int x, int y0, int y1);
+
+// The brightest pixel of a rectangle; the first one in row-major order wins a tie.
+void brightestIn(const char* label, int x, int y, int w, int h);
+
+// A colour channel from 0.0-1.0 to 0-255, rounded.
+int channel(double value);
+
+// "#RRGGBB", as the toolkit writes a colour in HTML syntax.
+wxString html(const wxColour& colour);
 }  // namespace kit

@@ -7,7 +7,7 @@
 // quiet spell: a frame of every shown toplevel's frame clock (so every pending
 // layout ran and every invalid region was drawn), then a round trip through the
 // window manager (so it answered every request made before it).
-#include "kit/probe_kit.h"
+#include "kit/kit_internal.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -26,27 +26,11 @@ constexpr gint64 LIMIT_US = 2 * 1000 * 1000;
 // A frame is never scheduled further ahead than a few refresh intervals.
 constexpr gint FRAME_HORIZON_MS = 100;
 
-bool envSet(const char* name)
-{
-    const char* value = getenv(name);
-    return value && *value && *value != '0';
-}
-
 bool debugging()
 {
-    static const bool on = envSet("PROBE_KIT_DEBUG_SETTLE");
+    static const bool on = kit::envSet("PROBE_KIT_DEBUG_SETTLE");
     return on;
 }
-
-// What the kit's waits cost, printed at exit with PROBE_KIT_STATS=1.
-struct WaitStats {
-    unsigned long waits = 0;
-    unsigned long bounded = 0;  // ended by the bound, not by proof
-    gint64 totalUs = 0;
-    unsigned long pumps = 0;    // pump() and settle() calls
-    gint64 sleepUs = 0;         // sleeps the settling forms prescribe
-};
-WaitStats g_stats;
 
 // What the kit knows about one GTK toplevel, kept on the widget itself.
 struct ToplevelState {
@@ -276,19 +260,6 @@ const char* unsettledReason(wxWindow* tlw, bool framed)
     return nullptr;
 }
 
-// The shown top-level windows the wait is about.
-std::vector<wxWindow*> shownToplevels()
-{
-    std::vector<wxWindow*> shown;
-    for (wxWindowList::compatibility_iterator node = wxTopLevelWindows.GetFirst(); node;
-         node = node->GetNext()) {
-        wxWindow* tlw = node->GetData();
-        if (tlw->IsShown() && !tlw->IsBeingDeleted())
-            shown.push_back(tlw);
-    }
-    return shown;
-}
-
 // Why the shown top-level windows are not settled yet, or nullptr.
 const char* unsettledReason(const std::vector<wxWindow*>& shown, bool framed)
 {
@@ -334,10 +305,17 @@ bool iterateUntil(Done done, gint64 deadline)
             return false;
         // Wakes the loop to look again should nothing else arrive: at the
         // deadline, or at the frame horizon, which done() may depend on.
-        const guint wake = g_timeout_add(guint(std::min<gint64>(left / 1000 + 1, FRAME_HORIZON_MS)),
-                                         [](gpointer) { return G_SOURCE_REMOVE; }, nullptr);
+        // A timer that fired is gone already: it says so, and is not removed again.
+        guint wake = 0;
+        wake = g_timeout_add(guint(std::min<gint64>(left / 1000 + 1, FRAME_HORIZON_MS)),
+                             [](gpointer id) {
+                                 *static_cast<guint*>(id) = 0;
+                                 return G_SOURCE_REMOVE;
+                             },
+                             &wake);
         g_main_context_iteration(nullptr, TRUE);
-        g_source_remove(wake);
+        if (wake)
+            g_source_remove(wake);
     }
     return true;
 }
@@ -414,56 +392,58 @@ bool runFrames(const std::vector<wxWindow*>& shown, bool framed, gint64 deadline
         deadline);
 }
 
-enum class Ending { Settled, Refused, Bound, NoDisplay, Skipped };
+using kit::WaitEnding;
 
-// Every way out of waitUntilSettled() passes here.
-bool endWait(Ending ending, gint64 start, const char* reason, int rounds)
+// The one way out of waitUntilSettled(): the wait is counted (one that ends
+// without proof leaves the measurement unproven), and then the pictures are
+// taken, so they show the desktop the wait ended on.
+bool endWait(WaitEnding ending, gint64 start, const char* reason, int rounds)
 {
     const gint64 spent = g_get_monotonic_time() - start;
-    ++g_stats.waits;
-    g_stats.totalUs += spent;
-    if (ending == Ending::Bound)
-        ++g_stats.bounded;
+    kit::RunAccount& run = kit::account();
+    ++run.waits;
+    run.waitUs += spent;
+    if (ending == WaitEnding::Bound)
+        ++run.bounded;
+    const bool proven = ending == WaitEnding::Settled || ending == WaitEnding::Refused;
+    if (!proven && run.unproven++ == 0)
+        run.firstUnsettled = ending == WaitEnding::Bound       ? reason
+                             : ending == WaitEnding::Skipped ? "waits skipped"
+                                                               : "no X11 display";
     if (debugging()) {
         const double ms = spent / 1000.0;
         switch (ending) {
-        case Ending::Settled:
+        case WaitEnding::Settled:
             fprintf(stderr, "probe kit: settled after %.1f ms, %d rounds\n", ms, rounds);
             break;
-        case Ending::Refused:
+        case WaitEnding::Refused:
             fprintf(stderr, "probe kit: settled after %.1f ms, %d rounds (%s: refused)\n", ms, rounds,
                     SIZE_OUTSTANDING);
             break;
-        case Ending::Bound:
+        case WaitEnding::Bound:
             fprintf(stderr, "probe kit: not settled after %.1f ms, %d rounds: %s\n", ms, rounds,
-                    reason ? reason : "still busy");
+                    reason);
             break;
-        case Ending::NoDisplay:
+        case WaitEnding::NoDisplay:
             fprintf(stderr, "probe kit: no display to settle\n");
             break;
-        case Ending::Skipped:
+        case WaitEnding::Skipped:
             fprintf(stderr, "probe kit: wait skipped (PROBE_KIT_SKIP_WAITS)\n");
             break;
         }
     }
-    return ending == Ending::Settled || ending == Ending::Refused;
-}
-
-void printStats()
-{
-    fprintf(stderr,
-            "probe kit stats: waits=%lu wait_ms=%.1f bound=%lu pumps=%lu sleep_ms=%.1f\n",
-            g_stats.waits, g_stats.totalUs / 1000.0, g_stats.bounded, g_stats.pumps,
-            g_stats.sleepUs / 1000.0);
+    run.inWait = false;
+    kit::takePictures();
+    return proven;
 }
 
 void settlePasses(wxWindow* window, const std::vector<wxWindow*>& windows)
 {
-    ++g_stats.pumps;
+    ++kit::account().pumps;
     for (int pass = 0; pass <= 49; ++pass) {
         wxYield();
         if (pass == 0 || pass == 49)
-            waitUntilSettled();
+            kit::waitUntilSettled();
         for (wxWindow* each : windows)
             each->InvalidateBestSize();
         window->Layout();
@@ -472,23 +452,6 @@ void settlePasses(wxWindow* window, const std::vector<wxWindow*>& windows)
 
 }  // namespace
 
-namespace kit {
-void startWaitStats()
-{
-    static bool started = false;
-    if (started || !envSet("PROBE_KIT_STATS"))
-        return;
-    started = true;
-    atexit(printStats);
-}
-
-void endWaitStats()
-{
-    if (envSet("PROBE_KIT_STATS"))
-        printStats();
-}
-}  // namespace kit
-
 // Settled is proven by a quiet round: with nothing ready to run, a frame of
 // every shown toplevel when anything is scheduled (a pending layout or redraw is
 // a scheduled frame), then a round trip through the window manager, and during
@@ -496,18 +459,32 @@ void endWaitStats()
 // answer, no new timer; with every shown toplevel mapped, framed, configured and
 // drawn. A size still differing from the one asked after such a round is one the
 // window manager refused: that is settled too.
+namespace kit {
+
+std::vector<wxWindow*> shownToplevels()
+{
+    std::vector<wxWindow*> shown;
+    for (wxWindowList::compatibility_iterator node = wxTopLevelWindows.GetFirst(); node;
+         node = node->GetNext()) {
+        wxWindow* tlw = node->GetData();
+        if (tlw->IsShown() && !tlw->IsBeingDeleted())
+            shown.push_back(tlw);
+    }
+    return shown;
+}
+
 bool waitUntilSettled()
 {
-    kit::PicturesAfterWait picturesAfterWait;
     installHooks();
+    account().inWait = true;
     const gint64 start = g_get_monotonic_time();
     // Benchmarks only: what a program costs with nothing but its own passes and sleeps.
     static const bool skipping = envSet("PROBE_KIT_SKIP_WAITS");
     if (skipping)
-        return endWait(Ending::Skipped, start, nullptr, 0);
+        return endWait(WaitEnding::Skipped, start, nullptr, 0);
     GdkDisplay* display = gdk_display_get_default();
     if (!display || !GDK_IS_X11_DISPLAY(display))
-        return endWait(Ending::NoDisplay, start, nullptr, 0);
+        return endWait(WaitEnding::NoDisplay, start, nullptr, 0);
     const gint64 deadline = start + LIMIT_US;
     const bool framed = windowManagerFrames();
     const char* reason = nullptr;
@@ -515,8 +492,9 @@ bool waitUntilSettled()
         const unsigned long activityBefore = g_activity;
         dispatchPending(deadline);
         const bool scheduled = frameMayBePending();
-        bool answered = !scheduled || runFrames(shownToplevels(), framed, deadline);
-        if (answered) {
+        const bool framesRan = !scheduled || runFrames(shownToplevels(), framed, deadline);
+        bool answered = false;
+        if (framesRan) {
             sendPing(display);
             answered = iterateUntil([] { return g_pingAnswered; }, deadline);
         }
@@ -525,22 +503,28 @@ bool waitUntilSettled()
         const bool quiet = answered && g_activity == activityBefore && !gtk_events_pending() &&
                            (scheduled || !frameMayBePending());
         if (quiet && !reason)
-            return endWait(Ending::Settled, start, nullptr, round);
+            return endWait(WaitEnding::Settled, start, nullptr, round);
         if (quiet && reason == SIZE_OUTSTANDING)
-            return endWait(Ending::Refused, start, nullptr, round);
-        if (g_get_monotonic_time() >= deadline)
-            return endWait(Ending::Bound, start, reason, round);
+            return endWait(WaitEnding::Refused, start, nullptr, round);
+        if (g_get_monotonic_time() >= deadline) {
+            if (!reason)
+                reason = !framesRan ? "a frame did not finish"
+                         : !answered ? (framed ? "no answer from the window manager"
+                                               : "no answer from the X server")
+                                     : "still busy";
+            return endWait(WaitEnding::Bound, start, reason, round);
+        }
     }
 }
 
 namespace yielding {
 void pump()
 {
-    ++g_stats.pumps;
+    ++account().pumps;
     for (int pass = 0; pass <= 19; ++pass) {
         wxAppConsoleBase::GetInstance()->Yield(true);
         wxMilliSleep(5);
-        g_stats.sleepUs += 5000;
+        account().sleepUs += 5000;
     }
     waitUntilSettled();
 }
@@ -549,13 +533,15 @@ void pump()
 namespace draining {
 void pump()
 {
-    ++g_stats.pumps;
+    ++account().pumps;
     for (int pass = 0; pass <= 399; ++pass)
         while (gtk_events_pending())
             gtk_main_iteration();
     waitUntilSettled();
 }
 }  // namespace draining
+
+}  // namespace kit
 
 void settle(wxWindow* window)
 {

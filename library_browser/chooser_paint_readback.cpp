@@ -17,7 +17,13 @@
 #include <cstdlib>
 #include <cstring>
 
-using draining::pump;
+using kit::draining::pump;
+using kit::brightestIn;
+using kit::channel;
+using kit::rendered;
+using kit::scanColumn;
+using kit::scanRow;
+using kit::widgetOrigin;
 
 static const int DIALOG_UNIT_WIDTHS[] = {220, 230, 340, 440};
 
@@ -36,114 +42,6 @@ static const SystemColour COLOURS[] = {
 // loses the focus.
 static const int FIRST_PASS_ROWS[] = {4, 20, 60, 200, 340, 355, 420, 660, 690};
 static const int SECOND_PASS_ROWS[] = {60, 200, 690};
-
-// Origin of `widget` in the coordinates of the last shot; (0, 0) when GTK cannot
-// translate it.
-static wxPoint widgetOrigin(GtkWidget* widget)
-{
-    int x = 0;
-    int y = 0;
-    if (!gtk_widget_translate_coordinates(widget, g_top, 0, 0, &x, &y))
-        return wxPoint(0, 0);
-    return wxPoint(x, y);
-}
-
-// The pixel `window` paints at (x, y) of its allocation, a negative offset
-// meaning the middle, next to the background the toolkit says it has.
-static void rendered(const char* label, wxWindow* window, int x, int y)
-{
-    GtkWidget* widget = window->GetHandle();
-    GtkAllocation allocation;
-    gtk_widget_get_allocation(widget, &allocation);
-    const wxPoint origin = widgetOrigin(widget);
-    if (x < 0)
-        x = allocation.width / 2;
-    if (y < 0)
-        y = allocation.height / 2;
-    unsigned char rgba[4] = {0, 0, 0, 0};
-    const bool read = shotPixel(origin.x + x, origin.y + y, rgba);
-    const wxColour background = window->GetBackgroundColour();
-    const wxString claimed = background.IsOk() ? background.GetAsString(wxC2S_HTML_SYNTAX)
-                                               : wxString("(unset)");
-    printf("  %-26s at %4d,%4d %4dx%-4d  painted #%02x%02x%02x a=%02x%s   GetBackgroundColour %s\n",
-           label, origin.x, origin.y, allocation.width, allocation.height, rgba[0], rgba[1],
-           rgba[2], rgba[3], read ? "" : " (OFF)", (const char*)claimed.utf8_str());
-}
-
-// Runs of equal pixels along row y. Runs shorter than 4 pixels are left out
-// and at most 12 runs are printed; the last run always reaches x1.
-static void scanRow(int y, int x0, int x1)
-{
-    printf("  y=%-4d ", y);
-    unsigned char run[4] = {0, 0, 0, 0};
-    int start = x0;
-    int printed = 0;
-    bool open = false;
-    for (int x = x0; x <= x1; ++x) {
-        unsigned char pixel[4];
-        if (!shotPixel(x, y, pixel))
-            break;
-        if (open && memcmp(pixel, run, 4) == 0)
-            continue;
-        if (open && x - start >= 4 && printed < 12) {
-            printf("%d-%d:#%02x%02x%02x  ", start, x - 1, run[0], run[1], run[2]);
-            ++printed;
-        }
-        memcpy(run, pixel, 4);
-        start = x;
-        open = true;
-    }
-    if (printed < 12)
-        printf("%d-%d:#%02x%02x%02x", start, x1, run[0], run[1], run[2]);
-    putchar('\n');
-}
-
-// Every run of equal pixels down column x from y0 to y1, however short; the
-// last one is left open.
-static void scanColumn(int x, int y0, int y1)
-{
-    unsigned char run[4] = {0, 0, 0, 0};
-    int start = -1;
-    bool open = false;
-    for (int y = y0; y <= y1; ++y) {
-        unsigned char pixel[4];
-        if (!shotPixel(x, y, pixel))
-            break;
-        if (open && memcmp(pixel, run, 4) == 0)
-            continue;
-        if (open)
-            printf("    y %d-%d  #%02x%02x%02x\n", start, y - 1, run[0], run[1], run[2]);
-        memcpy(run, pixel, 4);
-        start = y;
-        open = true;
-    }
-    printf("    y %d-..  #%02x%02x%02x\n", start, run[0], run[1], run[2]);
-}
-
-// The brightest pixel of a rectangle; the first one in row-major order wins a tie.
-static void brightestIn(const char* label, int x, int y, int w, int h)
-{
-    int best = -1;
-    unsigned char colour[3] = {0, 0, 0};
-    for (int row = y; row < y + h; ++row) {
-        for (int col = x; col < x + w; ++col) {
-            unsigned char pixel[4];
-            if (!shotPixel(col, row, pixel))
-                continue;
-            const int score = pixel[0] + pixel[1] + pixel[2];
-            if (score > best) {
-                best = score;
-                memcpy(colour, pixel, 3);
-            }
-        }
-    }
-    printf("  %-30s #%02x%02x%02x\n", label, colour[0], colour[1], colour[2]);
-}
-
-static int channel(double value)
-{
-    return int(value * 255 + 0.5);
-}
 
 static GtkWindow* toplevelOf(wxWindow* window)
 {

@@ -76,7 +76,7 @@ public:
         wxYield();
         // One yield can end before the dialog is mapped and the page laid out
         // again at its final size.
-        waitUntilSettled();
+        kit::waitUntilSettled();
 
         wxHtmlContainerCell* root = html->GetInternalRepresentation();
 

@@ -43,7 +43,7 @@ static void yieldAndSleep(int passes)
     }
     // The passes can run out before the window manager has mapped and sized the
     // frame on a busy machine.
-    waitUntilSettled();
+    kit::waitUntilSettled();
 }
 
 static void dumpFont(const char* label, const wxFont& font, wxWindow* window)

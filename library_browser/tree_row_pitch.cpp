@@ -48,7 +48,7 @@ public:
         panel->Layout();
         wxYield();
         // One yield can end before the dialog is mapped and its rows laid out.
-        waitUntilSettled();
+        kit::waitUntilSettled();
 
         std::vector<GtkWidget*> widgets;
         collect(tree->GetHandle(), widgets);

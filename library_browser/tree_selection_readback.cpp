@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-using draining::pump;
+using kit::channel;
+using kit::draining::pump;
+using kit::widgetOrigin;
 
 // The tree's cell renderer: one line of text on the row's background.
 class LibTreeRenderer : public wxDataViewCustomRenderer {
@@ -47,30 +49,6 @@ public:
 private:
     wxString value;
 };
-
-// Allocation of `window`'s widget and its origin in the last shot's coordinates
-// (0, 0 when GTK cannot translate it).
-static void widgetOrigin(wxWindow* window, int& x, int& y, int& w, int& h)
-{
-    GtkWidget* widget = window->GetHandle();
-    GtkAllocation allocation;
-    gtk_widget_get_allocation(widget, &allocation);
-    w = allocation.width;
-    h = allocation.height;
-    x = 0;
-    y = 0;
-    int tx = 0;
-    int ty = 0;
-    if (gtk_widget_translate_coordinates(widget, g_top, 0, 0, &tx, &ty)) {
-        x = tx;
-        y = ty;
-    }
-}
-
-static int channel(double value)
-{
-    return int(value * 255 + 0.5);
-}
 
 // Foreground and background the theme gives the context in `state`.
 static void styleColour(GtkStyleContext* context, GtkStateFlags state, const char* label)
@@ -168,8 +146,10 @@ public:
                     "treeview SELECTED+BACKDROP");
 
         snapshot(frame);
-        int x, y, w, h;
-        widgetOrigin(tree, x, y, w, h);
+        GtkAllocation allocation;
+        gtk_widget_get_allocation(tree->GetHandle(), &allocation);
+        const wxPoint origin = widgetOrigin(tree->GetHandle());
+        const int x = origin.x, y = origin.y, w = allocation.width, h = allocation.height;
         printf("\nThe dataview is %dx%d at %d,%d in the toplevel\n", w, h, x, y);
 
         // Pixels below are in control coordinates.

@@ -39,7 +39,7 @@ public:
             Dispatch();
         // ... so let the window manager map and frame the dialog before the
         // first reading.
-        waitUntilSettled();
+        kit::waitUntilSettled();
 
         wxPrintf("gtk-font-name (sanity: must NOT be Cantarell)\n");
         const wxFont font = dialog->GetFont();

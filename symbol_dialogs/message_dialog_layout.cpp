@@ -35,7 +35,7 @@ static void measure(wxWindow* parent, const char* label, bool checkBox, bool ext
     dialog.CallAfter([&dialog, label]() {
         // The loop can get here before the window manager has framed and
         // placed the dialog.
-        waitUntilSettled();
+        kit::waitUntilSettled();
         const wxSize outer = dialog.GetSize();
         const wxSize client = dialog.GetClientSize();
         wxPrintf("\n== %s ==\nwindow %d x %d, client %d x %d\n", label, outer.x, outer.y, client.x, client.y);
@@ -63,7 +63,7 @@ public:
                 "version does not understand, so opening it here may silently drop them; keep a copy "
                 "before saving over the original.");
 
-        hardExit();
+        kit::hardExit();
     }
 };
 

@@ -219,7 +219,7 @@ public:
         while (Pending())
             Dispatch();
         // ... and the window manager may not have framed the dialog yet.
-        waitUntilSettled();
+        kit::waitUntilSettled();
 
         const int generalMin = generalBox->CalcMin().x;
         const int middleMin = middleColumn->CalcMin().x;

@@ -230,7 +230,7 @@ public:
         while (Pending())
             Dispatch();
         // ... so let the window manager map and frame the dialog first.
-        waitUntilSettled();
+        kit::waitUntilSettled();
         dialog->Layout();
 
         const wxFont font = dialog->GetFont();

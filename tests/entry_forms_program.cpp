@@ -16,7 +16,7 @@ public:
         frame->Show(true);
         if (strcmp(ENDING, "hard") == 0) {
             printf("before the hard exit\n");
-            hardExit();
+            kit::hardExit();
         }
         if (strcmp(ENDING, "idle") == 0) {
             frame->Destroy();
@@ -24,7 +24,7 @@ public:
         }
         if (strcmp(ENDING, "deferred") == 0) {
             CallAfter([this] {
-                waitUntilSettled();
+                kit::waitUntilSettled();
                 printf("deferred call ran\n");
                 ExitMainLoop();
             });

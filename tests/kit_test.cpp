@@ -1,33 +1,12 @@
 // The kit's read-back, widget-walking and draining routines.
-#include "kit/probe_kit.h"
+#include "kit/kit_internal.h"
+#include "tests/kit_shots.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
 namespace {
-
-// Replaces the current shot with a width x height surface whose pixels are
-// given as 0xAARRGGBB words, row by row.
-void useShot(int width, int height, const std::vector<uint32_t>& argb)
-{
-    if (g_shot)
-        cairo_surface_destroy(g_shot);
-    g_shot = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    unsigned char* data = cairo_image_surface_get_data(g_shot);
-    const int stride = cairo_image_surface_get_stride(g_shot);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            *reinterpret_cast<uint32_t*>(data + y * stride + x * 4) = argb[y * width + x];
-    cairo_surface_mark_dirty(g_shot);
-}
-
-void dropShot()
-{
-    if (g_shot)
-        cairo_surface_destroy(g_shot);
-    g_shot = nullptr;
-}
 
 TEST(ShotPixel, NoShotReadsNothing)
 {
@@ -118,7 +97,7 @@ TEST(DrainingPump, ReturnsWithAnEmptyQueue)
 {
     while (gtk_events_pending())
         gtk_main_iteration();
-    draining::pump();  // would hang here if a pass blocked waiting for an event
+    kit::draining::pump();  // would hang here if a pass blocked waiting for an event
     EXPECT_FALSE(gtk_events_pending());
 }
 
@@ -131,11 +110,11 @@ TEST(DrainingPump, RunsWhatIsPending)
             return G_SOURCE_REMOVE;
         },
         &calls);
-    draining::pump();
+    kit::draining::pump();
     EXPECT_EQ(calls, 1);
 }
 
-// waitUntilSettled() returns false only when its bound ran out, so true here means
+// kit::waitUntilSettled() returns false only when its bound ran out, so true here means
 // the settled state was proven, not waited out.
 class WaitUntilSettled : public ::testing::Test {
 protected:
@@ -148,7 +127,7 @@ protected:
     void TearDown() override
     {
         frame->Destroy();
-        waitUntilSettled();
+        kit::waitUntilSettled();
     }
     GtkAllocation allocation() const
     {
@@ -161,18 +140,18 @@ protected:
 
 TEST_F(WaitUntilSettled, ShownWindowEndsMappedAndLaidOut)
 {
-    ASSERT_TRUE(waitUntilSettled());
+    ASSERT_TRUE(kit::waitUntilSettled());
     EXPECT_TRUE(gdk_window_is_viewable(gtk_widget_get_window(frame->GetHandle())));
     EXPECT_EQ(frame->GetClientSize(), wxSize(300, 200));
 }
 
 TEST_F(WaitUntilSettled, SizeChangeIsAppliedBeforeItReturns)
 {
-    ASSERT_TRUE(waitUntilSettled());
+    ASSERT_TRUE(kit::waitUntilSettled());
     // Nothing runs between the request and the wait: the layout and the window
     // manager's answer must both happen inside it.
     frame->SetClientSize(420, 260);
-    ASSERT_TRUE(waitUntilSettled());
+    ASSERT_TRUE(kit::waitUntilSettled());
     EXPECT_EQ(frame->GetClientSize(), wxSize(420, 260));
     EXPECT_EQ(allocation().width, frame->GetClientSize().x);
     EXPECT_EQ(allocation().height, frame->GetClientSize().y);
@@ -180,7 +159,7 @@ TEST_F(WaitUntilSettled, SizeChangeIsAppliedBeforeItReturns)
 
 TEST_F(WaitUntilSettled, RedrawAskedRightAfterAFrameIsDrawnBeforeItReturns)
 {
-    ASSERT_TRUE(waitUntilSettled());
+    ASSERT_TRUE(kit::waitUntilSettled());
     int draws = 0;
     const gulong handler = g_signal_connect(frame->GetHandle(), "draw",
                                             G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer count) {
@@ -192,7 +171,7 @@ TEST_F(WaitUntilSettled, RedrawAskedRightAfterAFrameIsDrawnBeforeItReturns)
     // the frame that ended the previous wait, so its frame is due only later.
     for (int round = 1; round <= 3; ++round) {
         frame->Refresh();
-        ASSERT_TRUE(waitUntilSettled());
+        ASSERT_TRUE(kit::waitUntilSettled());
         EXPECT_EQ(draws, round);
     }
     g_signal_handler_disconnect(frame->GetHandle(), handler);
@@ -205,17 +184,103 @@ TEST_F(WaitUntilSettled, WindowLargerThanTheScreenEndsFittedByTheWindowManager)
     wxFrame* large = new wxFrame(nullptr, wxID_ANY, "larger than the screen", wxDefaultPosition,
                                  wxSize(4000, 3000));
     large->Show();
-    EXPECT_TRUE(waitUntilSettled());
+    EXPECT_TRUE(kit::waitUntilSettled());
     GdkWindow* window = gtk_widget_get_window(large->GetHandle());
     EXPECT_TRUE(gdk_window_is_viewable(window));
     EXPECT_LT(gdk_window_get_width(window), 4000);
     large->Destroy();
 }
 
+// The boxes the kit keeps with a picture are the toolkit's allocations, placed
+// in the picture by the window's own position in it.
+TEST_F(WaitUntilSettled, WidgetBoxesAreTheAllocationsInThePicture)
+{
+    // Two children, so the frame does not stretch either over its client area.
+    new wxPanel(frame, wxID_ANY, wxPoint(10, 10), wxSize(20, 20));
+    wxButton* button = new wxButton(frame, wxID_ANY, "Press", wxPoint(150, 100), wxSize(120, 40));
+    ASSERT_TRUE(kit::waitUntilSettled());
+
+    // A picture whose top-left corner lies at (7, 5) of the screen.
+    const kit::WindowBoxes boxes = kit::boxesOf(frame, 7, 5);
+    GdkWindow* window = gtk_widget_get_window(frame->GetHandle());
+    int rootX = 0;
+    int rootY = 0;
+    gdk_window_get_origin(window, &rootX, &rootY);
+    const int scale = gdk_window_get_scale_factor(window);
+    ASSERT_EQ(boxes.scale, scale);
+    EXPECT_EQ(boxes.clientDeviceX, (rootX - 7) * scale);
+    EXPECT_EQ(boxes.clientDeviceY, (rootY - 5) * scale);
+    EXPECT_EQ(boxes.clientWidth, 300);
+    EXPECT_EQ(boxes.clientHeight, 200);
+
+    ASSERT_FALSE(boxes.widgets.empty());
+    const kit::WidgetBox& top = boxes.widgets[0];
+    EXPECT_EQ(top.parent, -1);
+    EXPECT_EQ(top.depth, 0);
+    EXPECT_EQ(top.type, "GtkWindow");
+    EXPECT_EQ(top.wxClass, "wxFrame");
+    EXPECT_EQ(top.wxLabel, "kit test");
+    EXPECT_EQ((wxRect(top.deviceX, top.deviceY, top.width, top.height)),
+              wxRect(boxes.clientDeviceX, boxes.clientDeviceY, 300, 200));
+
+    std::vector<int> buttons;
+    for (size_t i = 0; i < boxes.widgets.size(); ++i)
+        if (boxes.widgets[i].wxClass == "wxButton")
+            buttons.push_back(int(i));
+    ASSERT_EQ(buttons.size(), 1u);
+    const int index = buttons[0];
+    const kit::WidgetBox& box = boxes.widgets[index];
+    EXPECT_EQ(box.type, "GtkButton");
+    EXPECT_EQ(box.wxLabel, "Press");
+    EXPECT_EQ(box.wxName, "button");
+    const wxPoint client = frame->GetClientAreaOrigin();
+    EXPECT_EQ((wxRect(box.deviceX, box.deviceY, box.width, box.height)),
+              wxRect(boxes.clientDeviceX + (client.x + 150) * scale,
+                     boxes.clientDeviceY + (client.y + 100) * scale, 120, 40));
+
+    // Nesting: each box's parent comes before it, one level up, back to the window.
+    for (int i = index; i > 0; i = boxes.widgets[i].parent) {
+        const int parent = boxes.widgets[i].parent;
+        ASSERT_GE(parent, 0);
+        ASSERT_LT(parent, i);
+        EXPECT_EQ(boxes.widgets[parent].depth + 1, boxes.widgets[i].depth);
+    }
+    // The button's label is a box of its own, inside the button's.
+    bool labelInside = false;
+    for (const kit::WidgetBox& each : boxes.widgets)
+        if (each.parent == index && each.type == "GtkLabel")
+            labelInside = wxRect(box.deviceX, box.deviceY, box.width * scale, box.height * scale)
+                              .Contains(wxRect(each.deviceX, each.deviceY, each.width * scale,
+                                               each.height * scale));
+    EXPECT_TRUE(labelInside);
+
+    // A hidden widget is not in the picture, so it has no box.
+    button->Hide();
+    ASSERT_TRUE(kit::waitUntilSettled());
+    for (const kit::WidgetBox& each : kit::boxesOf(frame, 7, 5).widgets)
+        EXPECT_NE(each.wxClass, "wxButton");
+}
+
+TEST(JsonString, EscapesAndKeepsTheTextValid)
+{
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    for (const Case& c : {Case{"plain", "\"plain\""}, Case{"a \"b\" \\ c", "\"a \\\"b\\\" \\\\ c\""},
+                          Case{"tab\tnew\nline", "\"tab\\u0009new\\u000aline\""},
+                          Case{"\xC3\xA9t\xC3\xA9", "\"\xC3\xA9t\xC3\xA9\""},
+                          // A broken UTF-8 sequence, a surrogate, a lone continuation byte.
+                          Case{"a\xC3", "\"a\xEF\xBF\xBD\""},
+                          Case{"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+                          Case{"\x80x", "\"\xEF\xBF\xBDx\""}})
+        EXPECT_EQ(kit::jsonString(c.text), c.expected) << c.text;
+}
+
 TEST_F(WaitUntilSettled, HiddenWindowsAreNotWaitedFor)
 {
     frame->Hide();
-    EXPECT_TRUE(waitUntilSettled());
+    EXPECT_TRUE(kit::waitUntilSettled());
 }
 
 }  // namespace

@@ -4,10 +4,13 @@ assertion going to standard error, and no display at all.
     python3 test_entry_forms.py [unittest options]   (the build: PROBES_BUILD_DIR, else build/)
 """
 import os
+import shutil
 import subprocess
+import tempfile
 import unittest
 
 from probetest import BUILD, PRIVATE_DISPLAY, main
+from runner import kit_record
 
 # The variants are built with the tests.
 BUILT = os.path.join(BUILD, "tests")
@@ -56,6 +59,47 @@ class EntryForms(unittest.TestCase):
         bare = {k: v for k, v in env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         done = run([os.path.join(BUILT, "entry_form1_early")], env=bare)
         self.assertIn("probe kit stats: waits=0 ", done.stderr)
+
+    def test_record_written_at_every_ending(self):
+        work = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, work)
+        path = os.path.join(work, "record.json")
+        env = dict(os.environ, PROBE_KIT_RECORD=path)
+        for wm in ([], ["--no-wm"]):
+            for variant, status, lines in CASES:
+                with self.subTest(variant=variant, wm=wm):
+                    if os.path.exists(path):
+                        os.remove(path)
+                    done = run([PRIVATE_DISPLAY] + wm + ["--", os.path.join(BUILT, variant)], env=env)
+                    # The same status and output as without the record.
+                    self.assertEqual(done.returncode, status, done.stderr)
+                    self.assertEqual(done.stdout.splitlines(), lines)
+                    record, error = kit_record.read(path)
+                    self.assertEqual(error, "")
+                    self.assertEqual(kit_record.problem(record), "")
+                    self.assertEqual(record["program"], variant)
+                    self.assertEqual(record["ending"], "hard exit" if variant.endswith("_hard") else "exit")
+                    self.assertEqual(record["waits"], 1 if variant.endswith("_deferred") else 0)
+                    self.assertEqual((record["toolkit_started"], record["pictures_asked"],
+                                      record["pictures"]), (True, False, []))
+                    # A window counts as shown once it is on the screen. With a window
+                    # manager the toolkit maps a frame only once the manager told it
+                    # the frame's size, so one destroyed before any event ran was never
+                    # shown; the idle exit's main loop may or may not map it first.
+                    if wm or variant.endswith("_deferred"):
+                        self.assertEqual(record["windows_shown"], 1)
+                    elif not variant.endswith("_idle"):
+                        self.assertEqual(record["windows_shown"], 0)
+                    self.assertEqual(os.listdir(work), ["record.json"])
+        # Without a display the toolkit never starts, and the record says so.
+        bare = {k: v for k, v in env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        os.remove(path)
+        done = run([os.path.join(BUILT, "entry_form1_early")], env=bare)
+        self.assertEqual((done.returncode, done.stdout), (255, ""))
+        record, error = kit_record.read(path)
+        self.assertEqual(error, "")
+        self.assertEqual(kit_record.problem(record), "the toolkit did not start")
+        self.assertFalse(kit_record.hidden(record))
 
     def test_without_a_display(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}

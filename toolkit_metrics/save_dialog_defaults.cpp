@@ -64,7 +64,7 @@ public:
             }
             // The chooser loads its folder asynchronously; the timed passes can
             // end before it has, so also wait for a quiet spell.
-            waitUntilSettled();
+            kit::waitUntilSettled();
 
             puts("\nfocus when the dialog opens:");
             GtkWidget* focused = gtk_window_get_focus(GTK_WINDOW(handle));

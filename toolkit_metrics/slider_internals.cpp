@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using kit::channel;
+
 static const char* posName(GtkPositionType position)
 {
     switch (position) {
@@ -59,11 +61,6 @@ static GtkWidget* scaleOf(wxSlider* slider)
         g_list_free(children);
     }
     return scale;
-}
-
-static int channel(double value)
-{
-    return int(value * 255 + 0.5);
 }
 
 // CSS values of a sub-node ("trough", "slider", ...) as the theme styles it
@@ -162,7 +159,7 @@ public:
 
         drainAndSleep(200);
         // The passes are timed, not tied to the window manager: wait for the frame itself.
-        waitUntilSettled();
+        kit::waitUntilSettled();
 
         const wxSize size = vertical->GetSize();
         const wxSize best = vertical->GetBestSize();
@@ -209,7 +206,7 @@ public:
                                             wxDefaultValidator, wxSliderNameStr);
         horizontal->SetSize(300, horizontal->GetBestSize().y);
         drainAndSleep(100);
-        waitUntilSettled();
+        kit::waitUntilSettled();
 
         if (GtkWidget* horizontalScale = scaleOf(horizontal)) {
             GtkAllocation allocation;

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-using draining::pump;
+using kit::draining::pump;
 
 static const wxSize REQUESTED(880, 680);
 

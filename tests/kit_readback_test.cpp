@@ -1,14 +1,9 @@
-// The chooser probe's read-back routines (row and column run scans, the
+// The kit's routines that read the shot (row and column run scans, the
 // brightest pixel of a rectangle, and what a window paints at a point) on shots
-// whose pixels the test chooses, including the cases where nothing can be read.
-//
-// The routines are file-local to the probe, so its source is compiled into this
-// test; its main() is renamed out of the way.
+// whose pixels the test chooses, including the cases where nothing can be read;
+// and snapshot() on a real window.
 #include "kit/probe_kit.h"
-
-#define main chooserProbeMain
-#include "library_browser/chooser_paint_readback.cpp"
-#undef main
+#include "tests/kit_shots.h"
 
 #include <gtest/gtest.h>
 
@@ -18,38 +13,18 @@
 
 namespace {
 
+using kit::brightestIn;
+using kit::rendered;
+using kit::scanColumn;
+using kit::scanRow;
+using kit::widgetOrigin;
+
 // Colours as cairo stores them: 0xAARRGGBB.
 constexpr uint32_t A = 0xFFAAAAAA;
 constexpr uint32_t B = 0xFFBBBBBB;
 constexpr uint32_t C = 0xFFCCCCCC;
 constexpr uint32_t D = 0xFFDDDDDD;
 constexpr uint32_t BLACK = 0xFF000000;
-
-void dropShot()
-{
-    if (g_shot)
-        cairo_surface_destroy(g_shot);
-    g_shot = nullptr;
-}
-
-// A width x height shot filled with `fill`.
-void useShot(int width, int height, uint32_t fill)
-{
-    dropShot();
-    g_shot = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    unsigned char* data = cairo_image_surface_get_data(g_shot);
-    const int stride = cairo_image_surface_get_stride(g_shot);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            *reinterpret_cast<uint32_t*>(data + y * stride + x * 4) = fill;
-    cairo_surface_mark_dirty(g_shot);
-}
-
-void setPixel(int x, int y, uint32_t argb)
-{
-    unsigned char* data = cairo_image_surface_get_data(g_shot);
-    *reinterpret_cast<uint32_t*>(data + y * cairo_image_surface_get_stride(g_shot) + x * 4) = argb;
-}
 
 using Runs = std::vector<std::pair<int, uint32_t>>;  // length, colour
 
@@ -181,6 +156,23 @@ TEST(BrightestIn, FirstMaximumInRowMajorOrder)
               "  edit-find-symbolic             #000000\n");
 }
 
+TEST(Channel, RoundsHalfUp)
+{
+    struct Case {
+        double value;
+        int expected;
+    };
+    for (const Case& c : {Case{0.0, 0}, Case{1.0, 255}, Case{0.5, 128}, Case{127.49 / 255, 127},
+                          Case{127.5 / 255, 128}, Case{0.2, 51}})
+        EXPECT_EQ(kit::channel(c.value), c.expected) << c.value;
+}
+
+TEST(Html, HashAndUpperCaseDigits)
+{
+    EXPECT_EQ(kit::html(wxColour(0x12, 0xab, 0xff)), "#12ABFF");
+    EXPECT_EQ(kit::html(wxColour(0, 0, 0)), "#000000");
+}
+
 // rendered() reads a real window's geometry, so these run on a shown frame.
 class Rendered : public testing::Test {
 protected:
@@ -191,7 +183,7 @@ protected:
         panel = new wxPanel(frame, wxID_ANY, wxPoint(30, 20), wxSize(40, 10));
         new wxPanel(frame, wxID_ANY, wxPoint(100, 100), wxSize(10, 10));
         frame->Show(true);
-        waitUntilSettled();
+        kit::waitUntilSettled();
         g_top = gtk_widget_get_toplevel(frame->GetHandle());
     }
 
@@ -199,7 +191,7 @@ protected:
     {
         dropShot();
         frame->Destroy();
-        waitUntilSettled();
+        kit::waitUntilSettled();
     }
 
     // The line up to the claimed background colour, which depends on the theme.
@@ -243,6 +235,17 @@ TEST_F(Rendered, NoShotIsOff)
               "  panel                      at   30,  20   40x10    painted #000000 a=00 (OFF)");
 }
 
+TEST_F(Rendered, WidgetOriginInTheToplevel)
+{
+    EXPECT_EQ(widgetOrigin(panel->GetHandle()), wxPoint(30, 20));
+    EXPECT_EQ(widgetOrigin(frame->GetHandle()), wxPoint(0, 0));
+    // A widget of another toplevel has no place in this one's shot.
+    wxFrame* other = new wxFrame(nullptr, wxID_ANY, "other", wxDefaultPosition, wxSize(50, 50));
+    wxPanel* inOther = new wxPanel(other, wxID_ANY, wxPoint(5, 5), wxSize(10, 10));
+    EXPECT_EQ(widgetOrigin(inOther->GetHandle()), wxPoint(0, 0));
+    other->Destroy();
+}
+
 // The kit's snapshot(), on the same shown frame: a new image releases the one it
 // replaces; a read-back that fails leaves the current image as it was.
 TEST_F(Rendered, SnapshotReleasesTheImageItReplaces)
@@ -268,14 +271,3 @@ TEST_F(Rendered, FailedReadBackKeepsTheCurrentImage)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    // The toolkit runs for the tests on real windows; OnInit() is never called.
-    if (!wxEntryStart(argc, argv))
-        return 1;
-    const int status = RUN_ALL_TESTS();
-    wxEntryCleanup();
-    return status;
-}

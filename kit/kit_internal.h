@@ -1,0 +1,119 @@
+// The probe kit's internals, shared by its own source files (and its tests).
+// Probes include kit/probe_kit.h only.
+#pragma once
+
+#include "kit/probe_kit.h"
+
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// Whether the environment switch `name` is on: set, not empty and not "0".
+bool envSet(const char* name);
+
+// The shown top-level windows, in the toolkit's order, those being deleted left
+// out: what a wait waits for and what pictures are taken of.
+std::vector<wxWindow*> shownToplevels();
+
+// ---------------------------------------------------------------------------
+// The run's account: what the kit learns while the program runs, told when it
+// ends (every ending passes through endRun()).
+
+// How a wait ended: on proof (settled, or a size the window manager refused),
+// or without it.
+enum class WaitEnding { Settled, Refused, Bound, NoDisplay, Skipped };
+
+struct RunAccount {
+    bool toolkitStarted = false;
+    unsigned long waits = 0;
+    unsigned long bounded = 0;   // ended by the safety bound
+    unsigned long unproven = 0;  // ended without proof: bound, no display, skipped
+    std::string firstUnsettled;  // why the first wait without proof ended so
+    bool inWait = false;         // a wait is running (the program may end inside it)
+    gint64 waitUs = 0;
+    unsigned long pumps = 0;     // pump() and settle() calls
+    gint64 sleepUs = 0;          // sleeps the settling forms prescribe
+    unsigned windowsShown = 0;   // top-level windows mapped, each counted once
+};
+
+// The one account of this run. Never freed: the end of the run is told from
+// the program's last exit handler.
+RunAccount& account();
+
+// Called as main() starts: arranges for endRun() at every ending through exit().
+void beginRun(int argc, char** argv);
+
+// The end of the run, once, whichever ending comes first: writes the pictures
+// and their widget boxes, then the run record (PROBE_KIT_RECORD), then prints
+// the wait statistics (PROBE_KIT_STATS). `ending` names it in the record.
+void endRun(const char* ending);
+
+// Writes `bytes` to `path` whole or not at all: under a temporary name, then
+// renamed. On failure says why in `error` and leaves no file behind.
+bool writeWhole(const std::string& path, const std::string& bytes, std::string& error);
+
+// `text` as a JSON string, quotes included.
+std::string jsonString(const std::string& text);
+
+// ---------------------------------------------------------------------------
+// Pictures (only with PROBE_KIT_PICTURES=<prefix> in the environment).
+
+// Counts a top-level window as shown (once) and remembers the order windows
+// were first shown in; installed as the toolkit starts.
+void watchWindowsShown();
+
+// One widget of a window as the toolkit allocated it. Its size is in logical
+// pixels (the toolkit's); its place is in device pixels (the picture's) from the
+// picture's top-left corner, since a window manager's frame need not be a whole
+// number of logical pixels wide.
+struct WidgetBox {
+    int parent = -1;  // index of the parent's box; -1 for the window itself
+    int depth = 0;    // 0 for the window itself
+    std::string type; // GTK type name
+    // Of the wx window whose widget it is; empty when there is none.
+    std::string wxClass, wxLabel, wxName;
+    int deviceX = 0, deviceY = 0;
+    int width = 0, height = 0;
+};
+
+// The boxes of a window's mapped widgets, internal ones included, in
+// depth-first pre-order from the window itself, and where the window's own
+// area (its frame left out) lies in its picture.
+struct WindowBoxes {
+    int scale = 1;  // device pixels per logical pixel
+    int clientDeviceX = 0, clientDeviceY = 0;  // device pixels from the picture's corner
+    int clientWidth = 0, clientHeight = 0;     // logical pixels
+    std::vector<WidgetBox> widgets;
+};
+
+// The boxes of `tlw`'s widgets, for a picture whose top-left corner lies at
+// (left, top) of the root window, in logical pixels (as GDK reads it back).
+WindowBoxes boxesOf(wxWindow* tlw, int left, int top);
+
+// The widgets file of the picture `picture` (its file name), width x height
+// device pixels: every place and size in logical pixels, a place a fraction
+// where the frame is not a whole number of them.
+std::string widgetsJson(const WindowBoxes& boxes, const std::string& picture, int width, int height);
+
+// Keeps a picture of every shown top-level window as the X server painted it,
+// frame included, with the boxes of its widgets as the toolkit allocated them,
+// replacing the window's previous ones. The last thing every wait does.
+void takePictures();
+
+// What became of one picture at the end of the run.
+struct PictureOutcome {
+    std::string file;     // <prefix>.<n>.png, without its folder
+    std::string widgets;  // <prefix>.<n>.widgets.json, without its folder
+    bool written = false; // both files are there, whole
+    std::string error;    // why not
+};
+
+// Writes the kept pictures as <prefix>.<n>.png and their boxes beside them as
+// <prefix>.<n>.widgets.json, n in the order the windows were first shown.
+std::vector<PictureOutcome> writePictures();
+
+// The prefix pictures are written with, or nullptr when none are asked for.
+const char* picturePrefix();
+
+}  // namespace kit

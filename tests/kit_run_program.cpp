@@ -1,0 +1,52 @@
+// A small program for the kit's run record and pictures: a frame with a red
+// panel and a button at known places, one wait for a settled desktop, then an
+// early return. With KIT_TEST_STALL=wm it then stops the private display's
+// window manager (SIGSTOP), asks for a redraw and waits again, which can only
+// end by the wait's bound, and lets the manager go on.
+#include "kit/probe_kit.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/types.h>
+
+// The window manager of the private display the program runs on, or 0.
+static pid_t windowManager()
+{
+    const char* pids = getenv("PRIVATE_DISPLAY_PIDS");
+    long server = 0;
+    long manager = 0;
+    return pids && sscanf(pids, "%ld %ld", &server, &manager) == 2 ? pid_t(manager) : 0;
+}
+
+class App : public wxApp {
+public:
+    bool OnInit() override
+    {
+        wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "kit run");
+        frame->SetClientSize(320, 200);
+        wxPanel* red = new wxPanel(frame, wxID_ANY, wxPoint(30, 20), wxSize(80, 40));
+        red->SetBackgroundColour(*wxRED);
+        new wxButton(frame, wxID_ANY, "Press", wxPoint(150, 100), wxSize(120, 40));
+        frame->Show(true);
+        printf("%s\n", kit::waitUntilSettled() ? "settled" : "not settled");
+
+        const char* stall = getenv("KIT_TEST_STALL");
+        if (stall && strcmp(stall, "wm") == 0) {
+            const pid_t manager = windowManager();
+            if (manager <= 0 || kill(manager, SIGSTOP) != 0) {
+                printf("no window manager to stop\n");
+            } else {
+                frame->Refresh();
+                printf("%s\n", kit::waitUntilSettled() ? "settled" : "not settled");
+                kill(manager, SIGCONT);
+            }
+        }
+        fflush(stdout);
+        frame->Destroy();
+        return false;
+    }
+};
+
+PROBE_TOOLKIT_ENTRY(App)
