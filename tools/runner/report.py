@@ -22,7 +22,7 @@ import shutil
 import sys
 import time
 
-from . import catalog, differences, page as html, page_values, pictures, results, value_table, values
+from . import catalog, differences, options, page as html, page_values, pictures, results, value_table, values
 
 
 class Usage(Exception):
@@ -44,6 +44,9 @@ class Side:
                         for name, path in results.outputs(folder, self.record).items()}
         self.pictures = _pictures_of(folder, self.programs)
         self.values, self.values_error = _values_of(folder)
+        # Its pictures are in device pixels, this many to an application pixel.
+        scale = dict(self.desktop_pairs()).get("scale", "1")
+        self.scale = int(scale) if scale in [str(n) for n in range(1, options.LARGEST_SCALE + 1)] else 1
 
     def desktop_pairs(self):
         return [tuple(line.partition(": ")[::2]) for line in (self.desktop or "").splitlines()]
@@ -120,12 +123,12 @@ def build(folders):
             found[(name, index)] = differences.ProgramDifference(name, base, other, folder)
 
     def rank(name):
+        """Failed programs first, then those whose output differs, then those whose
+        pictures only differ, then the rest, each in the catalogue's order."""
         each = [found[(name, index)] for index in range(1, len(sides))]
-        if any(difference.text_differs for difference in each):
+        if html.verdict_of(sides, name) == "failed":
             return 0
-        if any(difference.pictures_differ for difference in each):
-            return 1
-        return 2
+        return {"lines": 1, "pictures": 2, "none": 3}[html.difference_of(each)]
     order = {name: position for position, name in enumerate(names)}
     names.sort(key=lambda name: (rank(name), order[name]))
 
@@ -139,6 +142,7 @@ def build(folders):
              + (" &middot; <a href='#values-section'>values across desktops</a>" if len(sides) > 1 else "")
              + "</p>")
     html.desktops(page, sides)
+    html.tools(page, sides, names)
     html.programs_table(page, sides, names, kinds, found)
     page.add("<h2 id='programs-section'>Programs</h2>")
     for name in names:
