@@ -196,10 +196,8 @@ def reduce(picture, factor):
 
 
 def _changed_samples(row_a, row_b, tolerance):
-    """A byte per sample of two equally long rows: non-zero where the two differ by
-    more than `tolerance`."""
-    if tolerance == 0:
-        return (int.from_bytes(row_a, "big") ^ int.from_bytes(row_b, "big")).to_bytes(len(row_a), "big")
+    """A byte per sample of two equally long rows: 2 where the two differ by more
+    than `tolerance`, else 0."""
     # In 16-bit lanes, a - b + 511 - tolerance lies in 1..1023 and reaches 512
     # exactly where a - b > tolerance; the same the other way round.
     count = len(row_a)
