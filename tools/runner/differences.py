@@ -13,6 +13,7 @@ agree pixel for pixel, so a pixel is changed only when no pixel within one pixel
 of it in the other picture is within ACROSS_SCALES_TOLERANCE. Where only one of
 the two pictures covers, the pixels are changed.
 """
+import functools
 import math
 import os
 
@@ -84,6 +85,18 @@ class ProgramDifference:
         return "lines" if self.text_differs else "pictures" if self.pictures_differ else "none"
 
 
+def _picture(path, factor):
+    """A picture made `factor` times smaller. The baseline's are compared with
+    every other desktop's in turn, and read once (while the file is the same)."""
+    found = os.stat(path)
+    return _read(path, factor, (found.st_ino, found.st_size, found.st_mtime_ns))
+
+
+@functools.lru_cache(maxsize=16)
+def _read(path, factor, stamp):
+    return pictures.reduce(pictures.read_png(path), factor)
+
+
 def common_scale(scale_a, scale_b):
     return math.gcd(scale_a, scale_b)
 
@@ -96,13 +109,13 @@ def picture_difference(name, number, side_a, side_b, diff_folder):
         return PictureDifference(number, path_a, path_b, error="only on one side")
     scale = common_scale(scale_a, scale_b)
     try:
-        a = pictures.reduce(pictures.read_png(path_a), scale_a // scale)
-        b = pictures.reduce(pictures.read_png(path_b), scale_b // scale)
+        a = _picture(path_a, scale_a // scale)
+        b = _picture(path_b, scale_b // scale)
         if scale_a == scale_b:
             changed, picture, box = pictures.difference(a, b, TOLERANCE)
         else:
-            changed, picture, box = pictures.difference(a, b, ACROSS_SCALES_TOLERANCE,
-                                                        offset=pictures.alignment(a, b), near=True)
+            offset = pictures.alignment(a, b, sign=1 if scale_a < scale_b else -1)
+            changed, picture, box = pictures.difference(a, b, ACROSS_SCALES_TOLERANCE, offset=offset, near=True)
     except (OSError, pictures.PictureError) as error:
         return PictureDifference(number, path_a, path_b, error=str(error))
     diff_path = None

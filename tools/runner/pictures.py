@@ -236,11 +236,12 @@ def _profiles(picture):
     return by_row, by_column
 
 
-def _best_shift(profile_a, profile_b, limit):
-    """The shift d (profile_b[i] against profile_a[i + d]) that matches the two
-    profiles best over at least half the shorter one; the smallest on a tie."""
+def _best_shift(profile_a, profile_b, shifts):
+    """The shift d among `shifts` (profile_b[i] against profile_a[i + d]) that
+    matches the two profiles best over at least half the shorter one; the
+    smallest on a tie."""
     best = (float("inf"), 0)
-    for shift in sorted(range(-limit, limit + 1), key=abs):
+    for shift in sorted(shifts, key=abs):
         pairs = [(profile_a[i + shift], value) for i, value in enumerate(profile_b)
                  if 0 <= i + shift < len(profile_a)]
         if len(pairs) * 2 < min(len(profile_a), len(profile_b)):
@@ -251,13 +252,16 @@ def _best_shift(profile_a, profile_b, limit):
     return best[1]
 
 
-def alignment(a, b, limit=32):
+def alignment(a, b, limit=32, sign=1):
     """(dx, dy): where `b`'s origin best falls in `a`, by the rows' and the columns'
-    mean brightness, within `limit` pixels either way. Two window managers' frames
-    (or one drawn at another scale) move the windows' insides by as much."""
+    mean brightness, from 0 to `limit` pixels right and down (with `sign` -1: left
+    and up). A window manager draws its frame in device pixels at every scale, so
+    once a picture of a larger scale is made smaller, its frame is thinner and its
+    insides lie up and to the left of those of a picture of the smaller scale."""
     rows_a, columns_a = _profiles(a)
     rows_b, columns_b = _profiles(b)
-    return _best_shift(columns_a, columns_b, limit), _best_shift(rows_a, rows_b, limit)
+    shifts = [sign * shift for shift in range(limit + 1)]
+    return _best_shift(columns_a, columns_b, shifts), _best_shift(rows_a, rows_b, shifts)
 
 
 def difference(a, b, tolerance=0, offset=(0, 0), near=False):
@@ -294,11 +298,11 @@ def difference(a, b, tolerance=0, offset=(0, 0), near=False):
         cover_b = whole_b if row_b is not None else 0
         mask = cover_a ^ cover_b
         if cover_a and cover_b:
-            if near:
-                differ = (_unmatched(full_a, ya, full_b, yb, tolerance)
-                          | _unmatched(full_b, yb, full_a, ya, tolerance))
-            else:
-                differ = _changed_pixels(row_a, row_b, tolerance)
+            differ = _changed_pixels(row_a, row_b, tolerance)
+            if near and differ:
+                # Only a pixel that differs from its own place can be unmatched nearby.
+                differ = (_unmatched(full_a, ya, full_b, yb, tolerance, differ)
+                          | _unmatched(full_b, yb, full_a, ya, tolerance, differ))
             mask |= cover_a & cover_b & differ
         base = bytearray((row_a if row_a is not None else row_b).translate(_FADE))
         if row_a is not None and row_b is not None:
@@ -316,12 +320,13 @@ def difference(a, b, tolerance=0, offset=(0, 0), near=False):
     return changed, (width, height, rows), box
 
 
-def _unmatched(rows, y, others, other_y, tolerance):
-    """Pixels of rows[y] that no pixel of `others` within one pixel of row
-    other_y matches."""
-    found = None
-    for other in others[max(other_y - 1, 0):other_y + 2]:
+def _unmatched(rows, y, others, other_y, tolerance, found):
+    """Of the pixels `found` of rows[y], those that no pixel of `others` within one
+    pixel of row other_y matches."""
+    for at in range(max(other_y - 1, 0), min(other_y + 2, len(others))):
         for dx in (-1, 0, 1):
-            mask = _changed_pixels(rows[y], _moved(other, dx), tolerance)
-            found = mask if found is None else found & mask
+            if at != other_y or dx:
+                found &= _changed_pixels(rows[y], _moved(others[at], dx), tolerance)
+                if not found:
+                    return 0
     return found

@@ -117,9 +117,9 @@ def build(folders):
         shutil.rmtree(diff_root)
     base = sides[0]
     found = {}  # (program, side index) -> ProgramDifference
-    for index, other in enumerate(sides[1:], start=1):
-        folder = os.path.join(diff_root, _file_name(other.name))
-        for name in names:
+    for name in names:
+        for index, other in enumerate(sides[1:], start=1):
+            folder = os.path.join(diff_root, _file_name(other.name))
             found[(name, index)] = differences.ProgramDifference(name, base, other, folder)
 
     def rank(name):
