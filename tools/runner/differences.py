@@ -145,18 +145,21 @@ def pixels_text(difference):
     return f"{percent(difference.changed_pixels / difference.compared_pixels)} of pixels"
 
 
+def gist(difference):
+    """What differs on one desktop against the first, as "3 lines, 4.2% of
+    pixels", or ""."""
+    pieces = []
+    if difference.missing:
+        pieces.append("missing in " + ", ".join(difference.missing))
+    elif difference.lines:
+        changed = difference.changed_lines
+        pieces.append(f"{changed} line{'s' if changed != 1 else ''}")
+    if difference.changed_pixels:
+        pieces.append(pixels_text(difference))
+    return ", ".join(pieces)
+
+
 def summary(sides, found):
     """One line of what differs on each desktop against the first."""
-    parts = []
-    for side, difference in zip(sides[1:], found):
-        pieces = []
-        if difference.missing:
-            pieces.append("missing in " + ", ".join(difference.missing))
-        elif difference.lines:
-            changed = difference.changed_lines
-            pieces.append(f"{changed} line{'s' if changed != 1 else ''}")
-        if difference.changed_pixels:
-            pieces.append(pixels_text(difference))
-        if pieces:
-            parts.append(f"{side.name}: " + ", ".join(pieces))
+    parts = [f"{side.name}: {gist(difference)}" for side, difference in zip(sides[1:], found) if gist(difference)]
     return "; ".join(parts) if parts else "identical"

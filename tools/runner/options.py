@@ -135,8 +135,8 @@ OPTIONS = (
     Option("--icons", "Adwaita", "NAME", "the icon theme", _check_icons),
     Option("--scale", "1", "N", f"integer window scaling, 1 to {LARGEST_SCALE}", _check_scale),
     Option("--screen", "1920x1080", "WxH",
-           "the screen size in application pixels, {}x{} to {}x{}; times the scale at most {}x{}".format(
-               *SMALLEST_SCREEN, *LARGEST_SCREEN, *LARGEST_DEVICE_SCREEN), _check_screen),
+           "the screen in application pixels, {}x{} to {}x{} (times the scale too)".format(
+               *SMALLEST_SCREEN, *LARGEST_SCREEN), _check_screen),
     Option("--fonts", "suite", "suite|system",
            "the fonts programs see: the suite's own (the same on every machine) or all the machine's",
            _check_fonts),

@@ -364,8 +364,7 @@ def program_section(page, sides, name, program, found_differences):
     base = sides[0]
     for index, other in enumerate(sides[1:], start=1):
         difference = found[index - 1]
-        page.add(f"<h4>{e(base.name)} &rarr; {e(other.name)}: "
-                 f"{e(differences.summary([base, other], [difference]))}</h4>")
+        page.add(f"<h4>{e(base.name)} &rarr; {e(other.name)}: {e(differences.gist(difference) or 'identical')}</h4>")
         if difference.lines:
             page.add("<pre class='deltas'>" + e("\n".join(difference.lines)) + "</pre>")
         for shot in difference.pictures:

@@ -3,12 +3,14 @@
     probes report DIR          one results folder, or a matrix run's root
     probes report DIR DIR2     two results folders, DIR2 against DIR
 
-It shows the desktop, a table of programs (verdict, time, line count), and per
-program its output and pictures. With two desktops (two folders, or a matrix run,
-where every desktop is set against the first) each program also gets the two
-pictures side by side, their difference with the changed pixels in magenta, an
-onion skin to fade one into the other and the changed numbers as `probes compare`
-gives them; programs that differ come first. With two desktops or more, a table of
+It shows the desktop, a search and filters, a table of programs (verdict, time,
+line count), and per program a section, folded unless the program failed or
+differs, with its output and pictures. With two desktops (two folders, or a matrix
+run, where every desktop is set against the first) each program also gets the two
+pictures side by side, their difference with the changed pixels in magenta (see
+differences.py), an onion skin to fade one into the other and the changed numbers
+as `probes compare` gives them; failed programs come first, then those that
+differ. With two desktops or more, a table of
 every value across the desktops marks those that are the same on all of them
 (constants) and gives the range of the others with the desktop of each extreme;
 at a matrix run's root the same table goes to constants.csv.
