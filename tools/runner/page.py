@@ -94,8 +94,6 @@ window.addEventListener('load', function () {
 """
 
 
-# The style and the scripts of the page's parts (page_values.py adds its own),
-# each an element of its own; LATE_SCRIPT runs last, once the page is built.
 # The programs: folding, filters by verdict and difference, the search over
 # outputs and values, and pictures shown at their size on click.
 PROGRAMS_SCRIPT = """
@@ -121,10 +119,11 @@ PROGRAMS_SCRIPT = """
   function difference(kind, wanted) {
     return !wanted || wanted === kind || (wanted === 'differs' && kind !== 'none');
   }
+  var searched = '';
   function apply() {
     var words = search.value.trim().toLowerCase();
     if (words && !texts) readTexts();
-    var shown = 0, found = 0;
+    var shown = 0;
     sections.forEach(function (section) {
       var hit = !words || texts[section.dataset.program].output.indexOf(words) >= 0
         || texts[section.dataset.program].values.indexOf(words) >= 0;
@@ -135,17 +134,17 @@ PROGRAMS_SCRIPT = """
       if (row) row.classList.toggle('hidden', !visible);
       if (visible) shown += 1;
       if (words && visible) {
-        found += 1;
         // Open what holds the words; the start's folding comes back when the search is cleared.
         section.open = true;
         section.querySelectorAll('details.output').forEach(function (output) {
           output.open = output.textContent.toLowerCase().indexOf(words) >= 0;
         });
-      } else if (!words) {
+      } else if (!words && searched) {
         section.open = section.dataset.unfolded === '1';
         section.querySelectorAll('details.output').forEach(function (output) { output.open = false; });
       }
     });
+    searched = words;
     count.textContent = shown + ' of ' + sections.length + ' programs shown';
     count.dataset.shown = shown;
   }
@@ -172,7 +171,7 @@ PROGRAMS_SCRIPT = """
   // pixel for pixel, another brings it back.
   document.addEventListener('click', function (event) {
     var image = event.target;
-    if (!(image instanceof HTMLImageElement) || !image.classList.contains('shot')) return;
+    if (!(image instanceof HTMLImageElement) || !image.classList.contains('shot') || image.closest('.stack')) return;
     var actual = image.classList.toggle('actual');
     image.width = actual ? image.naturalWidth : Number(image.dataset.width);
     image.height = actual ? image.naturalHeight : Number(image.dataset.height);
@@ -182,6 +181,8 @@ PROGRAMS_SCRIPT = """
 })();
 """
 
+# The style and the scripts of the page's parts (page_values.py adds its own),
+# each an element of its own; LATE_SCRIPT runs last, once the page is built.
 STYLES = [STYLE]
 SCRIPTS = [PROGRAMS_SCRIPT]
 
