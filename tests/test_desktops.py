@@ -11,7 +11,7 @@ import unittest
 
 from probetest import BUILD, DESKTOP_INFO, PRIVATE_DISPLAY, PROBES, main
 
-from runner import results
+from runner import differences, pictures, results
 
 
 def run(command, env=None, **kwargs):
@@ -54,6 +54,9 @@ class ArgumentErrors(Scratch):
             (["--headless", "--screen", "10x"], None, {}, "--screen takes WIDTHxHEIGHT"),
             (["--headless", "--screen", "99999x99999"], None, {}, "from 320x200 to 8192x8192"),
             (["--headless", "--screen", "319x200"], None, {}, "from 320x200 to 8192x8192"),
+            (["--headless", "--scale", "4", "--screen", "2100x1000"], None, {},
+             "--screen 2100x1000 at --scale 4 needs a 8400x4000 X screen, larger than 8192x8192"),
+            (["--headless", "--scale", "5"], None, {}, "--scale takes a whole number from 1 to 4"),
             (["--jobs", "0"], None, {}, "--jobs takes a count"),
             (["--jobs", "99999999999999999999"], None, {}, "(4 per core)"),
             (["--jobs", str(4 * (os.cpu_count() or 1) + 1)], None, {}, "(4 per core)"),
@@ -69,6 +72,7 @@ class ArgumentErrors(Scratch):
             (["--matrix", matrix + ".none"], None, {}, "no matrix file"),
             (["--matrix", matrix], "plain\ndark --theme Nope:dark\n", {}, "dark: unknown GTK 3 theme"),
             (["--matrix", matrix], "a\na --scale 2\n", {}, "desktop 'a' is listed twice"),
+            (["--matrix", matrix], "a --scale 3 --screen 4000x2000\n", {}, "a: --screen 4000x2000 at --scale 3"),
             (["--matrix", matrix], "bad/name --scale 2\n", {}, "is no desktop name"),
             (["--matrix", matrix], "a --font 'DejaVu Sans 11\n", {}, "cannot read"),
             (["--matrix", matrix], "# only a comment\n\n", {}, "lists no desktop"),
@@ -102,8 +106,14 @@ class PrivateDesktop(unittest.TestCase):
         self.assertEqual(seen["font"], "DejaVu Sans 11")
         self.assertEqual(seen["icon theme"], "hicolor")
         self.assertEqual(seen["scale"], "2")
-        self.assertEqual(seen["screen"], "1280x800")
+        # --screen is in application pixels; the X screen is as many times larger as the scale.
+        self.assertEqual(seen["screen"], "1280x800 (device 2560x1600)")
         self.assertEqual(seen["window manager"], "Openbox")
+        for options, screen in ((["--scale", "2"], "1920x1080 (device 3840x2160)"),
+                                ([], "1920x1080 (device 1920x1080)")):
+            done = run([PRIVATE_DISPLAY, *options, "--", DESKTOP_INFO])
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertIn(f"screen: {screen}\n", done.stdout)
 
     def test_the_theme_gtk_loaded_is_recorded(self):
         cases = [
@@ -223,6 +233,73 @@ class Runs(Scratch):
         # Window sizes are asked in pixels, so scaling shows in what GTK reports back.
         self.assertIn("differs       toplevel_size_trace", done.stdout)
         self.assertNotIn("stripline_reference_table", done.stdout.split("\n\n")[0])
+
+
+class ScaledDesktop(unittest.TestCase):
+    """--scale 2 on the default screen: the same 1920x1080 of application pixels,
+    so dialogs keep their size, and pictures that hold whole windows."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp()
+        cls.addClassCleanup(shutil.rmtree, cls.work)
+        matrix = os.path.join(cls.work, "matrix")
+        write(matrix, "plain\nscaled --scale 2\n")
+        cls.out = os.path.join(cls.work, "run")
+        done = run([PROBES, "run", "--no-build", "--headless", "--matrix", matrix, "--out", cls.out,
+                    "symbol_props_layout", "toplevel_size_trace"])
+        if done.returncode != 0:
+            raise RuntimeError(done.stdout + done.stderr)
+
+    def lines(self, desktop, program):
+        return read(os.path.join(self.out, desktop, program + ".txt")).splitlines()
+
+    def numbers(self, desktop, program, label):
+        """The numbers of each line that starts with `label`."""
+        return [[int(number) for number in line[len(label):].replace("x", " ").split() if number.isdigit()]
+                for line in self.lines(desktop, program) if line.startswith(label)]
+
+    def picture(self, desktop, program, number):
+        return os.path.join(self.out, desktop, f"{program}.{number}.png")
+
+    def test_no_dialog_is_squeezed(self):
+        # The dialog's sizer and client area, in application pixels, are those of scale 1
+        # (a 960x540 screen squeezed the dialog's height to fit).
+        for label in ("mainSizer CalcMin", "  (client area)"):
+            with self.subTest(label):
+                plain = self.numbers("plain", "symbol_props_layout", label)
+                self.assertTrue(plain, label)
+                self.assertEqual(self.numbers("scaled", "symbol_props_layout", label), plain)
+
+    def test_pictures_hold_the_whole_window(self):
+        # A picture is the window with its frame, in device pixels: at scale 2 twice the
+        # frame's size in application pixels, give or take the frame's rounding.
+        line = next(line for line in self.lines("scaled", "toplevel_size_trace") if "SetSize mapped" in line)
+        width, height = (int(number) for number in line.split("GetSize ")[1].split()[0:3:2])
+        for desktop, scale in (("plain", 1), ("scaled", 2)):
+            with self.subTest(desktop):
+                found = pictures.size_of(self.picture(desktop, "toplevel_size_trace", 2))
+                self.assertLessEqual(abs(found[0] - scale * width), 2 * scale, found)
+                self.assertLessEqual(abs(found[1] - scale * height), 2 * scale, found)
+        fitted = self.numbers("scaled", "symbol_props_layout", "dialog after Fit")
+        found = pictures.size_of(self.picture("scaled", "symbol_props_layout", 1))
+        self.assertLessEqual(abs(found[0] - 2 * fitted[0][0]), 4, (found, fitted))
+        self.assertLessEqual(abs(found[1] - 2 * fitted[1][0]), 4, (found, fitted))
+
+    def test_scale_2_against_scale_1_shows_the_frame_only(self):
+        # The dialog is laid out the same at both scales: what differs is the window
+        # manager's frame, drawn in device pixels at every scale.
+        diff_folder = os.path.join(self.work, "diff")
+        shot = differences.picture_difference(
+            "symbol_props_layout", 1, (self.picture("plain", "symbol_props_layout", 1), 1),
+            (self.picture("scaled", "symbol_props_layout", 1), 2), diff_folder)
+        self.assertEqual(shot.error, "")
+        self.assertEqual(shot.scale, 1)
+        self.assertLess(shot.share, 0.06, shot.changed)
+        width, height, rows = pictures.read_png(shot.diff_path)
+        inside = [row[3 * 16:3 * (width - 16)] for row in rows[40:height - 16]]
+        changed = sum(row[x:x + 3] == pictures.HIGHLIGHT for row in inside for x in range(0, len(row), 3))
+        self.assertLess(changed, 0.005 * len(inside) * (width - 32), changed)
 
 
 class Compare(Scratch):

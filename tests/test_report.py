@@ -4,9 +4,12 @@ the page of a hostile results folder, which must run nothing it holds.
 Two private desktops (the default one, and the font "DejaVu Sans 11") run five
 programs with pictures on (`probes run --matrix`, so the page is checked against
 what a run writes); `probes report` writes the page; Chromium loads it from disk
-and the page's own status line (filled in once everything loaded) says how many
-pictures loaded and which errors occurred. The checks read the page's DOM as the
-browser left it, and a screenshot is kept beside the fixture.
+(driven through its DevTools pipe, tests/browser.py) and the page's own status line
+(filled in once everything loaded) says how many pictures loaded and which errors
+occurred. The checks read the page's DOM as the browser left it, use its search,
+filters and folding as a reader would, and a screenshot is kept beside the
+fixture. A made-up matrix (a failed program, two scales) checks the folding, the
+filters, the search and the pictures' sizes against what it holds.
 
     python3 tests/test_report.py [unittest options]   (the build: PROBES_BUILD_DIR, else build/)
     REPORT_TEST_OUTPUT=DIR keeps the fixture, the page and the screenshot in DIR.
@@ -24,6 +27,7 @@ import tempfile
 import time
 import unittest
 
+from browser import Browser, chromium
 from probetest import PROBES, main
 
 from runner import page, pictures, report, results  # noqa: F401 (report: every part of the page)
@@ -35,14 +39,6 @@ from runner import page, pictures, report, results  # noqa: F401 (report: every 
 PROGRAMS = ["field_dialog_widths", "message_dialog_layout", "toplevel_size_trace", "layer_selector_widths",
             "plot_file_slot_order"]
 DESKTOPS = [("default", []), ("font", ["--font", "DejaVu Sans 11"])]
-
-
-def chromium():
-    for name in ("chromium", "chromium-browser"):
-        path = shutil.which(name)
-        if path:
-            return path
-    return None
 
 
 class Dom(html.parser.HTMLParser):
@@ -92,17 +88,28 @@ class Dom(html.parser.HTMLParser):
             self._cell.append(data)
 
 
-def browser(page, *arguments):
-    """Chromium on the page, with a home and a profile of its own that go with it."""
-    with tempfile.TemporaryDirectory(prefix="report-browser.") as home:
-        command = [chromium(), "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                   "--disable-extensions", f"--user-data-dir={os.path.join(home, 'profile')}",
-                   "--virtual-time-budget=10000", *arguments, "file://" + page]
-        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
-                   XDG_CACHE_HOME=os.path.join(home, "cache"))
-        return subprocess.run(command, capture_output=True, text=True, timeout=180,
-                              stdin=subprocess.DEVNULL, env=env)
+def page_dom(page):
+    """The page's DOM once loaded, as HTML."""
+    with Browser() as browser:
+        return browser.open("file://" + page).evaluate("document.documentElement.outerHTML")
+
+
+# Unfolds every section, has every picture load and resolves once all have ended.
+LOAD_EVERY_PICTURE = """
+new Promise(function (resolve) {
+  document.querySelectorAll('details').forEach(function (details) { details.open = true; });
+  var images = Array.prototype.slice.call(document.images);
+  images.forEach(function (image) { image.loading = 'eager'; });
+  function done() {
+    if (images.some(function (image) { return !image.complete; })) return setTimeout(done, 50);
+    resolve({images: images.length,
+             broken: images.filter(function (image) { return image.naturalWidth === 0; })
+                           .map(function (image) { return image.getAttribute('src'); }),
+             errors: window.pageErrors});
+  }
+  done();
+})
+"""
 
 
 def probes_run(*arguments):
@@ -142,12 +149,14 @@ class ReportPageTest(unittest.TestCase):
                                     capture_output=True, text=True, timeout=300)
         cls.report_seconds = time.monotonic() - start
         cls.page = os.path.join(cls.run_root, "report.html")
-        cls.dumped = browser(cls.page, "--dump-dom")
-        cls.dom = Dom()
-        cls.dom.feed(cls.dumped.stdout)
         cls.screenshot = os.path.join(cls.work, "report.png")
-        cls.shot = browser(cls.page, f"--screenshot={cls.screenshot}", "--window-size=1400,2400",
-                           "--hide-scrollbars")
+        with Browser(1400, 1000) as browser:
+            tab = browser.open("file://" + cls.page)
+            cls.dumped = tab.evaluate("document.documentElement.outerHTML")
+            cls.everything = tab.evaluate(LOAD_EVERY_PICTURE)
+            tab.screenshot(cls.screenshot, 1400, 2400)
+        cls.dom = Dom()
+        cls.dom.feed(cls.dumped)
 
     def output(self, desktop, program):
         with open(os.path.join(self.run_root, desktop, program + ".txt"), encoding="utf-8") as file:
@@ -187,13 +196,41 @@ class ReportPageTest(unittest.TestCase):
         self.assertTrue(os.path.isfile(os.path.join(self.run_root, "constants.csv")))
         print(f"\nreport built in {self.report_seconds:.1f} s", file=sys.stderr)
 
-    def test_every_picture_loaded_and_no_page_error(self):
+    def test_every_picture_loads_and_no_page_error(self):
         status = self.dom.status
-        self.assertIsNotNone(status, self.dumped.stdout[-2000:])
+        self.assertIsNotNone(status, self.dumped[-2000:])
         self.assertEqual(status.get("data-state"), "loaded", status)
-        self.assertGreater(int(status["data-images"]), 0, status)
         self.assertEqual(status["data-broken"], "0", status)
         self.assertEqual(status["data-errors"], "0", status)
+        # Pictures load as they come into view; unfolded and asked for, every one loads.
+        self.assertLessEqual(int(status["data-loaded"]), int(status["data-images"]))
+        self.assertGreaterEqual(self.everything["images"], 2, self.everything)
+        self.assertEqual(self.everything["images"], int(status["data-images"]))
+        self.assertEqual(self.everything["broken"], [])
+        self.assertEqual(self.everything["errors"], [])
+
+    def test_sections_start_folded_unless_they_differ(self):
+        sections = Sections()
+        sections.feed(self.dumped)
+        self.assertEqual(sorted(sections.found), sorted(PROGRAMS))
+        for name, (attributes, unfolded) in sections.found.items():
+            with self.subTest(name):
+                self.assertEqual(attributes["data-verdict"], "ok")
+                self.assertEqual(unfolded, attributes["data-difference"] != "none", attributes)
+        self.assertEqual(sections.found["plot_file_slot_order"][0]["data-difference"], "none")
+        self.assertEqual(sections.found["field_dialog_widths"][0]["data-difference"], "lines")
+
+    def test_search_finds_a_value_name_no_output_holds(self):
+        # A value's name comes from the output-check table, not from the output.
+        outputs = "\n".join("\n".join(self.output(desktop, name)) for desktop, _ in DESKTOPS for name in PROGRAMS)
+        attributes, cells = next((attributes, cells) for attributes, cells in self.dom.value_rows
+                                 if cells[2] and cells[2] not in outputs
+                                 and sum(cells[2] in other[2] for _, other in self.dom.value_rows
+                                         if _["data-program"] != attributes["data-program"]) == 0)
+        with Browser() as browser:
+            tab = browser.open("file://" + self.page)
+            shown = search(tab, cells[2])
+        self.assertEqual(shown, [attributes["data-program"]])
 
     def test_every_window_is_compared(self):
         found = pictures.picture_files(os.path.join(self.run_root, "default"))
@@ -239,13 +276,174 @@ class ReportPageTest(unittest.TestCase):
             self.assertTrue(attributes["data-state"] == "constant" or ".." in cells[6], cells)
 
     def test_screenshot_shows_the_page(self):
-        self.assertEqual(self.shot.returncode, 0, self.shot.stderr[-2000:])
         width, height, rows = pictures.read_png(self.screenshot, top=1200)
         self.assertEqual((width, height), (1400, 2400))
         # The mark of a program that differs (the summary's first row), which no
         # error page or blank page has.
         mark = bytes.fromhex("d0008f")
         self.assertTrue(any(mark in row for row in rows), "the page is not on the screenshot")
+
+
+def search(tab, words):
+    """The programs whose sections the search leaves shown."""
+    return tab.evaluate("""
+new Promise(function (resolve) {
+  var search = document.getElementById('search');
+  search.value = %s;
+  search.dispatchEvent(new Event('input'));
+  setTimeout(function () {
+    resolve(Array.prototype.filter.call(document.querySelectorAll('details.program'), function (section) {
+      return !section.classList.contains('hidden');
+    }).map(function (section) { return section.dataset.program; }));
+  }, 400);
+})""" % json.dumps(words))
+
+
+class Sections(html.parser.HTMLParser):
+    """Each program section's attributes and whether it starts unfolded."""
+
+    def __init__(self):
+        super().__init__()
+        self.found = {}
+
+    def handle_starttag(self, tag, attrs):
+        attributes = dict(attrs)
+        if tag == "details" and "program" in attributes.get("class", "").split():
+            self.found[attributes["data-program"]] = (attributes, "open" in attributes)
+
+
+class PageBehaviour(unittest.TestCase):
+    """A made-up matrix of two desktops, the second at scale 2: a program that
+    failed there, one whose output differs, two the same on both. The page folds,
+    orders, filters and searches them by what they are, and shows pictures at
+    their size in application pixels, pixel for pixel on a click."""
+
+    @classmethod
+    def setUpClass(cls):
+        work = tempfile.TemporaryDirectory(prefix="report-page.")
+        cls.addClassCleanup(work.cleanup)
+        cls.root = work.name
+        results.write_matrix(cls.root, ["one", "two"])
+        white, black = b"\xff\xff\xff", b"\x00\x00\x00"
+        for name, scale in (("one", 1), ("two", 2)):
+            folder = os.path.join(cls.root, name)
+            os.makedirs(folder)
+            results.write_whole(os.path.join(folder, "desktop.txt"), f"display: private\nscale: {scale}\n")
+            entries = [results.Entry("message_dialog_layout", "symbol_dialogs", 0, 1, 0.1, ""),
+                       results.Entry("toplevel_size_trace", "toolkit_metrics", 255, 1, 0.1, ""),
+                       results.Entry("plot_file_sort_check", "oracles", 0, 1, 0.1, ""),
+                       results.Entry("plot_file_slot_order", "oracles", None, 1, 1.0,
+                                     "timed out after 1 s" if name == "two" else "")]
+            results.write_run(folder, results.RunRecord("", "private", entries))
+            outputs = {"message_dialog_layout": "same\n", "plot_file_sort_check": "same\n",
+                       "plot_file_slot_order": "same\n",
+                       "toplevel_size_trace": "plain\n" if name == "one" else "zebra crossing\n"}
+            for program, text in outputs.items():
+                results.write_whole(os.path.join(folder, program + ".txt"), text)
+            for program, size in (("message_dialog_layout", (20, 10)), ("toplevel_size_trace", (40, 30))):
+                width, height = size[0] * scale, size[1] * scale
+                rows = [(black if program == "toplevel_size_trace" and name == "two" and y < scale else white)
+                        * width for y in range(height)]
+                results.write_whole(os.path.join(folder, f"{program}.1.png"),
+                                    pictures.encode_png(width, height, rows))
+        done = subprocess.run([PROBES, "report", cls.root], capture_output=True, text=True, timeout=120)
+        if done.returncode != 0:
+            raise RuntimeError(done.stderr)
+        cls.browser = Browser()
+        cls.browser.start()
+        cls.addClassCleanup(cls.browser.close)
+        cls.tab = cls.browser.open("file://" + os.path.join(cls.root, "report.html"))
+
+    def shown(self):
+        return self.tab.evaluate("""
+            [Array.prototype.filter.call(document.querySelectorAll('details.program'), function (section) {
+               return !section.classList.contains('hidden'); }).map(function (section) { return section.dataset.program; }),
+             Array.prototype.filter.call(document.querySelectorAll('#programs tbody tr'), function (row) {
+               return !row.classList.contains('hidden'); }).map(function (row) { return row.dataset.program; })]""")
+
+    def choose(self, verdict, difference):
+        self.tab.evaluate(f"""(function () {{
+            var verdict = document.getElementById('verdict-filter'), difference = document.getElementById('difference-filter');
+            verdict.value = {json.dumps(verdict)}; difference.value = {json.dumps(difference)};
+            verdict.dispatchEvent(new Event('change')); difference.dispatchEvent(new Event('change'));
+        }})()""")
+
+    def test_order_and_folding(self):
+        sections = self.tab.evaluate("""Array.prototype.map.call(document.querySelectorAll('details.program'),
+            function (section) { return [section.dataset.program, section.dataset.verdict,
+                                         section.dataset.difference, section.open]; })""")
+        # Failed first, then what differs, then the rest in the catalogue's order.
+        self.assertEqual(sections, [["plot_file_slot_order", "failed", "none", True],
+                                    ["toplevel_size_trace", "ok", "lines", True],
+                                    ["message_dialog_layout", "ok", "none", False],
+                                    ["plot_file_sort_check", "ok", "none", False]])
+
+    def test_filters_by_verdict_and_difference(self):
+        cases = [
+            # verdict, difference, programs shown
+            ("failed", "", ["plot_file_slot_order"]),
+            ("ok", "", ["toplevel_size_trace", "message_dialog_layout", "plot_file_sort_check"]),
+            ("", "lines", ["toplevel_size_trace"]),
+            ("", "differs", ["toplevel_size_trace"]),
+            ("", "pictures", []),
+            ("", "none", ["plot_file_slot_order", "message_dialog_layout", "plot_file_sort_check"]),
+            ("failed", "lines", []),
+            ("", "", ["plot_file_slot_order", "toplevel_size_trace", "message_dialog_layout",
+                      "plot_file_sort_check"]),
+        ]
+        for verdict, difference, expected in cases:
+            with self.subTest(verdict=verdict, difference=difference):
+                self.choose(verdict, difference)
+                self.assertEqual(self.shown(), [expected, expected])
+                self.assertEqual(self.tab.evaluate("document.getElementById('shown-count').dataset.shown"),
+                                 str(len(expected)))
+
+    def test_search_opens_what_it_finds_and_gives_back_the_folding(self):
+        self.choose("", "")
+        self.assertEqual(search(self.tab, "ZEBRA"), ["toplevel_size_trace"])
+        opened = self.tab.evaluate("""Array.prototype.map.call(
+            document.querySelectorAll('#p-toplevel_size_trace details.output'), function (output) {
+              return [output.querySelector('summary').textContent, output.open]; })""")
+        self.assertEqual(opened, [["output on one (1 lines)", False], ["output on two (1 lines)", True]])
+        self.assertEqual(search(self.tab, "same"), ["plot_file_slot_order", "message_dialog_layout",
+                                                    "plot_file_sort_check"])
+        self.assertEqual(search(self.tab, "no such words"), [])
+        search(self.tab, "")
+        self.assertEqual(self.tab.evaluate("""Array.prototype.map.call(document.querySelectorAll('details.program'),
+            function (section) { return section.open; })"""), [True, True, False, False])
+
+    def test_pictures_load_lazily_at_their_size_and_show_every_pixel_on_a_click(self):
+        images = self.tab.evaluate("""Array.prototype.map.call(document.images, function (image) {
+            return [image.getAttribute('src'), image.loading, image.getAttribute('width'), image.getAttribute('height'),
+                    image.closest('details.program').open || !image.complete]; })""")
+        self.assertTrue(images)
+        for src, loading, width, height, fine in images:
+            with self.subTest(src):
+                self.assertEqual(loading, "lazy")
+                # In application pixels: the 2x pictures at half their size.
+                expected = {"message_dialog_layout": ("20", "10"), "toplevel_size_trace": ("40", "30")}
+                self.assertEqual((width, height), expected[os.path.basename(src).split(".")[0]])
+                # A folded section's pictures are not loaded.
+                self.assertTrue(fine)
+        click = """(function () {
+            var image = document.querySelector('#p-toplevel_size_trace img[src^="two/"]');
+            return new Promise(function (resolve) {
+              function go() {
+                if (!image.complete) return setTimeout(go, 20);
+                image.click();
+                resolve([image.width, image.height, image.classList.contains('actual')]);
+              }
+              go();
+            });
+        })()"""
+        self.assertEqual(self.tab.evaluate(click), [80, 60, True])
+        self.assertEqual(self.tab.evaluate(click), [40, 30, False])
+
+    def test_the_summary_gives_the_share_of_changed_pixels(self):
+        row = self.tab.evaluate("document.querySelector('#programs tr[data-program=toplevel_size_trace]')"
+                                ".lastElementChild.textContent")
+        # One row of 30 at scale 1 is black on the 2x desktop.
+        self.assertEqual(row, "two: 1 line, 3.3% of pixels")
 
 
 # Text a hostile results folder holds wherever text can go: each would run script,
@@ -289,15 +487,21 @@ class HostileFolders(unittest.TestCase):
         self.desktop("two", "failed " + HOSTILE_TEXT)
         done = self.report(self.root)
         self.assertEqual(done.returncode, 0, done.stderr)
-        dumped = browser(os.path.join(self.root, "report.html"), "--dump-dom")
+        with Browser() as browser:
+            tab = browser.open("file://" + os.path.join(self.root, "report.html"))
+            # Searched for, filtered and unfolded, it stays text.
+            found = search(tab, HOSTILE[1])
+            tab.evaluate("document.getElementById('unfold-all').click()")
+            dumped = tab.evaluate("document.documentElement.outerHTML")
+        self.assertIn("plot_file_slot_order", found)
         elements = Elements()
-        elements.feed(dumped.stdout)
-        self.assertNotIn("data-pwned", dumped.stdout)
+        elements.feed(dumped)
+        self.assertNotIn("data-pwned", dumped)
         self.assertEqual(elements.scripts, 2 + len(page.SCRIPTS))  # the page's own
         self.assertEqual(elements.injected, [])
-        self.assertIn("Content-Security-Policy", dumped.stdout)
+        self.assertIn("Content-Security-Policy", dumped)
         # The hostile text is there, as text.
-        self.assertIn(html.escape("<script>document.body.dataset.pwned = 1</script>", quote=False), dumped.stdout)
+        self.assertIn(html.escape("<script>document.body.dataset.pwned = 1</script>", quote=False), dumped)
 
     def test_a_folder_that_is_not_whole_or_leads_out_is_refused(self):
         outside = self.desktop("outside", "")

@@ -100,9 +100,11 @@ int main(int argc, char** argv)
     if (monitor)
         gdk_monitor_get_geometry(monitor, &geometry);
     printf("display: %s\n", gdk_display_get_name(display));
-    // The monitor's geometry is in application pixels; the screen is in device pixels.
+    // The monitor's geometry is in application pixels, what programs lay out on; the
+    // X server's pixels are those times the scale.
     const int scale = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
-    printf("screen: %dx%d\n", geometry.width * scale, geometry.height * scale);
+    printf("screen: %dx%d (device %dx%d)\n", geometry.width, geometry.height,
+           geometry.width * scale, geometry.height * scale);
     const char* manager = GDK_IS_X11_SCREEN(screen) ? gdk_x11_screen_get_window_manager_name(screen)
                                                    : "unknown";
     printf("window manager: %s\n", manager);

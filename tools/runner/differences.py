@@ -1,18 +1,44 @@
 """What differs between two desktops' results, program by program: the changed
 numbers of its output (as `probes compare` gives them) and its pictures, pixel by
-pixel, with a difference picture of the changed pixels in magenta."""
+pixel, with a difference picture of the changed pixels in magenta.
+
+Pictures are compared at one scale. Two pictures of desktops of the same scale are
+compared as they are, pixel by pixel: a pixel is changed when a channel differs by
+more than TOLERANCE. Otherwise each is first made as small as the scale both
+share (their greatest common divisor: 1 for a 1x and a 2x desktop, so a 2x picture
+is halved, each pixel the mean of a 2x2 block), and then, since the window
+manager draws its frame in device pixels at every scale, the two are aligned on
+their insides (pictures.alignment); text and edges drawn at two scales never
+agree pixel for pixel, so a pixel is changed only when no pixel within one pixel
+of it in the other picture is within ACROSS_SCALES_TOLERANCE. Where only one of
+the two pictures covers, the pixels are changed.
+"""
+import functools
+import math
 import os
 
 from . import compare, pictures, results
 
+# Of 255 per channel. At one scale the same drawing gives the same bytes: the
+# tolerance only keeps out a shade's last bits (a gradient, a blend).
+TOLERANCE = 16
+ACROSS_SCALES_TOLERANCE = 64
+
 
 class PictureDifference:
-    def __init__(self, number, path_a, path_b, diff_path, changed, error="", box=None):
+    def __init__(self, number, path_a, path_b, diff_path=None, changed=None, error="", box=None,
+                 compared=0, scale=1):
         self.number = number
         self.box = box
         self.path_a, self.path_b, self.diff_path = path_a, path_b, diff_path
         self.changed = changed
+        self.compared = compared  # pixels compared (of the larger of the two), at `scale`
+        self.scale = scale
         self.error = error
+
+    @property
+    def share(self):
+        return self.changed / self.compared if self.compared else 0.0
 
 
 class ProgramDifference:
@@ -29,7 +55,8 @@ class ProgramDifference:
         for index in range(max(len(shots_a), len(shots_b))):
             path_a = shots_a[index] if index < len(shots_a) else None
             path_b = shots_b[index] if index < len(shots_b) else None
-            self.pictures.append(picture_difference(name, index + 1, path_a, path_b, diff_folder))
+            self.pictures.append(picture_difference(name, index + 1, (path_a, base.scale),
+                                                    (path_b, other.scale), diff_folder))
 
     @property
     def text_differs(self):
@@ -43,35 +70,96 @@ class ProgramDifference:
     def changed_lines(self):
         return sum(1 for line in self.lines if line[6:7] != "+")
 
+    @property
+    def changed_pixels(self):
+        return sum(shot.changed or 0 for shot in self.pictures)
 
-def picture_difference(name, number, path_a, path_b, diff_folder):
+    @property
+    def compared_pixels(self):
+        return sum(shot.compared for shot in self.pictures)
+
+    @property
+    def kind(self):
+        """"lines" when its output differs, else "pictures" when a picture does,
+        else "none"."""
+        return "lines" if self.text_differs else "pictures" if self.pictures_differ else "none"
+
+
+def _picture(path, factor):
+    """A picture made `factor` times smaller. The baseline's are compared with
+    every other desktop's in turn, and read once (while the file is the same)."""
+    found = os.stat(path)
+    return _read(path, factor, (found.st_ino, found.st_size, found.st_mtime_ns))
+
+
+@functools.lru_cache(maxsize=16)
+def _read(path, factor, stamp):
+    return pictures.reduce(pictures.read_png(path), factor)
+
+
+def common_scale(scale_a, scale_b):
+    return math.gcd(scale_a, scale_b)
+
+
+def picture_difference(name, number, side_a, side_b, diff_folder):
+    """The difference of picture `number` of two desktops, each given as (path or
+    None, the desktop's scale)."""
+    (path_a, scale_a), (path_b, scale_b) = side_a, side_b
     if not path_a or not path_b:
-        return PictureDifference(number, path_a, path_b, None, None, "only on one side")
+        return PictureDifference(number, path_a, path_b, error="only on one side")
+    scale = common_scale(scale_a, scale_b)
     try:
-        changed, picture, box = pictures.difference(pictures.read_png(path_a), pictures.read_png(path_b))
+        a = _picture(path_a, scale_a // scale)
+        b = _picture(path_b, scale_b // scale)
+        if scale_a == scale_b:
+            changed, picture, box = pictures.difference(a, b, TOLERANCE)
+        else:
+            offset = pictures.alignment(a, b, sign=1 if scale_a < scale_b else -1)
+            changed, picture, box = pictures.difference(a, b, ACROSS_SCALES_TOLERANCE, offset=offset, near=True)
     except (OSError, pictures.PictureError) as error:
-        return PictureDifference(number, path_a, path_b, None, None, str(error))
+        return PictureDifference(number, path_a, path_b, error=str(error))
     diff_path = None
     if changed:
         os.makedirs(diff_folder, exist_ok=True)
         diff_path = os.path.join(diff_folder, f"{name}.{number}.png")
         results.write_whole(diff_path, pictures.encode_png(*picture))
-    return PictureDifference(number, path_a, path_b, diff_path, changed, box=box)
+    return PictureDifference(number, path_a, path_b, diff_path, changed, box=box,
+                             compared=picture[0] * picture[1], scale=scale)
+
+
+def percent(share):
+    """A share of pixels as the summary gives it: "0.4%", "<0.1%", "100%"."""
+    if share <= 0:
+        return "0%"
+    if share < 0.001:
+        return "<0.1%"
+    if share >= 1:
+        return "100%"
+    return f"{min(share * 100, 99.9):.1f}%"
+
+
+def pixels_text(difference):
+    """"3.2% of pixels" for what a program's pictures changed, or ""."""
+    if not difference.changed_pixels:
+        return ""
+    return f"{percent(difference.changed_pixels / difference.compared_pixels)} of pixels"
+
+
+def gist(difference):
+    """What differs on one desktop against the first, as "3 lines, 4.2% of
+    pixels", or ""."""
+    pieces = []
+    if difference.missing:
+        pieces.append("missing in " + ", ".join(difference.missing))
+    elif difference.lines:
+        changed = difference.changed_lines
+        pieces.append(f"{changed} line{'s' if changed != 1 else ''}")
+    if difference.changed_pixels:
+        pieces.append(pixels_text(difference))
+    return ", ".join(pieces)
 
 
 def summary(sides, found):
     """One line of what differs on each desktop against the first."""
-    parts = []
-    for side, difference in zip(sides[1:], found):
-        pieces = []
-        if difference.missing:
-            pieces.append("missing in " + ", ".join(difference.missing))
-        elif difference.lines:
-            changed = difference.changed_lines
-            pieces.append(f"{changed} line{'s' if changed != 1 else ''}")
-        pixels = sum(shot.changed or 0 for shot in difference.pictures)
-        if pixels:
-            pieces.append(f"{pixels} pixel{'s' if pixels != 1 else ''}")
-        if pieces:
-            parts.append(f"{side.name}: " + ", ".join(pieces))
+    parts = [f"{side.name}: {gist(difference)}" for side, difference in zip(sides[1:], found) if gist(difference)]
     return "; ".join(parts) if parts else "identical"

@@ -191,7 +191,7 @@ class PrivateDisplay:
         try:
             with open(log_path, "wb") as log:
                 self.server = subprocess.Popen(
-                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.options.screen + "x24",
+                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.options.device_screen() + "x24",
                      "-nolisten", "tcp", "-noreset", "-auth", xauthority],
                     stdin=subprocess.DEVNULL, stdout=log, stderr=log, pass_fds=(write_end,),
                     start_new_session=True, preexec_fn=leftovers.die_with_us)

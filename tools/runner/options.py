@@ -14,12 +14,15 @@ import tempfile
 from dataclasses import dataclass
 from typing import Callable
 
-from . import fonts
+from . import fonts, pictures
 
 BUILT_IN_THEMES = ("Adwaita", "HighContrast", "HighContrastInverse")
 SMALLEST_SCREEN = (320, 200)
 LARGEST_SCREEN = (8192, 8192)
 LARGEST_SCALE = 4
+# The X screen is the screen in device pixels (the screen times the scale); Xvfb
+# makes it and the report reads pictures of windows on it, up to this size.
+LARGEST_DEVICE_SCREEN = (pictures.MAX_SIDE, pictures.MAX_SIDE)
 _THEME_NAME = re.compile(r"[A-Za-z0-9._+-]+")
 _SCREEN = re.compile(r"([1-9][0-9]{2,4})x([1-9][0-9]{2,4})")
 _FONT_SIZE = re.compile(r"[0-9]+(?:\.[0-9]+)?")
@@ -132,7 +135,8 @@ OPTIONS = (
     Option("--icons", "Adwaita", "NAME", "the icon theme", _check_icons),
     Option("--scale", "1", "N", f"integer window scaling, 1 to {LARGEST_SCALE}", _check_scale),
     Option("--screen", "1920x1080", "WxH",
-           "the screen size, {}x{} to {}x{}".format(*SMALLEST_SCREEN, *LARGEST_SCREEN), _check_screen),
+           "the screen in application pixels, {}x{} to {}x{} (times the scale too)".format(
+               *SMALLEST_SCREEN, *LARGEST_SCREEN), _check_screen),
     Option("--fonts", "suite", "suite|system",
            "the fonts programs see: the suite's own (the same on every machine) or all the machine's",
            _check_fonts),
@@ -205,7 +209,17 @@ class DesktopOptions:
         return " ".join(shlex.quote(word) for word in self.words())
 
     def screen_size(self):
+        """The screen in application pixels: what the programs lay out on."""
         return screen_size(self.screen)
+
+    def device_screen_size(self):
+        """The X server's screen in device pixels: the screen times the scale, so
+        that a scale enlarges the desktop instead of squeezing it."""
+        width, height = self.screen_size()
+        return width * int(self.scale), height * int(self.scale)
+
+    def device_screen(self):
+        return "{}x{}".format(*self.device_screen_size())
 
     def theme_parts(self):
         return theme_parts(self.theme)
@@ -214,6 +228,11 @@ class DesktopOptions:
         """Raises OptionError unless GTK would give exactly this desktop."""
         for option in OPTIONS:
             option.check(getattr(self, option.field))
+        width, height = self.device_screen_size()
+        if width > LARGEST_DEVICE_SCREEN[0] or height > LARGEST_DEVICE_SCREEN[1]:
+            raise OptionError("--screen {} at --scale {} needs a {}x{} X screen, larger than {}x{}: "
+                              "give a smaller --screen or --scale".format(
+                                  self.screen, self.scale, width, height, *LARGEST_DEVICE_SCREEN))
         family = self.font.rpartition(" ")[0]
         if family not in fonts.GENERIC_FAMILIES:
             # The font is looked up among the fonts this desktop sees.

@@ -13,12 +13,12 @@ import os
 import re
 import urllib.parse
 
-from . import differences
+from . import differences, pictures
 
 STYLE = """
 body { font: 14px/1.4 sans-serif; margin: 1em 2em; color: #222; background: #fff; }
 h1 { font-size: 1.4em; } h2 { font-size: 1.2em; margin-top: 2em; border-bottom: 1px solid #ccc; }
-h3 { font-size: 1.05em; }
+h3 { font-size: 1.05em; display: inline; margin: 0; }
 table { border-collapse: collapse; margin: .5em 0; }
 th, td { border: 1px solid #ddd; padding: 2px 6px; text-align: left; vertical-align: top; }
 th { background: #f3f3f3; position: sticky; top: 0; }
@@ -27,9 +27,20 @@ td.verdict.failed, .failed-text { color: #b00020; }
 td.verdict small { color: #555; }
 tr.differs td:first-child { border-left: 4px solid #d0008f; }
 pre { background: #f7f7f7; padding: 6px; overflow-x: auto; font-size: 12px; max-height: 40em; }
+details.program { border-top: 1px solid #e4e4e4; padding: 4px 0; }
+details.program > summary { cursor: pointer; padding: 2px 0; }
+details.program > summary .gist { color: #555; margin-left: 1em; }
+details.program[data-verdict=failed] > summary .gist { color: #b00020; }
+/* Sections out of view are neither laid out nor painted until they come near. */
+details.program[open] { content-visibility: auto; contain-intrinsic-size: auto 900px; }
+.hidden { display: none; }
+#tools { margin: 1em 0 .5em; }
+#tools label { margin-left: 1em; }
+#shown-count { margin-left: 1em; color: #555; font-size: 12px; }
 .row { display: flex; flex-wrap: wrap; gap: 12px; align-items: flex-start; }
-figure { margin: 0; } figcaption { font-size: 12px; color: #555; }
-img.shot { max-width: 640px; image-rendering: pixelated; border: 1px solid #ccc; display: block; }
+figure { margin: 0; max-width: 100%; overflow-x: auto; } figcaption { font-size: 12px; color: #555; }
+img.shot { max-width: 100%; height: auto; border: 1px solid #ccc; display: block; cursor: zoom-in; }
+img.shot.actual { max-width: none; cursor: zoom-out; }
 .stack { position: relative; display: inline-block; }
 .stack img.over { position: absolute; left: 0; top: 0; opacity: 0.5; }
 .desktop td.changed { background: #fff3c4; }
@@ -65,24 +76,115 @@ document.addEventListener('input', function (event) {
   slider.parentNode.querySelector('img.over').style.opacity = slider.value / 100;
 });
 window.addEventListener('load', function () {
+  // Pictures load as they come into view: those not yet near are waiting, not broken.
   var images = Array.prototype.slice.call(document.images);
-  var broken = images.filter(function (image) { return !(image.complete && image.naturalWidth > 0); });
+  var loaded = images.filter(function (image) { return image.complete && image.naturalWidth > 0; });
+  var broken = images.filter(function (image) { return image.complete && image.naturalWidth === 0; });
   var status = document.getElementById('page-status');
   status.dataset.images = images.length;
+  status.dataset.loaded = loaded.length;
   status.dataset.broken = broken.length;
   status.dataset.errors = window.pageErrors.length;
   status.dataset.state = 'loaded';
-  status.textContent = images.length + ' pictures, ' + broken.length + ' not loaded'
+  status.textContent = images.length + ' pictures, ' + loaded.length + ' loaded, '
+    + (images.length - loaded.length - broken.length) + ' to load when shown, ' + broken.length + ' not loaded'
     + broken.map(function (image) { return ' ' + image.getAttribute('src'); }).join('')
     + '; ' + window.pageErrors.length + ' page errors' + (window.pageErrors.length ? ': ' + window.pageErrors.join('; ') : '');
 });
 """
 
 
+# The programs: folding, filters by verdict and difference, the search over
+# outputs and values, and pictures shown at their size on click.
+PROGRAMS_SCRIPT = """
+(function () {
+  var search = document.getElementById('search');
+  var verdictFilter = document.getElementById('verdict-filter');
+  var differenceFilter = document.getElementById('difference-filter');
+  var count = document.getElementById('shown-count');
+  var sections = Array.prototype.slice.call(document.querySelectorAll('details.program'));
+  var rows = {};
+  document.querySelectorAll('#programs tbody tr').forEach(function (row) { rows[row.dataset.program] = row; });
+  var texts = null;  // per program: its section's text and its values' text, read once
+  function readTexts() {
+    texts = {};
+    sections.forEach(function (section) {
+      texts[section.dataset.program] = {output: section.textContent.toLowerCase(), values: ''};
+    });
+    document.querySelectorAll('#values tbody tr').forEach(function (row) {
+      var entry = texts[row.dataset.program];
+      if (entry) entry.values += ' ' + row.textContent.toLowerCase();
+    });
+  }
+  function difference(kind, wanted) {
+    return !wanted || wanted === kind || (wanted === 'differs' && kind !== 'none');
+  }
+  var searched = '';
+  function apply() {
+    var words = search.value.trim().toLowerCase();
+    if (words && !texts) readTexts();
+    var shown = 0;
+    sections.forEach(function (section) {
+      var hit = !words || texts[section.dataset.program].output.indexOf(words) >= 0
+        || texts[section.dataset.program].values.indexOf(words) >= 0;
+      var visible = hit && (!verdictFilter.value || section.dataset.verdict === verdictFilter.value)
+        && difference(section.dataset.difference, differenceFilter && differenceFilter.value);
+      section.classList.toggle('hidden', !visible);
+      var row = rows[section.dataset.program];
+      if (row) row.classList.toggle('hidden', !visible);
+      if (visible) shown += 1;
+      if (words && visible) {
+        // Open what holds the words; the start's folding comes back when the search is cleared.
+        section.open = true;
+        section.querySelectorAll('details.output').forEach(function (output) {
+          output.open = output.textContent.toLowerCase().indexOf(words) >= 0;
+        });
+      } else if (!words && searched) {
+        section.open = section.dataset.unfolded === '1';
+        section.querySelectorAll('details.output').forEach(function (output) { output.open = false; });
+      }
+    });
+    searched = words;
+    count.textContent = shown + ' of ' + sections.length + ' programs shown';
+    count.dataset.shown = shown;
+  }
+  var pending = null;
+  search.addEventListener('input', function () {
+    clearTimeout(pending);
+    pending = setTimeout(apply, 150);
+  });
+  verdictFilter.addEventListener('change', apply);
+  if (differenceFilter) differenceFilter.addEventListener('change', apply);
+  document.getElementById('unfold-all').addEventListener('click', function () {
+    sections.forEach(function (section) { if (!section.classList.contains('hidden')) section.open = true; });
+  });
+  document.getElementById('fold-all').addEventListener('click', function () {
+    sections.forEach(function (section) { section.open = false; });
+  });
+  // A link to a program opens its section.
+  function openTarget() {
+    var target = location.hash && document.getElementById(decodeURIComponent(location.hash.slice(1)));
+    if (target && target.tagName === 'DETAILS') target.open = true;
+  }
+  window.addEventListener('hashchange', openTarget);
+  // A picture is shown in application pixels, fitted to the page; a click shows it
+  // pixel for pixel, another brings it back.
+  document.addEventListener('click', function (event) {
+    var image = event.target;
+    if (!(image instanceof HTMLImageElement) || !image.classList.contains('shot') || image.closest('.stack')) return;
+    var actual = image.classList.toggle('actual');
+    image.width = actual ? image.naturalWidth : Number(image.dataset.width);
+    image.height = actual ? image.naturalHeight : Number(image.dataset.height);
+  });
+  apply();
+  openTarget();
+})();
+"""
+
 # The style and the scripts of the page's parts (page_values.py adds its own),
 # each an element of its own; LATE_SCRIPT runs last, once the page is built.
 STYLES = [STYLE]
-SCRIPTS = []
+SCRIPTS = [PROGRAMS_SCRIPT]
 
 
 def _hash(text):
@@ -173,6 +275,38 @@ def picture_note(side, name, program):
     return "measured hidden"
 
 
+def verdict_of(sides, name):
+    """"failed" when the program failed or did not run on a desktop, else "ok"."""
+    rows = [side.programs.get(name) for side in sides]
+    return "ok" if all(row and not row.reason for row in rows) else "failed"
+
+
+def difference_of(differences_found):
+    """What differs of a program on any desktop against the first: "lines",
+    "pictures" (its pictures only) or "none"."""
+    kinds = {difference.kind for difference in differences_found}
+    return next((kind for kind in ("lines", "pictures") if kind in kinds), "none")
+
+
+DIFFERENCE_CHOICES = (("", "all"), ("differs", "differs"), ("lines", "output differs"),
+                      ("pictures", "only pictures differ"), ("none", "identical"))
+
+
+def tools(page, sides, names):
+    """The search and the filters over the programs' table and sections."""
+    page.add("<div id='tools'><input id='search' type='search' size='36' "
+             "placeholder='search outputs and values' aria-label='search outputs and values'>"
+             "<label>verdict <select id='verdict-filter'><option value=''>all</option>"
+             "<option value='ok'>ok</option><option value='failed'>failed</option></select></label>"
+             + ("<label>difference <select id='difference-filter'>"
+                + "".join(f"<option value='{value}'>{e(label)}</option>" for value, label in DIFFERENCE_CHOICES)
+                + "</select></label>" if len(sides) > 1 else "")
+             + " <button type='button' id='unfold-all'>unfold all</button>"
+             "<button type='button' id='fold-all'>fold all</button>"
+             f"<span id='shown-count' data-shown='{len(names)}'>{len(names)} of {len(names)} programs shown</span>"
+             "</div>")
+
+
 def programs_table(page, sides, names, kinds, found_differences):
     page.add("<h2>Summary</h2><table id='programs'><thead><tr><th>program</th><th>subsystem</th>")
     page.add("".join(f"<th>{e(side.name)}</th>" for side in sides))
@@ -181,9 +315,10 @@ def programs_table(page, sides, names, kinds, found_differences):
     page.add("</tr></thead><tbody>")
     for name in names:
         found = [found_differences[(name, index)] for index in range(1, len(sides))]
-        differs = any(difference.text_differs or difference.pictures_differ for difference in found)
+        kind = difference_of(found)
         program = kinds.get(name)
-        page.add(f"<tr class='{'differs' if differs else ''}' data-program='{e(name)}'>"
+        page.add(f"<tr class='{'differs' if kind != 'none' else ''}' data-program='{e(name)}' "
+                 f"data-verdict='{verdict_of(sides, name)}' data-difference='{kind}'>"
                  f"<td><a href='#{e(anchor(name))}'>{e(name)}</a></td>"
                  f"<td>{e(program.subsystem if program else '')}</td>")
         for side in sides:
@@ -206,7 +341,20 @@ def programs_table(page, sides, names, kinds, found_differences):
 
 
 def program_section(page, sides, name, program, found_differences):
-    page.add(f"<section class='program' id='{e(anchor(name))}' data-program='{e(name)}'><h3>{e(name)}</h3>")
+    """A program's section: folded unless the program failed or differs."""
+    found = [found_differences[(name, index)] for index in range(1, len(sides))]
+    verdict, kind = verdict_of(sides, name), difference_of(found)
+    unfolded = verdict == "failed" or kind != "none"
+    if verdict == "failed":
+        gist = "failed"
+    elif len(sides) > 1:
+        gist = differences.summary(sides, found)
+    else:
+        gist = "ok"
+    page.add(f"<details class='program' id='{e(anchor(name))}' data-program='{e(name)}' "
+             f"data-verdict='{verdict}' data-difference='{kind}' data-unfolded='{int(unfolded)}'"
+             f"{' open' if unfolded else ''}><summary><h3>{e(name)}</h3>"
+             f"<span class='gist'>{e(gist)}</span></summary>")
     for side in sides:
         row = side.programs.get(name)
         if row and row.reason:
@@ -216,9 +364,8 @@ def program_section(page, sides, name, program, found_differences):
             page.add(f"<p class='failed-text'>{e(side.name)}: values not read: {e(error)}</p>")
     base = sides[0]
     for index, other in enumerate(sides[1:], start=1):
-        difference = found_differences[(name, index)]
-        page.add(f"<h4>{e(base.name)} &rarr; {e(other.name)}: "
-                 f"{e(differences.summary([base, other], [difference]))}</h4>")
+        difference = found[index - 1]
+        page.add(f"<h4>{e(base.name)} &rarr; {e(other.name)}: {e(differences.gist(difference) or 'identical')}</h4>")
         if difference.lines:
             page.add("<pre class='deltas'>" + e("\n".join(difference.lines)) + "</pre>")
         for shot in difference.pictures:
@@ -227,8 +374,8 @@ def program_section(page, sides, name, program, found_differences):
         shots = base.pictures.get(name, [])
         if shots:
             page.add("<div class='row'>" + "".join(
-                f"<figure><figcaption>window {number}</figcaption><a href='{page.src(path)}'>"
-                f"<img class='shot' src='{page.src(path)}' alt='{e(name)} window {number}'></a></figure>"
+                f"<figure><figcaption>window {number}</figcaption>"
+                f"{picture(page, path, base.scale, f'{name} window {number}')}</figure>"
                 for number, path in enumerate(shots, start=1)) + "</div>")
         else:
             page.add(f"<p class='note'>{e(picture_note(base, name, program))}</p>")
@@ -238,12 +385,28 @@ def program_section(page, sides, name, program, found_differences):
         if text is None:
             page.add(f"<p class='note'>{e(label)}: none</p>")
             continue
-        page.add(f"<details><summary>{e(label)} ({text.count(chr(10))} lines)</summary>"
-                 f"<pre>{e(text)}</pre></details>")
+        if side is not base and text == base.outputs.get(name):
+            # Said once: the same bytes on another desktop add weight, not news.
+            page.add(f"<p class='note'>{e(label)}: the same as on {e(base.name)}</p>")
+        else:
+            page.add(f"<details class='output'><summary>{e(label)} ({text.count(chr(10))} lines)</summary>"
+                     f"<pre>{e(text)}</pre></details>")
         stderr = side.stderr(name)
         if stderr:
             page.add(f"<details><summary>standard error on {e(side.name)}</summary><pre>{e(stderr)}</pre></details>")
-    page.add("</section>")
+    page.add("</details>")
+
+
+def picture(page, path, scale, alt, extra_class=""):
+    """A picture at its size in application pixels (its own divided by its
+    desktop's scale), loaded once it comes into view."""
+    try:
+        width, height = pictures.size_of(path)
+    except (OSError, pictures.PictureError) as error:
+        return f"<p class='failed-text'>{e(error)}</p>"
+    width, height = max(1, width // scale), max(1, height // scale)
+    return (f"<img class='shot{extra_class}' src='{page.src(path)}' alt='{e(alt)}' loading='lazy' "
+            f"decoding='async' width='{width}' height='{height}' data-width='{width}' data-height='{height}'>")
 
 
 def picture_comparison(page, base, other, shot):
@@ -251,24 +414,24 @@ def picture_comparison(page, base, other, shot):
     if shot.error:
         caption += f": {shot.error}"
     elif shot.changed == 0:
-        caption += ": identical"
+        caption += ": identical" + (f" at scale {shot.scale}" if base.scale != other.scale else "")
     else:
         left, top, right, bottom = shot.box
-        caption += (f": {shot.changed} pixel{'s' if shot.changed != 1 else ''} differ"
-                    f"{'s' if shot.changed == 1 else ''}, within x {left}..{right - 1}, y {top}..{bottom - 1}")
+        at = f" at scale {shot.scale}" if base.scale != other.scale else ""
+        caption += (f": {differences.percent(shot.share)} of pixels differ{at} ({shot.changed} of "
+                    f"{shot.compared}), within x {left}..{right - 1}, y {top}..{bottom - 1}")
     page.add(f"<div class='shots'><p>{e(caption)}</p><div class='row'>")
     for side, path in ((base, shot.path_a), (other, shot.path_b)):
         if path:
-            page.add(f"<figure><figcaption>{e(side.name)}</figcaption><a href='{page.src(path)}'>"
-                     f"<img class='shot' src='{page.src(path)}' alt='{e(side.name)}'></a></figure>")
+            page.add(f"<figure><figcaption>{e(side.name)}</figcaption>{picture(page, path, side.scale, side.name)}</figure>")
         else:
             page.add(f"<figure><figcaption>{e(side.name)}</figcaption><p class='note'>no picture</p></figure>")
     if shot.diff_path:
-        page.add(f"<figure><figcaption>difference (magenta: changed)</figcaption><a href='{page.src(shot.diff_path)}'>"
-                 f"<img class='shot' src='{page.src(shot.diff_path)}' alt='difference'></a></figure>")
+        page.add("<figure><figcaption>difference (magenta: changed)</figcaption>"
+                 f"{picture(page, shot.diff_path, shot.scale, 'difference')}</figure>")
     if shot.path_a and shot.path_b and shot.changed:
         page.add(f"<figure><figcaption>onion skin: {e(base.name)} &harr; {e(other.name)}</figcaption>"
-                 f"<div class='stack'><img class='shot' src='{page.src(shot.path_a)}' alt='{e(base.name)}'>"
-                 f"<img class='shot over' src='{page.src(shot.path_b)}' alt='{e(other.name)}'></div>"
+                 f"<div class='stack'>{picture(page, shot.path_a, base.scale, base.name)}"
+                 f"{picture(page, shot.path_b, other.scale, other.name, ' over')}</div>"
                  "<br><input type='range' class='onion' min='0' max='100' value='50'></figure>")
     page.add("</div></div>")

@@ -40,6 +40,19 @@ def picture_files(folder):
     return {program: [path for _, path in sorted(paths)] for program, paths in found.items()}
 
 
+def size_of(path):
+    """(width, height) of a PNG file, from its header alone."""
+    with open(path, "rb") as file:
+        head = file.read(24)
+    if len(head) < 24 or not head.startswith(SIGNATURE) or head[12:16] != b"IHDR":
+        raise PictureError(f"{path}: not a PNG file")
+    width, height = struct.unpack(">II", head[16:24])
+    if not (0 < width <= MAX_SIDE and 0 < height <= MAX_SIDE):
+        raise PictureError(f"{path}: {width}x{height} pixels, larger than any window "
+                           f"({MAX_SIDE}x{MAX_SIDE} at most)")
+    return width, height
+
+
 def _unfilter(kind, row, previous, step):
     if kind == 0:
         return row
@@ -143,34 +156,178 @@ def encode_png(width, height, rows):
             + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
 
 
-def difference(a, b):
-    """(changed pixel count, picture, box): `a` washed out, with every pixel that
-    differs from `b` (or lies outside one of the two) in magenta, as large as both;
-    box is (left, top, right, bottom) around the changed pixels, or None."""
+def _lanes(data, width=2):
+    """`data` as one integer whose every byte sits in a lane of `width` bytes, so
+    that whole rows add and subtract at once, lane by lane, without carries."""
+    wide = bytearray(len(data) * width)
+    wide[width - 1::width] = data
+    return int.from_bytes(wide, "big")
+
+
+def _lane_constant(value, count, width=2):
+    return int.from_bytes(value.to_bytes(width, "big") * count, "big")
+
+
+def reduce(picture, factor):
+    """The picture `factor` times smaller, each output pixel the mean of a
+    factor x factor block (a picture taken at scale N, brought to scale 1 with
+    factor N); a last partial row or column of blocks is dropped."""
+    if factor == 1:
+        return picture
+    width, height, rows = picture
+    out_width, out_height = width // factor, height // factor
+    if not (out_width and out_height):
+        raise PictureError(f"a {width}x{height} picture cannot be made {factor} times smaller")
+    samples = out_width * 3
+    # Sums of factor**2 bytes fit 16 bits; times the reciprocal they need 32.
+    reciprocal = -(-(1 << 16) // (factor * factor))
+    keep = _lane_constant(0xFF, samples, 4)
+    out_rows = []
+    for y in range(out_height):
+        total = 0
+        for row in rows[y * factor:(y + 1) * factor]:
+            for dx in range(factor):
+                # The dx-th pixel of every block, channels interleaved as in a row.
+                part = bytearray(samples)
+                for channel in range(3):
+                    part[channel::3] = row[dx * 3 + channel::3 * factor][:out_width]
+                total += _lanes(part, 4)
+        out_rows.append((((total * reciprocal) >> 16) & keep).to_bytes(samples * 4, "big")[3::4])
+    return out_width, out_height, out_rows
+
+
+def _changed_samples(row_a, row_b, tolerance):
+    """A byte per sample of two equally long rows: 2 where the two differ by more
+    than `tolerance`, else 0."""
+    # In 16-bit lanes, a - b + 511 - tolerance lies in 1..1023 and reaches 512
+    # exactly where a - b > tolerance; the same the other way round.
+    count = len(row_a)
+    a, b = _lanes(row_a), _lanes(row_b)
+    bias = _lane_constant(511 - tolerance, count)
+    over = ((a + bias - b) | (b + bias - a)) & _lane_constant(512, count)
+    return over.to_bytes(count * 2, "big")[0::2]
+
+
+def _changed_pixels(row_a, row_b, tolerance):
+    """An integer of a byte per pixel, non-zero where the pixels differ."""
+    samples = _changed_samples(row_a, row_b, tolerance)
+    return (int.from_bytes(samples[0::3], "big") | int.from_bytes(samples[1::3], "big")
+            | int.from_bytes(samples[2::3], "big"))
+
+
+def _moved(row, dx):
+    """The row moved dx pixels right (left when negative), its edge pixel repeated."""
+    if dx > 0:
+        return row[:3] * dx + row[:-3 * dx]
+    if dx < 0:
+        return row[-3 * dx:] + row[-3:] * -dx
+    return row
+
+
+def _profiles(picture):
+    """The mean sample of each row and of each column."""
+    width, height, rows = picture
+    by_row = [sum(row) / len(row) for row in rows]
+    total = 0
+    for row in rows:
+        total += _lanes(row, 4)
+    sums = total.to_bytes(width * 12, "big")
+    samples = [int.from_bytes(sums[at:at + 4], "big") for at in range(0, len(sums), 4)]
+    by_column = [(samples[3 * x] + samples[3 * x + 1] + samples[3 * x + 2]) / (3 * height) for x in range(width)]
+    return by_row, by_column
+
+
+def _best_shift(profile_a, profile_b, shifts):
+    """The shift d among `shifts` (profile_b[i] against profile_a[i + d]) that
+    matches the two profiles best over at least half the shorter one; the
+    smallest on a tie."""
+    best = (float("inf"), 0)
+    for shift in sorted(shifts, key=abs):
+        pairs = [(profile_a[i + shift], value) for i, value in enumerate(profile_b)
+                 if 0 <= i + shift < len(profile_a)]
+        if len(pairs) * 2 < min(len(profile_a), len(profile_b)):
+            continue
+        score = sum(abs(x - y) for x, y in pairs) / len(pairs)
+        if score < best[0]:
+            best = (score, shift)
+    return best[1]
+
+
+def alignment(a, b, limit=32, sign=1):
+    """(dx, dy): where `b`'s origin best falls in `a`, by the rows' and the columns'
+    mean brightness, from 0 to `limit` pixels right and down (with `sign` -1: left
+    and up). A window manager draws its frame in device pixels at every scale, so
+    once a picture of a larger scale is made smaller, its frame is thinner and its
+    insides lie up and to the left of those of a picture of the smaller scale."""
+    rows_a, columns_a = _profiles(a)
+    rows_b, columns_b = _profiles(b)
+    shifts = [sign * shift for shift in range(limit + 1)]
+    return _best_shift(columns_a, columns_b, shifts), _best_shift(rows_a, rows_b, shifts)
+
+
+def difference(a, b, tolerance=0, offset=(0, 0), near=False):
+    """(changed pixel count, picture, box) of two pictures, `b` placed with its
+    origin at `offset` in `a`: `a` washed out (`b` where only `b` covers), with
+    every changed pixel in magenta, as large as both; box is (left, top, right,
+    bottom) around the changed pixels, or None. A pixel is changed where only one
+    picture covers it, or where a channel differs by more than `tolerance` (with
+    `near`: from every pixel within one pixel of it in the other picture, either
+    way round, which keeps out edges drawn half a pixel apart)."""
     width_a, height_a, rows_a = a
     width_b, height_b, rows_b = b
-    width, height = max(width_a, width_b), max(height_a, height_b)
+    dx, dy = offset
+    left, top = min(0, dx), min(0, dy)
+    width, height = max(width_a, dx + width_b) - left, max(height_a, dy + height_b) - top
+    ax, ay, bx, by = -left, -top, dx - left, dy - top
+    span_a = (b"\x00" * ax + b"\xff" * width_a).ljust(width, b"\x00")
+    span_b = (b"\x00" * bx + b"\xff" * width_b).ljust(width, b"\x00")
+    whole_a, whole_b = int.from_bytes(span_a, "big"), int.from_bytes(span_b, "big")
+
+    def full(row, at):
+        return (b"\x00\x00\x00" * at + row).ljust(width * 3, b"\x00")
+    full_a = [full(row, ax) for row in rows_a]
+    full_b = [full(row, bx) for row in rows_b]
     changed, rows, box = 0, [], None
     for y in range(height):
-        row_a = rows_a[y] if y < height_a else b""
-        row_b = rows_b[y] if y < height_b else b""
-        if row_a == row_b and len(row_a) == width * 3:
+        ya, yb = y - ay, y - by
+        row_a = full_a[ya] if 0 <= ya < height_a else None
+        row_b = full_b[yb] if 0 <= yb < height_b else None
+        if row_a is not None and row_a == row_b and ax == bx and width_a == width_b:
             rows.append(row_a.translate(_FADE))
             continue
-        # Outside a picture counts as changed: pad the two differently.
-        row_a = row_a + b"\x00" * (width * 3 - len(row_a))
-        row_b = row_b + b"\x01" * (width * 3 - len(row_b))
-        xor = (int.from_bytes(row_a, "big") ^ int.from_bytes(row_b, "big")).to_bytes(width * 3, "big")
-        out = bytearray(row_a.translate(_FADE))
-        end_of_last = 0
-        for match in _CHANGED.finditer(xor):
-            first = max(match.start() // 3, end_of_last)
-            last = (match.end() - 1) // 3 + 1
-            if last > first:
-                out[first * 3:last * 3] = HIGHLIGHT * (last - first)
-                changed += last - first
-                end_of_last = last
-                box = (first, y, last, y + 1) if box is None else \
-                    (min(box[0], first), box[1], max(box[2], last), y + 1)
-        rows.append(bytes(out))
+        cover_a = whole_a if row_a is not None else 0
+        cover_b = whole_b if row_b is not None else 0
+        mask = cover_a ^ cover_b
+        if cover_a and cover_b:
+            differ = _changed_pixels(row_a, row_b, tolerance)
+            if near and differ:
+                # Only a pixel that differs from its own place can be unmatched nearby.
+                differ = (_unmatched(full_a, ya, full_b, yb, tolerance, differ)
+                          | _unmatched(full_b, yb, full_a, ya, tolerance, differ))
+            mask |= cover_a & cover_b & differ
+        base = bytearray((row_a if row_a is not None else row_b).translate(_FADE))
+        if row_a is not None and row_b is not None:
+            # Where only b covers, b is shown.
+            for first, last in ((bx, min(ax, bx + width_b)), (max(ax + width_a, bx), bx + width_b)):
+                if last > first:
+                    base[first * 3:last * 3] = row_b[first * 3:last * 3].translate(_FADE)
+        for match in _CHANGED.finditer(mask.to_bytes(width, "big")):
+            first, last = match.start(), match.end()
+            base[first * 3:last * 3] = HIGHLIGHT * (last - first)
+            changed += last - first
+            box = (first, y, last, y + 1) if box is None else \
+                (min(box[0], first), box[1], max(box[2], last), y + 1)
+        rows.append(bytes(base))
     return changed, (width, height, rows), box
+
+
+def _unmatched(rows, y, others, other_y, tolerance, found):
+    """Of the pixels `found` of rows[y], those that no pixel of `others` within one
+    pixel of row other_y matches."""
+    for at in range(max(other_y - 1, 0), min(other_y + 2, len(others))):
+        for dx in (-1, 0, 1):
+            if at != other_y or dx:
+                found &= _changed_pixels(rows[y], _moved(others[at], dx), tolerance)
+                if not found:
+                    return 0
+    return found

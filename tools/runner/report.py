@@ -3,12 +3,14 @@
     probes report DIR          one results folder, or a matrix run's root
     probes report DIR DIR2     two results folders, DIR2 against DIR
 
-It shows the desktop, a table of programs (verdict, time, line count), and per
-program its output and pictures. With two desktops (two folders, or a matrix run,
-where every desktop is set against the first) each program also gets the two
-pictures side by side, their difference with the changed pixels in magenta, an
-onion skin to fade one into the other and the changed numbers as `probes compare`
-gives them; programs that differ come first. With two desktops or more, a table of
+It shows the desktop, a search and filters, a table of programs (verdict, time,
+line count), and per program a section, folded unless the program failed or
+differs, with its output and pictures. With two desktops (two folders, or a matrix
+run, where every desktop is set against the first) each program also gets the two
+pictures side by side, their difference with the changed pixels in magenta (see
+differences.py), an onion skin to fade one into the other and the changed numbers
+as `probes compare` gives them; failed programs come first, then those that
+differ. With two desktops or more, a table of
 every value across the desktops marks those that are the same on all of them
 (constants) and gives the range of the others with the desktop of each extreme;
 at a matrix run's root the same table goes to constants.csv.
@@ -22,7 +24,7 @@ import shutil
 import sys
 import time
 
-from . import catalog, differences, page as html, page_values, pictures, results, value_table, values
+from . import catalog, differences, options, page as html, page_values, pictures, results, value_table, values
 
 
 class Usage(Exception):
@@ -44,6 +46,9 @@ class Side:
                         for name, path in results.outputs(folder, self.record).items()}
         self.pictures = _pictures_of(folder, self.programs)
         self.values, self.values_error = _values_of(folder)
+        # Its pictures are in device pixels, this many to an application pixel.
+        scale = dict(self.desktop_pairs()).get("scale", "1")
+        self.scale = int(scale) if scale in [str(n) for n in range(1, options.LARGEST_SCALE + 1)] else 1
 
     def desktop_pairs(self):
         return [tuple(line.partition(": ")[::2]) for line in (self.desktop or "").splitlines()]
@@ -114,18 +119,18 @@ def build(folders):
         shutil.rmtree(diff_root)
     base = sides[0]
     found = {}  # (program, side index) -> ProgramDifference
-    for index, other in enumerate(sides[1:], start=1):
-        folder = os.path.join(diff_root, _file_name(other.name))
-        for name in names:
+    for name in names:
+        for index, other in enumerate(sides[1:], start=1):
+            folder = os.path.join(diff_root, _file_name(other.name))
             found[(name, index)] = differences.ProgramDifference(name, base, other, folder)
 
     def rank(name):
+        """Failed programs first, then those whose output differs, then those whose
+        pictures only differ, then the rest, each in the catalogue's order."""
         each = [found[(name, index)] for index in range(1, len(sides))]
-        if any(difference.text_differs for difference in each):
+        if html.verdict_of(sides, name) == "failed":
             return 0
-        if any(difference.pictures_differ for difference in each):
-            return 1
-        return 2
+        return {"lines": 1, "pictures": 2, "none": 3}[html.difference_of(each)]
     order = {name: position for position, name in enumerate(names)}
     names.sort(key=lambda name: (rank(name), order[name]))
 
@@ -139,6 +144,7 @@ def build(folders):
              + (" &middot; <a href='#values-section'>values across desktops</a>" if len(sides) > 1 else "")
              + "</p>")
     html.desktops(page, sides)
+    html.tools(page, sides, names)
     html.programs_table(page, sides, names, kinds, found)
     page.add("<h2 id='programs-section'>Programs</h2>")
     for name in names:

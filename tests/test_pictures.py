@@ -1,0 +1,151 @@
+"""The report's picture comparisons: pictures made smaller for another scale,
+the tolerance, aligning two frames, and the share of changed pixels.
+
+    python3 test_pictures.py [unittest options]
+"""
+import os
+import shutil
+import tempfile
+import unittest
+
+from probetest import main
+
+from runner import differences, pictures, results
+
+WHITE, GREY, BLACK = b"\xff\xff\xff", b"\x80\x80\x80", b"\x00\x00\x00"
+
+
+def picture(width, height, paint):
+    """A picture whose pixel (x, y) is paint(x, y), three bytes."""
+    return width, height, [b"".join(paint(x, y) for x in range(width)) for y in range(height)]
+
+
+def window(scale, title, width=60, height=40):
+    """A window as the kit pictures it, in device pixels: a title bar `title`
+    pixels high over insides drawn at `scale`: a box whose left edge falls in the
+    middle of a pixel at scale 1 (so it is blended there) and a bar."""
+    def inside(x, y):
+        if 8 * scale <= y < 30 * scale:
+            cover = max(0.0, min(x + 1, 40 * scale) - max(x, 10.5 * scale))
+            return bytes([round(255 * (1 - min(cover, 1.0)))] * 3)
+        return BLACK if 34 * scale <= y < 36 * scale else WHITE
+    return picture(width * scale, height * scale + title,
+                   lambda x, y: b"\x30\x60\xc0" if y < title else inside(x, y - title))
+
+
+class Reduce(unittest.TestCase):
+    def test_each_pixel_is_the_mean_of_its_block(self):
+        pixels = picture(5, 5, lambda x, y: bytes(((x * 50 + y * 7) % 256, x * y % 256, 200)))
+        for factor in (1, 2, 3):
+            with self.subTest(factor=factor):
+                width, height, rows = pictures.reduce(pixels, factor)
+                self.assertEqual((width, height), (5 // factor, 5 // factor))  # partial blocks dropped
+                for y in range(height):
+                    for x in range(width):
+                        for channel in range(3):
+                            block = [pixels[2][y * factor + j][3 * (x * factor + i) + channel]
+                                     for j in range(factor) for i in range(factor)]
+                            self.assertEqual(rows[y][3 * x + channel], sum(block) // len(block), (x, y))
+
+    def test_a_picture_smaller_than_a_block_is_refused(self):
+        with self.assertRaises(pictures.PictureError):
+            pictures.reduce(picture(1, 3, lambda x, y: WHITE), 2)
+
+
+class Tolerance(unittest.TestCase):
+    def test_a_pixel_changes_when_a_channel_differs_by_more(self):
+        base = picture(4, 1, lambda x, y: bytes((100, 100, 100)))
+        for tolerance, shade, changed in [(0, 101, 1), (16, 116, 0), (16, 117, 1), (16, 83, 1),
+                                          (16, 84, 0), (64, 0, 1), (64, 255, 1)]:
+            for channel in range(3):
+                with self.subTest(tolerance=tolerance, shade=shade, channel=channel):
+                    pixel = bytearray((100, 100, 100))
+                    pixel[channel] = shade
+                    other = (4, 1, [bytes(pixel) + bytes((100, 100, 100)) * 3])
+                    found, _, box = pictures.difference(base, other, tolerance)
+                    self.assertEqual(found, changed)
+                    self.assertEqual(box, (0, 0, 1, 1) if changed else None)
+
+
+class Alignment(unittest.TestCase):
+    def test_a_2x_window_against_a_1x_one_differs_in_its_frame_only(self):
+        # A frame of 20 device pixels at both scales: the 2x insides come 10 application
+        # pixels higher once halved.
+        one, two = window(1, 20), pictures.reduce(window(2, 20), 2)
+        self.assertEqual(pictures.alignment(one, two), (0, 10))
+        changed, (width, height, rows), box = pictures.difference(
+            one, two, differences.ACROSS_SCALES_TOLERANCE, offset=(0, 10), near=True)
+        # The title bars' difference only: the 1x one's upper half, which the 2x one
+        # does not cover.
+        self.assertEqual((width, height), (60, 60))
+        self.assertEqual(box, (0, 0, 60, 10))
+        self.assertEqual(changed, 600)
+        # Without the alignment, every edge would count.
+        self.assertGreater(pictures.difference(one, two, differences.ACROSS_SCALES_TOLERANCE, near=True)[0], 900)
+
+    def test_a_real_move_still_shows_across_scales(self):
+        moved = window(2, 20)
+        # The bar 4 application pixels lower on the 2x desktop.
+        rows = moved[2]
+        bar = rows[20 + 68:20 + 72]
+        rows[20 + 68:20 + 72] = [WHITE * 120] * 4
+        rows[20 + 76:20 + 80] = bar
+        changed, _, box = pictures.difference(window(1, 20), pictures.reduce(moved, 2),
+                                              differences.ACROSS_SCALES_TOLERANCE, offset=(0, 10), near=True)
+        # The bar's rows where it was and where it went, and the title bars' difference.
+        self.assertEqual(box, (0, 0, 60, 20 + 38 + 2))
+        self.assertEqual(changed - 600, 4 * 60)
+
+    def test_uncovered_pixels_are_changed_on_either_side(self):
+        white = picture(3, 2, lambda x, y: WHITE)
+        for offset, expected in (((0, 0), 0), ((1, 0), 4), ((-1, 1), 8), ((3, 0), 12)):
+            with self.subTest(offset=offset):
+                self.assertEqual(pictures.difference(white, white, 0, offset=offset)[0], expected)
+
+
+class Share(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="pictures-test-")
+        self.addCleanup(shutil.rmtree, self.folder)
+
+    def write(self, name, pixels):
+        path = os.path.join(self.folder, name)
+        results.write_whole(path, pictures.encode_png(*pixels))
+        return path
+
+    def test_percent(self):
+        for share, text in ((0, "0%"), (0.0004, "<0.1%"), (0.001, "0.1%"), (0.0345, "3.5%"),
+                            (0.9996, "99.9%"), (1, "100%")):
+            with self.subTest(share=share):
+                self.assertEqual(differences.percent(share), text)
+
+    def test_pictures_of_two_scales_are_compared_at_the_scale_they_share(self):
+        one = self.write("one.png", window(1, 20))
+        two = self.write("two.png", window(2, 20))
+        diff_folder = os.path.join(self.folder, "diff")
+        shot = differences.picture_difference("p", 1, (one, 1), (two, 2), diff_folder)
+        self.assertEqual((shot.error, shot.scale, shot.changed, shot.compared), ("", 1, 600, 60 * 60))
+        self.assertEqual(pictures.size_of(shot.diff_path), (60, 60))
+        self.assertEqual(differences.percent(shot.share), "16.7%")
+        # Two 2x desktops are compared in device pixels, byte for byte.
+        same = differences.picture_difference("p", 2, (two, 2), (two, 2), diff_folder)
+        self.assertEqual((same.changed, same.scale, same.compared, same.diff_path), (0, 2, 120 * 100, None))
+
+    def test_the_summary_gives_the_share_of_changed_pixels(self):
+        class Side:
+            def __init__(self, name, pictures_of, outputs):
+                self.name, self.pictures, self.outputs, self.scale = name, pictures_of, outputs, 1
+        a = self.write("a.png", picture(10, 10, lambda x, y: WHITE))
+        b = self.write("b.png", picture(10, 10, lambda x, y: BLACK if x < 3 and y == 0 else WHITE))
+        base = Side("one", {"p": [a, a]}, {"p": "1\n"})
+        other = Side("two", {"p": [b, a]}, {"p": "2\n"})
+        found = differences.ProgramDifference("p", base, other, os.path.join(self.folder, "diff"))
+        self.assertEqual(found.kind, "lines")
+        self.assertEqual(differences.summary([base, other], [found]), "two: 1 line, 1.5% of pixels")
+        other.outputs = {"p": "1\n"}
+        found = differences.ProgramDifference("p", base, other, os.path.join(self.folder, "diff"))
+        self.assertEqual((found.kind, differences.summary([base, other], [found])), ("pictures", "two: 1.5% of pixels"))
+
+
+if __name__ == "__main__":
+    main()
