@@ -60,7 +60,7 @@ class Dom(html.parser.HTMLParser):
         attrs = dict(attrs)
         if attrs.get("id") == "page-status":
             self.status = attrs
-        if tag == "section" and "data-program" in attrs:
+        if tag in ("section", "details") and "data-program" in attrs:
             self._section = attrs["data-program"]
         if tag == "div" and "shots" in (attrs.get("class") or "").split() and self._section:
             self.comparisons[self._section] = self.comparisons.get(self._section, 0) + 1
