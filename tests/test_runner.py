@@ -43,6 +43,10 @@ oracles  flood         oracle  -
 oracles  endless       oracle  -
 desktop  stall_once    probe   -   manager once
 desktop  stall_always  probe   -   manager always
+desktop  unsettled_once probe  -   once
+desktop  unsettled_always probe -  always
+desktop  picture_lost  probe   -
+desktop  no_record     probe   -
 """
 
 TABLE = """\
@@ -73,11 +77,28 @@ ROWS = {
     "endless": Row(0, [R("y+")], gui=False),
     "stall_once": Row(0, [SHOWN]),
     "stall_always": Row(0, [SHOWN]),
+    "unsettled_once": Row(0, [SHOWN]),
+    "unsettled_always": Row(0, [SHOWN]),
+    "picture_lost": Row(0, [SHOWN]),
+    "no_record": Row(0, [SHOWN]),
 }
 """
 
-# A GUI stand-in leaves a picture where the kit would.
-PICTURE = '[ -z "$PROBE_KIT_PICTURES" ] || echo picture >"$PROBE_KIT_PICTURES.1.png"\n'
+# A GUI stand-in leaves a picture where the kit would, and at its end the kit's
+# record of its run: `record [UNPROVEN [FIRST_UNSETTLED [PICTURE_ERROR]]]`.
+PICTURE = """\
+[ -z "$PROBE_KIT_PICTURES" ] || echo picture >"$PROBE_KIT_PICTURES.1.png"
+record() {
+    [ -n "$PROBE_KIT_RECORD" ] || return 0
+    pictures='[]' asked=false
+    if [ -n "$PROBE_KIT_PICTURES" ]; then
+        name=$(basename "$PROBE_KIT_PICTURES") asked=true written=true
+        [ -z "$3" ] || written=false
+        pictures="[{\\"file\\": \\"$name.1.png\\", \\"widgets\\": \\"$name.1.widgets.json\\", \\"written\\": $written, \\"error\\": \\"$3\\"}]"
+    fi
+    printf '{"program": "stand-in", "ending": "exit", "toolkit_started": true, "waits": 1, "bounded": %s, "unproven": %s, "first_unsettled": "%s", "ended_in_wait": false, "wait_ms": 1, "windows_shown": 1, "pictures_asked": %s, "pictures": %s}' "${1:-0}" "${1:-0}" "$2" "$asked" "$pictures" >"$PROBE_KIT_RECORD"
+}
+"""
 
 KILLER = PICTURE + """\
 # Kills its display's X server or window manager ($1) the first time it runs
@@ -91,6 +112,7 @@ if [ "$2" = always ] || [ ! -e "$mark" ]; then
     sleep 1
 fi
 echo "shown on $DISPLAY"
+record
 """
 
 STALLER = PICTURE + """\
@@ -103,6 +125,19 @@ if [ "$2" = always ] || [ ! -e "$mark" ]; then
     kill -STOP "$2"
 fi
 echo "shown on $DISPLAY"
+record
+"""
+
+UNSETTLED = PICTURE + """\
+# A wait that ended by its safety bound, the first time it runs ($1 once), or every time.
+mark="$STANDIN_DIR/$(basename "$0").unsettled"
+echo "shown on $DISPLAY"
+if [ "$1" = always ] || [ ! -e "$mark" ]; then
+    : >"$mark"
+    record 1 "no answer from the window manager"
+else
+    record
+fi
 """
 
 PROGRAMS = {
@@ -115,11 +150,15 @@ PROGRAMS = {
     "oracles/no_display": 'echo "cannot open display: :4711" >&2; exit 255',
     "oracles/clock": "date +%s%N",
     "oracles/big": "head -c 300000 /dev/zero | tr '\\0' a; echo",
-    "desktop/related": 'echo "shown on $DISPLAY"',
-    "desktop/related_anywhere": 'echo "shown on $DISPLAY"',
+    "desktop/related": PICTURE + 'echo "shown on $DISPLAY"; record',
+    "desktop/related_anywhere": PICTURE + 'echo "shown on $DISPLAY"; record',
     "oracles/related_oracle": 'echo "value 1"',
     "tools/desktop_info": 'echo "display: $DISPLAY"; echo "window manager: stand-in"',
-    "desktop/shown": PICTURE + 'sleep 0.5; echo "shown on $DISPLAY"',
+    "desktop/shown": PICTURE + 'sleep 0.5; echo "shown on $DISPLAY"; record',
+    "desktop/unsettled_once": UNSETTLED,
+    "desktop/unsettled_always": UNSETTLED,
+    "desktop/picture_lost": PICTURE + 'echo "shown on $DISPLAY"; record 0 "" "No space left on device"',
+    "desktop/no_record": 'echo "shown on $DISPLAY"',
     "desktop/hang": PICTURE + ': >"$STANDIN_DIR/hang.started"; exec sleep 300',
     "desktop/server_once": KILLER,
     "desktop/manager_once": KILLER,
@@ -346,7 +385,7 @@ class ProgramFaults(FakeTree):
             self.skipTest("one core: one private display")
         out = os.path.join(self.work, "parallel")
         self.write(os.path.join(self.build, "desktop", "shown_too"),
-                   '#!/bin/sh\nsleep 0.5; echo "shown on $DISPLAY"\n')
+                   "#!/bin/sh\n" + PROGRAMS["desktop/shown"] + "\n")
         os.chmod(os.path.join(self.build, "desktop", "shown_too"), 0o755)
         with open(os.path.join(self.tree, "catalog.txt"), "a") as file:
             file.write("desktop shown_too probe -\n")
@@ -399,6 +438,32 @@ class DisplayFaults(FakeTree):
                 self.assertEqual(self.verdicts(out)["fine"], "ok")
                 self.assertIn(message, log)
                 self.assert_clean(out)
+
+    def test_a_wait_that_ends_without_proof_is_never_ok(self):
+        cases = [
+            # program, exit status, verdict
+            ("unsettled_once", 0, "ok"),
+            ("unsettled_always", 1, "desktop did not settle (measurement unproven: 1 of 1 wait for a "
+                                    "settled desktop ended by the safety bound (first: no answer from "
+                                    "the window manager))"),
+            ("no_record", 1, "the probe kit left no sound record of the run"),
+        ]
+        for program, expected, verdict in cases:
+            with self.subTest(program=program):
+                out = os.path.join(self.work, program)
+                status, log = self.probes(program, "--out", out)
+                self.assertEqual(status, expected, log)
+                self.assertTrue(self.verdicts(out)[program].startswith(verdict), self.verdicts(out))
+                self.assert_clean(out)
+
+    def test_a_picture_that_cannot_be_written_ends_the_run(self):
+        out = os.path.join(self.work, "lost")
+        status, log = self.probes("picture_lost", "fine", "--jobs", "1", "--out", out)
+        self.assertEqual(status, 1, log)
+        self.assertIn("cannot write the picture picture_lost.1.png: No space left on device; the run ends",
+                      log)
+        self.assertNotIn("picture_lost.txt", os.listdir(out))
+        self.assert_clean(out)
 
     def test_a_display_that_does_not_start(self):
         broken = os.path.join(self.work, "broken")

@@ -7,13 +7,15 @@ A case is a program's catalogue run (named like the program) or one of its row's
 variants (named PROGRAM.LABEL). A pinned case sets the variables its row pins to
 folders made fresh for each run, written <folder> in its output.
 """
+import contextlib
 import difflib
 import os
 from dataclasses import dataclass, field
 from typing import List, Optional, Tuple
 
-from . import catalog, leftovers
+from . import catalog, kit_record, leftovers
 from .execute import DisplayDied, Unsettled, execute
+from .results import ResultsError
 from .verdicts import ROWS, escaped, judge
 
 FOLDER_MARK = b"<folder>"
@@ -65,6 +67,7 @@ class Where:
     env: Optional[dict] = None
     window_manager: bool = True
     default_desktop: bool = True
+    proof: bool = True  # a GUI program's waits must end on proof (not so when a benchmark skips them)
 
     def environment(self):
         if self.env is not None:
@@ -84,8 +87,10 @@ class Result:
 def run(case, where, runs, timeout, stop, pictures=None):
     """Runs the case `runs` times (the first with the kit's pictures at the prefix
     `pictures`) and judges it. A run that failed is not repeated. Raises DisplayDied
-    when the display died meanwhile, Unsettled when it stopped answering (the output
-    then measures nothing), Stopped when `stop` was set."""
+    when the display died meanwhile, Unsettled when it stopped answering or a GUI
+    program's waits could not end on proof (its output then measures nothing),
+    ResultsError when a picture it was asked for could not be written, Stopped when
+    `stop` was set."""
     argv = [case.program.executable(catalog.build_folder())] + list(case.arguments)
     env = where.environment()
     env.update(case.env)
@@ -94,18 +99,15 @@ def run(case, where, runs, timeout, stop, pictures=None):
     # A command-line program's output does not depend on the desktop.
     reason = judge(case.program.name, first, timeout, where.window_manager,
                    where.default_desktop or not case.program.gui, case.status, case.checked)
-    # Between programs the display must still serve: a server or a manager that
-    # died or stopped measured nothing. A failure may be the display's too (a client
-    # that lost its server ends at once, sometimes before the server's end shows):
-    # then both are asked for a round trip.
-    if where.display is not None and case.program.gui:
-        gone = where.display.answers(round_trips=bool(reason))
-        if gone:
-            raise DisplayDied(gone) if where.display.died() else Unsettled(gone)
+    reason = _proven(case, first, reason, where)
     result = Result(case, first, reason, runs=[first])
     for index in range(2, 1 + (1 if reason else runs)):
         again = _once(case, argv, env, timeout, stop, where)
         result.runs.append(again)
+        reason = _proven(case, again, "", where)
+        if reason:
+            result.reason = reason
+            break
         if (again.stdout, again.status, again.signal) != (first.stdout, first.status, first.signal):
             result.unstable = changes(case.name, index, first, again)
             result.reason = f"output changed in run {index}"
@@ -113,18 +115,59 @@ def run(case, where, runs, timeout, stop, pictures=None):
     return result
 
 
+def _proven(case, done, reason, where):
+    """`reason`, or why the run of a GUI program measured nothing sound: its display
+    stopped serving (raised, so that it runs again on a fresh one), a wait of its that
+    could not end on proof, or a picture it did not write (raised: the run ends)."""
+    if not case.program.gui:
+        return reason
+    display = where.display
+    # Between programs the display must still serve: a server or a manager that
+    # died or stopped measured nothing. A failure may be the display's too (a client
+    # that lost its server ends at once, sometimes before the server's end shows):
+    # then both are asked for a round trip.
+    if display is not None:
+        gone = display.answers(round_trips=bool(reason))
+        if gone:
+            raise DisplayDied(gone) if display.died() else Unsettled(gone)
+    if done.record is None:
+        # A program that failed may have had no chance to write it.
+        return reason or (f"the probe kit left no sound record of the run ({done.record_error})"
+                          if done.record_error else "")
+    record = done.record
+    if where.proof and record["toolkit_started"] and (record["unproven"] or record["ended_in_wait"]):
+        unproven = kit_record.problem(dict(record, pictures=[]))
+        # What stopped answering, if the display can tell; else what the wait saw.
+        what = (display.answers() if display is not None else "") or unproven
+        if display is not None:
+            raise Unsettled(what)
+        return f"desktop did not settle ({what})"
+    missing = [picture for picture in record["pictures"] if not picture["written"]]
+    if missing:
+        raise ResultsError(f"cannot write the picture {missing[0]['file']}: "
+                           f"{missing[0]['error'] or 'not written'}")
+    return reason
+
+
 def _once(case, argv, env, timeout, stop, where):
-    if not case.folders:
-        return execute(argv, env, timeout, stop, where.display)
-    with leftovers.Folder("case") as work:
-        work = os.path.realpath(work)
-        for variable, below, made in case.folders:
-            path = os.path.join(work, below)
-            if made is not None:
-                os.makedirs(os.path.join(path, made))
-            env = dict(env, **{variable: path})
+    """One run; a GUI program's carries the probe kit's record of it (`record`, or
+    None and why in `record_error`)."""
+    with contextlib.ExitStack() as stack:
+        if case.program.gui:
+            record = os.path.join(stack.enter_context(leftovers.Folder("record")), "kit.json")
+            env = dict(env, **{kit_record.RECORD: record})
+        if case.folders:
+            work = os.path.realpath(stack.enter_context(leftovers.Folder("case")))
+            for variable, below, made in case.folders:
+                path = os.path.join(work, below)
+                if made is not None:
+                    os.makedirs(os.path.join(path, made))
+                env = dict(env, **{variable: path})
         done = execute(argv, env, timeout, stop, where.display)
-        done.stdout = done.stdout.replace(work.encode(), FOLDER_MARK)
+        if case.folders:
+            done.stdout = done.stdout.replace(work.encode(), FOLDER_MARK)
+        if case.program.gui:
+            done.record, done.record_error = kit_record.read(record)
         return done
 
 

@@ -272,6 +272,9 @@ def picture_note(side, name, program):
         return "no pictures in this run"
     if name not in side.outputs:
         return "not run"
+    row = side.programs.get(name)
+    if row is not None and row.windows:
+        return "no picture: it never waited for a settled desktop"
     return "measured hidden"
 
 

@@ -115,6 +115,7 @@ class Entry:
     lines: Optional[int] = None
     seconds: Optional[float] = None
     reason: str = "not run"
+    windows: Optional[int] = None  # top-level windows a GUI program showed, as its kit saw
 
     @property
     def verdict(self):
@@ -128,10 +129,13 @@ class Entry:
             "ok" if not self.reason else "failed: " + self.reason)
 
     def record(self):
-        return {"name": self.name, "subsystem": self.subsystem, "status": self.status,
-                "lines": self.lines,
-                "seconds": None if self.seconds is None else round(self.seconds, 2),
-                "verdict": self.verdict, "reason": self.reason}
+        record = {"name": self.name, "subsystem": self.subsystem, "status": self.status,
+                  "lines": self.lines,
+                  "seconds": None if self.seconds is None else round(self.seconds, 2),
+                  "verdict": self.verdict, "reason": self.reason}
+        if self.windows is not None:
+            record["windows"] = self.windows
+        return record
 
 
 @dataclass
@@ -224,7 +228,8 @@ def read_run(folder):
         entries.append(Entry(item["name"], str(item.get("subsystem") or ""),
                              _number(item.get("status"), path, "status"),
                              _number(item.get("lines"), path, "lines"),
-                             _number(item.get("seconds"), path, "seconds", (int, float)), reason))
+                             _number(item.get("seconds"), path, "seconds", (int, float)), reason,
+                             _number(item.get("windows"), path, "windows")))
     return RunRecord(str(document.get("started") or ""), str(document.get("display") or ""), entries)
 
 

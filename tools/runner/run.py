@@ -232,8 +232,9 @@ class Desktop:
         done = cases.run(case, self.where(display), settings.repeat, settings.timeout,
                          self.runner.stop, pictures)
         first = done.first
+        windows = first.record["windows_shown"] if first.record else None
         outcome = Outcome(program.name, program.subsystem, first.status, first.lines,
-                          first.seconds, done.reason, done.unstable)
+                          first.seconds, done.reason, windows, done.unstable)
         results.write_whole(os.path.join(self.folder, program.name + ".txt"), first.stdout)
         if first.stderr:
             results.write_whole(os.path.join(self.folder, program.name + ".stderr"), first.stderr)

@@ -24,6 +24,8 @@ class Run:
     timed_out: bool = False
     too_much: bool = False  # stopped for printing more than the runner keeps
     not_started: str = ""   # why the system would not start it
+    record: Optional[dict] = None  # a GUI program's record from the probe kit
+    record_error: str = ""         # or why there is none
 
     @property
     def lines(self):
