@@ -48,21 +48,25 @@ def _same(a, b):
     return json.dumps(a, sort_keys=True) == json.dumps(b, sort_keys=True)
 
 
-def follows(values, sides):
+def setting_differences(sides):
+    """[(i, j, the settings desktops i and j differ in)] for every pair, i < j."""
+    return [(i, j, frozenset(name for name, _ in SETTINGS
+                             if sides[i].settings.get(name) != sides[j].settings.get(name)))
+            for i in range(len(sides)) for j in range(i + 1, len(sides))]
+
+
+def follows(values, pairs):
     """(settings a varying value follows, the settings it may follow where no pair of
-    desktops tells them apart)."""
+    desktops tells them apart). `pairs` is setting_differences() of the desktops."""
+    texts = [None if value is ABSENT else json.dumps(value, sort_keys=True) for value in values]
     sure, maybe = set(), set()
-    present = [(value, side) for value, side in zip(values, sides) if value is not ABSENT]
-    for i, (a, side_a) in enumerate(present):
-        for b, side_b in present[i + 1:]:
-            if _same(a, b):
-                continue
-            differing = {name for name, _ in SETTINGS
-                         if side_a.settings.get(name) != side_b.settings.get(name)}
-            if len(differing) == 1:
-                sure |= differing
-            else:
-                maybe.add(frozenset(differing))
+    for i, j, differing in pairs:
+        if texts[i] is None or texts[j] is None or texts[i] == texts[j]:
+            continue
+        if len(differing) == 1:
+            sure |= differing
+        else:
+            maybe.add(differing)
     # A difference already explained by a setting found for sure needs no guess.
     unexplained = set()
     for group in maybe:
@@ -101,6 +105,7 @@ def rows(sides):
     table = sorted(keyed.values(), key=lambda row: (order.get(row["program"].split(".")[0], len(order)),
                                                     row["program"], row["line"]))
     proven, _ = proves_constants(sides)
+    pairs = setting_differences(sides)
     for row in table:
         present = [(value, side.name) for value, side in zip(row["values"], sides) if value is not ABSENT]
         same = len(present) == len(sides) and all(_same(value, present[0][0]) for value, _ in present)
@@ -112,7 +117,7 @@ def rows(sides):
             (row["low"], row["low_desktop"]) = min(numbers, key=lambda pair: pair[0])
             (row["high"], row["high_desktop"]) = max(numbers, key=lambda pair: pair[0])
         row["absent"] = [side.name for value, side in zip(row["values"], sides) if value is ABSENT]
-        row["follows"], row["may_follow"] = follows(row["values"], sides) if row["state"] == "varies" \
+        row["follows"], row["may_follow"] = follows(row["values"], pairs) if row["state"] == "varies" \
             else ([], [])
     return table
 
