@@ -30,7 +30,7 @@ import urllib.parse
 
 from probetest import PROBES, main
 
-from runner import page, pictures, report, results  # noqa: F401 (report: every part of the page)
+from runner import page, pictures, report, results, schema, values  # noqa: F401 (report: every part of the page)
 
 # A hidden-window probe whose widths follow the font and whose "16px BITMAP_BUTTON"
 # is 26 x 26 by design; a probe that ends by a hard exit; a probe that shows windows
@@ -207,6 +207,18 @@ class ReportPageTest(unittest.TestCase):
         for name in ("constants.csv", "constants.json", "constants.h"):
             self.assertTrue(os.path.isfile(os.path.join(self.run_root, name)), name)
         print(f"\nreport built in {self.report_seconds:.1f} s", file=sys.stderr)
+
+    def test_every_desktop_values_json_holds_the_schema(self):
+        with open(values.SCHEMA_FILE, encoding="utf-8") as file:
+            validator = schema.Validator(json.load(file))
+        for name, options in DESKTOPS:
+            with self.subTest(desktop=name):
+                with open(os.path.join(self.run_root, name, "values.json"), encoding="utf-8") as file:
+                    document = json.load(file)
+                self.assertEqual(validator.errors(document), [])
+                self.assertEqual(document["desktop"]["display"], " ".join(["private"] + [
+                    shlex.quote(word) for word in options]))
+                self.assertEqual(sorted(program["name"] for program in document["programs"]), sorted(PROGRAMS))
 
     def test_constants_of_the_matrix(self):
         self.assertEqual(self.constants.returncode, 0, self.constants.stderr)
