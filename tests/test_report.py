@@ -1,13 +1,15 @@
-"""The report page of a small real matrix run, checked in a headless browser; and
-the page of a hostile results folder, which must run nothing it holds.
+"""The report page of a small real matrix run, checked in a headless browser; the
+constants of that matrix; and the page of a hostile results folder, which must
+run nothing it holds.
 
-Two private desktops (the default one, and the font "DejaVu Sans 11") run five
-programs with pictures on (`probes run --matrix`, so the page is checked against
-what a run writes); `probes report` writes the page; Chromium loads it from disk
-(driven through its DevTools pipe, tests/browser.py) and the page's own status line
-(filled in once everything loaded) says how many pictures loaded and which errors
-occurred. The checks read the page's DOM as the browser left it, use its search,
-filters and folding as a reader would, and a screenshot is kept beside the
+Four private desktops (the default one, Adwaita:dark, --scale 2 and the font
+"DejaVu Sans 11") run five programs with pictures on (`probes run --matrix`, so
+the page is checked against what a run writes); `probes report` writes the page;
+Chromium loads it from disk (driven through its DevTools pipe, tests/browser.py)
+and the page's own status line (filled in once everything loaded) says how many
+pictures loaded and which errors occurred. The checks read the page's DOM as the
+browser left it, use its search, filters and folding as a reader would, and
+screenshots (the page, and its values view at 1400 pixels) are kept beside the
 fixture. A made-up matrix (a failed program, two scales) checks the folding, the
 filters, the search and the pictures' sizes against what it holds.
 
@@ -26,11 +28,12 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.parse
 
 from browser import Browser, chromium
 from probetest import PROBES, main
 
-from runner import page, pictures, report, results  # noqa: F401 (report: every part of the page)
+from runner import page, pictures, report, results, schema, values  # noqa: F401 (report: every part of the page)
 
 # A hidden-window probe whose widths follow the font and whose "16px BITMAP_BUTTON"
 # is 26 x 26 by design; a probe that ends by a hard exit; a probe that shows windows
@@ -38,7 +41,8 @@ from runner import page, pictures, report, results  # noqa: F401 (report: every 
 # first" is not the catalogue's order); an oracle.
 PROGRAMS = ["field_dialog_widths", "message_dialog_layout", "toplevel_size_trace", "layer_selector_widths",
             "plot_file_slot_order"]
-DESKTOPS = [("default", []), ("font", ["--font", "DejaVu Sans 11"])]
+DESKTOPS = [("default", []), ("dark", ["--theme", "Adwaita:dark"]), ("scale", ["--scale", "2"]),
+            ("font", ["--font", "DejaVu Sans 11"])]
 
 
 class Dom(html.parser.HTMLParser):
@@ -52,6 +56,10 @@ class Dom(html.parser.HTMLParser):
         self.comparisons = {}  # data-program of a section -> its pictures set side by side
         self._section = None
         self.value_rows = []  # (attributes, [cell texts])
+        self.values_table = None
+        self.links = []  # href of every link
+        self.ids = set()
+        self.order = []  # ids of the h2 headings, in order
         self._table = None
         self._row = None
         self._cell = None
@@ -64,8 +72,16 @@ class Dom(html.parser.HTMLParser):
             self._section = attrs["data-program"]
         if tag == "div" and "shots" in (attrs.get("class") or "").split() and self._section:
             self.comparisons[self._section] = self.comparisons.get(self._section, 0) + 1
+        if "id" in attrs:
+            self.ids.add(attrs["id"])
+            if tag == "h2":
+                self.order.append(attrs["id"])
+        if tag == "a" and "href" in attrs:
+            self.links.append(attrs["href"])
         if tag == "table":
             self._table = attrs.get("id")
+            if self._table == "values":
+                self.values_table = attrs
         elif tag == "tr" and self._table in ("programs", "values") and "data-program" in attrs:
             self._row = (attrs, [])
         elif tag == "td" and self._row is not None:
@@ -157,6 +173,17 @@ class ReportPageTest(unittest.TestCase):
             tab.screenshot(cls.screenshot, 1400, 2400)
         cls.dom = Dom()
         cls.dom.feed(cls.dumped)
+        # The values view at 1400 pixels, narrowed by a filter given in the address.
+        view = "file://" + cls.page + "#" + urllib.parse.quote("values?filter=field_dialog_widths/", safe="")
+        cls.values_screenshot = os.path.join(cls.work, "report-values.png")
+        with Browser(1400, 1200) as browser:
+            tab = browser.open(view)
+            narrowed = tab.evaluate("document.documentElement.outerHTML")
+            tab.screenshot(cls.values_screenshot, 1400, 1200)
+        cls.narrow = Dom()
+        cls.narrow.feed(narrowed)
+        cls.constants = subprocess.run([PROBES, "constants", cls.run_root], capture_output=True, text=True,
+                                       timeout=300)
 
     def output(self, desktop, program):
         with open(os.path.join(self.run_root, desktop, program + ".txt"), encoding="utf-8") as file:
@@ -190,11 +217,47 @@ class ReportPageTest(unittest.TestCase):
         width, height, _ = pictures.read_png(found["toplevel_size_trace"][1])
         self.assertEqual((width, height), outer)
 
-    def test_report_is_written_with_its_constants_table(self):
+    def test_report_is_written_with_its_constants(self):
         self.assertEqual(self.report.returncode, 0, self.report.stderr)
         self.assertIn("report in", self.report.stdout)
-        self.assertTrue(os.path.isfile(os.path.join(self.run_root, "constants.csv")))
+        for name in ("constants.csv", "constants.json", "constants.h"):
+            self.assertTrue(os.path.isfile(os.path.join(self.run_root, name)), name)
         print(f"\nreport built in {self.report_seconds:.1f} s", file=sys.stderr)
+
+    def test_every_desktop_values_json_holds_the_schema(self):
+        with open(values.SCHEMA_FILE, encoding="utf-8") as file:
+            validator = schema.Validator(json.load(file))
+        for name, options in DESKTOPS:
+            with self.subTest(desktop=name):
+                with open(os.path.join(self.run_root, name, "values.json"), encoding="utf-8") as file:
+                    document = json.load(file)
+                self.assertEqual(validator.errors(document), [])
+                self.assertEqual(document["desktop"]["display"], " ".join(["private"] + [
+                    shlex.quote(word) for word in options]))
+                self.assertEqual(sorted(program["name"] for program in document["programs"]), sorted(PROGRAMS))
+
+    def test_constants_of_the_matrix(self):
+        self.assertEqual(self.constants.returncode, 0, self.constants.stderr)
+        self.assertIn("on 4 desktops", self.constants.stdout)
+        with open(os.path.join(self.run_root, "constants.json"), encoding="utf-8") as file:
+            document = json.load(file)
+        self.assertTrue(document["proven"], document["note"])
+        self.assertEqual([desktop["name"] for desktop in document["desktops"]], [name for name, _ in DESKTOPS])
+        found = {item["key"]: item for item in document["values"]}
+        button = found["field_dialog_widths/bitmap_button_16/width"]
+        self.assertEqual((button["state"], button["value"], button["unit"]), ("constant", 26, "px"))
+        self.assertEqual(found["field_dialog_widths/dialog/width"]["follows"], ["font"])
+        self.assertIn("theme", found["field_dialog_widths/gray_text/colour"]["follows"])
+        with open(os.path.join(self.run_root, "constants.csv"), encoding="utf-8") as file:
+            self.assertIn("field_dialog_widths/bitmap_button_16/width,constant,26,px,number", file.read())
+        # The header as a port includes it.
+        source = os.path.join(self.work, "port.cpp")
+        with open(source, "w", encoding="utf-8") as file:
+            file.write('#include "constants.h"\n'
+                       "static_assert(nerix_probes::field_dialog_widths::bitmap_button_16_width == 26);\n")
+        done = subprocess.run(["g++", "-std=c++17", "-fsyntax-only", "-Wall", "-Werror",
+                               "-I", self.run_root, source], capture_output=True, text=True, timeout=300)
+        self.assertEqual(done.returncode, 0, done.stderr[-3000:])
 
     def test_every_picture_loads_and_no_page_error(self):
         status = self.dom.status
@@ -241,7 +304,8 @@ class ReportPageTest(unittest.TestCase):
     def test_programs_that_differ_come_first(self):
         order = [name for name, _ in self.dom.program_rows]
         self.assertEqual(sorted(order), sorted(PROGRAMS))
-        differs = {name: self.output("default", name) != self.output("font", name) for name in PROGRAMS}
+        differs = {name: any(self.output("default", name) != self.output(desktop, name)
+                             for desktop, _ in DESKTOPS[1:]) for name in PROGRAMS}
         self.assertTrue(differs["field_dialog_widths"] and differs["layer_selector_widths"], differs)
         self.assertFalse(differs["plot_file_slot_order"])
         ranks = [not differs[name] for name in order]
@@ -253,27 +317,48 @@ class ReportPageTest(unittest.TestCase):
         self.assertIn("command line: no window", cells["plot_file_slot_order"])
         self.assertIn("3 pictures", cells["toplevel_size_trace"])
 
-    def value_rows(self, program, line):
-        return [(attributes, cells) for attributes, cells in self.dom.value_rows
-                if attributes["data-program"] == program and cells[1] == str(line)]
+    def value_row(self, key):
+        [(attributes, cells)] = [(attributes, cells) for attributes, cells in self.dom.value_rows
+                                 if attributes["data-key"] == key]
+        return attributes, cells
 
     def test_a_design_constant_is_constant_and_a_font_width_varies(self):
-        constant = self.value_rows("field_dialog_widths", self.line_of("field_dialog_widths", "a 16px BITMAP_BUTTON"))
-        numbers = [(attributes, cells) for attributes, cells in constant if cells[-1] == "26"]
-        self.assertEqual(len(numbers), 2, constant)
-        for attributes, cells in numbers:
+        # key, label, unit, state, follows, range, then one cell per desktop
+        for field in ("width", "height"):
+            attributes, cells = self.value_row(f"field_dialog_widths/bitmap_button_16/{field}")
             self.assertEqual(attributes["data-state"], "constant", cells)
-            self.assertEqual(cells[-2:], ["26", "26"])
-        fitted = self.value_rows("field_dialog_widths", self.line_of("field_dialog_widths", "WHOLE DIALOG after Fit"))
-        widths = [(attributes, cells) for attributes, cells in fitted if cells[-1].isdigit()]
-        self.assertTrue(widths, fitted)
-        width_attributes, width_cells = widths[0]
-        self.assertEqual(width_attributes["data-state"], "varies", width_cells)
-        self.assertIn("(default)", width_cells[6])
-        self.assertIn("(font)", width_cells[6])
-        # Every value is either constant or has its range.
+            self.assertEqual(cells[2:4] + cells[6:], ["px", "constant"] + ["26"] * len(DESKTOPS))
+        attributes, cells = self.value_row("field_dialog_widths/dialog/width")
+        self.assertEqual((attributes["data-state"], cells[4]), ("varies", "font"), cells)
+        self.assertIn("(default)", cells[5])
+        self.assertIn("(font)", cells[5])
+        # Every number that varies has its range.
         for attributes, cells in self.dom.value_rows:
-            self.assertTrue(attributes["data-state"] == "constant" or ".." in cells[6], cells)
+            if attributes["data-state"] == "varies" and cells[2] in ("px", "dpx") and "absent" not in cells:
+                self.assertIn("..", cells[5], cells)
+
+    def test_values_come_first_and_lead_to_their_lines(self):
+        self.assertLess(self.dom.order.index("values-section"), self.dom.order.index("programs-section"))
+        rows = {attributes["data-key"]: attributes for attributes, _ in self.dom.value_rows}
+        self.assertIn("toplevel_size_trace/sizes.wxFrame_SetSize_mapped/height", rows)
+        links = [link for link in self.dom.links if re.fullmatch(r"#p-.*-s\d+-l\d+", link)]
+        self.assertEqual(len(links), len(rows))
+        self.assertEqual([link for link in links if link[1:] not in self.dom.ids], [])
+        line = self.line_of("field_dialog_widths", "WHOLE DIALOG after Fit")
+        self.assertIn(f"#{page.line_anchor('field_dialog_widths', 0, line)}", links)
+
+    def test_the_values_view_at_1400_pixels(self):
+        width, height, _ = pictures.read_png(self.values_screenshot, top=0)
+        self.assertEqual((width, height), (1400, 1200))
+        layout = json.loads(self.narrow.values_table["data-layout"])
+        self.assertEqual(sorted(layout["columns"]), sorted(name for name, _ in DESKTOPS))
+        for name, (left, right) in layout["columns"].items():
+            self.assertTrue(0 <= left < right <= layout["viewport"] <= 1400, (name, layout))
+        # The filter came from the address and holds on the rows.
+        shown = [attributes["data-key"] for attributes, _ in self.narrow.value_rows if "hidden" not in attributes]
+        self.assertTrue(shown)
+        self.assertTrue(all(key.startswith("field_dialog_widths/") for key in shown), shown)
+        self.assertLess(len(shown), len(self.narrow.value_rows))
 
     def test_screenshot_shows_the_page(self):
         width, height, rows = pictures.read_png(self.screenshot, top=1200)

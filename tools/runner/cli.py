@@ -31,7 +31,12 @@ USAGE = """usage: ./probes COMMAND [OPTIONS]
                           desktop options, e.g.  dark --theme Adwaita:dark --scale 2
       --jobs N            N private displays at once (default: one per core, {cores};
                           at most {max_jobs})
-  compare A B   compare two results folders (or two matrix runs, or two desktops of one)
+  compare A B [--tolerance N]   compare two results folders (or two matrix runs, or two
+            desktops of one); numbers in pixels that differ by at most N count as the same
+  compare RESULTS PORT.json|PORT.csv [--tolerance N]   check a port's own numbers, any
+            subset of the keys of RESULTS/values.json, against RESULTS
+  constants RESULTS... [--out DIR]   constants.json, constants.csv and constants.h: the
+            values the same on every desktop given, and what the others follow
   report DIR [DIR2]   write DIR/report.html: desktop, programs, outputs and pictures;
             with DIR2 or a matrix run, pictures side by side, differences, values across desktops
   approve [--no-build] [NAME...]   run the named programs (all when none is named) on the
@@ -108,6 +113,9 @@ def main(argv):
     if command == "compare":
         from . import compare
         return compare.command(arguments)
+    if command == "constants":
+        from . import constants
+        return constants.command(arguments)
     if command == "report":
         from . import report
         return report.command(arguments)

@@ -1,68 +1,184 @@
 """Compares two results folders of `./probes run` (or two matrix runs, desktop by
-desktop, or two desktop subfolders).
+desktop, or two desktop subfolders); or a port's own numbers against a results
+folder.
 
-    probes compare A B
+    probes compare A B [--tolerance N]
+    probes compare RESULTS PORT.json|PORT.csv [--tolerance N]
 
-A one-screen summary comes first, then the details: for each program whose output
-differs, the differing lines with every number that changed and its difference,
-for example `General box  412 -> 418 (+6)`. A program that failed on either side
-(its verdict in run.json) is reported as failed, never as identical. Exit status:
-0 when every program's output is identical, 1 when anything differs, failed or is
-missing on one side, 2 on bad arguments or a folder that is not whole (a missing or
-damaged run.json or summary.txt, named in the error).
+Two folders: a one-screen summary comes first, then the details: for each program
+whose output differs, the differing lines with every number that changed and its
+difference, for example `General box  412 -> 418 (+6)`. Numbers are read as what
+they are: a signed number (x=-1), a range (40-63, 101..125) with the difference of
+each end, a colour (#f6f5f4). A program that failed on either side (its verdict in
+run.json) is reported as failed, never as identical. Exit status: 0 when every
+program's output is identical, 1 when anything differs, failed or is missing on
+one side, 2 on bad arguments or a folder that is not whole.
+
+A port's file: the values a port of Nerix computes, under the keys of
+RESULTS/values.json (runner/values.py), any subset of them: a JSON object
+{KEY: VALUE, ...} (or a list of {"key": KEY, "value": VALUE}), or a CSV file of
+key,value rows (values.csv's first two columns). Every key it gives is said to
+match, to differ (with the difference) or to be unknown; exit status 0 only when
+every one matches.
+
+--tolerance N lets numbers in pixels (logical or device, runner/units.py) differ
+by at most N and still count as the same. It never applies to other numbers
+(points, counts, the oracles' units), to text, or to colours: a colour matches
+only channel for channel.
 """
+import csv
 import difflib
+import io
+import json
+import math
 import os
 import re
 import sys
 
-from . import results
+from . import results, values
 from .results import FolderError
+from .units import PIXEL_UNITS
 from .verdicts import escaped
 
-NUMBER = re.compile(r"#[0-9A-Fa-f]{6}\b|-?\d+(?:\.\d+)?")
+# A port's file is no larger than this, and gives at most this many keys.
+MAX_PORT_BYTES = results.MAX_RECORD_BYTES
+MAX_PORT_KEYS = 100_000
+MAX_TOLERANCE = 1000
 
 
 class Usage(Exception):
     pass
 
 
-def read_lines(path):
-    return results.read_output(path).split("\n")
+# ---------------------------------------------------------------------------
+# Reading numbers in a line.
+
+class Token:
+    """A number, a range or a colour found in a line: kind, start, end, text, and
+    its numbers (one, or the two ends of a range)."""
+
+    def __init__(self, kind, start, end, text, numbers=()):
+        self.kind, self.start, self.end, self.text, self.numbers = kind, start, end, text, numbers
+
+    def __repr__(self):
+        return f"Token({self.kind}, {self.text!r})"
+
+
+_NUMBER = re.compile(r"\d+(?:\.\d+)?(?:[eE][-+]?\d+)?")
+_COLOUR = re.compile(r"#[0-9A-Fa-f]{6}(?![0-9A-Fa-f])")
+
+
+def _number_at(text, at, signed):
+    """The number starting at `at` (with its sign when `signed` allows one), as
+    (end, value), or None."""
+    start = at
+    if signed and text.startswith("-", at):
+        at += 1
+    match = _NUMBER.match(text, at)
+    if not match or at == len(text):
+        return None
+    literal = text[start:match.end()]
+    value = float(literal) if any(c in literal for c in ".eE") else int(literal)
+    return match.end(), value
+
+
+def _may_sign(text, at):
+    """A '-' is a sign where no digit, dot or closing bracket stands before it:
+    "x=-1", "(-5", " -3", "l-1"; not the dash of the range "40-63"."""
+    return at == 0 or not (text[at - 1].isdigit() or text[at - 1] in ".)")
+
+
+def tokens(text):
+    """The numbers, ranges and colours of a line, left to right."""
+    found, at = [], 0
+    while at < len(text):
+        colour = _COLOUR.match(text, at)
+        if colour and (at == 0 or not text[at - 1].isalnum()):
+            found.append(Token("colour", at, colour.end(), colour.group()))
+            at = colour.end()
+            continue
+        first = None
+        if text[at].isdigit() or (text[at] == "-" and _may_sign(text, at)):
+            first = _number_at(text, at, signed=True)
+        if first is None:
+            at += 1
+            continue
+        end, value = first
+        # A range: "40-63" (the second end has no sign) or "101..125" (it may).
+        for separator, signed in (("..", True), ("-", False)):
+            if text.startswith(separator, end):
+                second = _number_at(text, end + len(separator), signed)
+                if second is not None:
+                    found.append(Token("range" + separator, at, second[0], text[at:second[0]],
+                                       (value, second[1])))
+                    at = second[0]
+                    break
+        else:
+            found.append(Token("number", at, end, text[at:end], (value,)))
+            at = end
+    return found
+
+
+def _skeleton(text, found):
+    pieces, at = [], 0
+    for token in found:
+        pieces += [text[at:token.start], "\0" + token.kind]
+        at = token.end
+    return "".join(pieces + [text[at:]])
 
 
 def format_number(value):
     return f"{value:+d}" if isinstance(value, int) else f"{value:+.6g}"
 
 
-def parse_number(text):
-    return float(text) if "." in text else int(text)
+def _difference(x, y):
+    difference = y - x
+    if isinstance(difference, float) and difference.is_integer() and not (
+            isinstance(x, float) or isinstance(y, float)):
+        difference = int(difference)
+    return difference
 
 
-def changed_line(a, b):
-    """`a` with each number that differs in `b` written as `x -> y (+d)`, or None
-    when the two lines differ in more than their numbers."""
-    if NUMBER.sub("\0", a) != NUMBER.sub("\0", b):
+def changed_line(a, b, tolerance=0, units=None):
+    """(`a` with each number that differs in `b` written as `x -> y (+d)`, whether
+    some difference is beyond the tolerance); None when the two lines differ in
+    more than their numbers. `units` gives, for spans of `a`, the unit of the value
+    there ([(start, end, unit)]): only numbers in pixels get the tolerance."""
+    found_a, found_b = tokens(a), tokens(b)
+    if _skeleton(a, found_a) != _skeleton(b, found_b):
         return None
-    numbers_b = NUMBER.findall(b)
-    pieces, at = [], 0
-    for index, match in enumerate(NUMBER.finditer(a)):
-        pieces.append(a[at:match.start()])
-        x, y = match.group(), numbers_b[index]
-        if x == y:
-            pieces.append(x)
-        elif x.startswith("#"):
-            pieces.append(f"{x} -> {y}")
-        else:
-            difference = parse_number(y) - parse_number(x)
-            pieces.append(f"{x} -> {y} ({format_number(difference)})")
-        at = match.end()
+    pieces, at, beyond = [], 0, False
+    for x, y in zip(found_a, found_b):
+        pieces.append(a[at:x.start])
+        at = x.end
+        if x.text == y.text:
+            pieces.append(x.text)
+            continue
+        if x.kind == "colour":
+            if x.text.lower() != y.text.lower():
+                beyond = True
+            pieces.append(f"{x.text} -> {y.text}")
+            continue
+        differences = [_difference(p, q) for p, q in zip(x.numbers, y.numbers)]
+        pixels = _unit_at(units, x.start) in PIXEL_UNITS
+        if any(d != 0 and not (pixels and abs(d) <= tolerance) for d in differences):
+            beyond = True
+        pieces.append(f"{x.text} -> {y.text} ({', '.join(format_number(d) for d in differences)})")
     pieces.append(a[at:])
-    return "".join(pieces)
+    return "".join(pieces), beyond
 
 
-def line_differences(lines_a, lines_b):
-    """Readable lines for every difference between two outputs."""
+def _unit_at(units, position):
+    for start, end, unit in units or ():
+        if start <= position < end:
+            return unit
+    return None
+
+
+def line_differences(lines_a, lines_b, tolerance=0, units=None):
+    """Readable lines for every difference between two outputs. `units` maps a line
+    number of lines_a (from 1) to its values' spans and units; with a tolerance, a
+    pair of lines whose every difference is a number in pixels within it is left out."""
     out = []
     matcher = difflib.SequenceMatcher(a=lines_a, b=lines_b, autojunk=False)
     for tag, a0, a1, b0, b1 in matcher.get_opcodes():
@@ -71,9 +187,11 @@ def line_differences(lines_a, lines_b):
         paired = min(a1 - a0, b1 - b0) if tag == "replace" else 0
         for offset in range(paired):
             a, b = lines_a[a0 + offset], lines_b[b0 + offset]
-            merged = changed_line(a, b)
+            merged = changed_line(a, b, tolerance, (units or {}).get(a0 + offset + 1))
             if merged is not None:
-                out.append(f"  {a0 + offset + 1:4d}: {escaped(merged)}")
+                text, beyond = merged
+                if beyond or not tolerance:
+                    out.append(f"  {a0 + offset + 1:4d}: {escaped(text)}")
             else:
                 out.append(f"  {a0 + offset + 1:4d}- {escaped(a)}")
                 out.append(f"  {b0 + offset + 1:4d}+ {escaped(b)}")
@@ -84,8 +202,16 @@ def line_differences(lines_a, lines_b):
     return out
 
 
-def compare_folders(a, b, title, summary, details):
-    """Compares two run folders, read whole; returns True when all outputs are identical."""
+# ---------------------------------------------------------------------------
+# Two results folders.
+
+def read_lines(path):
+    return results.read_output(path).split("\n")
+
+
+def compare_folders(a, b, title, summary, details, tolerance=0):
+    """Compares two run folders, read whole; returns True when all outputs are
+    identical (or differ only within the tolerance)."""
     record_a, record_b = results.read_run(a), results.read_run(b)
     outputs_a, outputs_b = results.outputs(a, record_a), results.outputs(b, record_b)
     desktop_a, desktop_b = results.describe_desktop(a), results.describe_desktop(b)
@@ -94,7 +220,7 @@ def compare_folders(a, b, title, summary, details):
                        if desktop_a.get(key) != desktop_b.get(key)]
     failed_a = {entry.name: entry.reason for entry in record_a.failures()}
     failed_b = {entry.name: entry.reason for entry in record_b.failures()}
-    identical, failed, rows = 0, 0, []
+    identical, within, failed, rows = 0, 0, 0, []
     for name in sorted(set(outputs_a) | set(outputs_b) | set(failed_a) | set(failed_b)):
         if name in failed_a or name in failed_b:
             failed += 1
@@ -112,34 +238,34 @@ def compare_folders(a, b, title, summary, details):
         if lines_a == lines_b:
             identical += 1
             continue
-        differences = line_differences(lines_a, lines_b)
+        units = values.line_units(name, "\n".join(lines_a)) if tolerance else None
+        differences = line_differences(lines_a, lines_b, tolerance, units)
+        if not differences:
+            within += 1
+            continue
         changed = sum(1 for line in differences if not line[6:7] == "+")
         rows.append(f"  differs       {name} ({changed} line{'s' if changed != 1 else ''})")
         details.append(f"-- {title}{name}")
         details.extend(differences)
     prefix = f"{title.rstrip('/')}: " if title else ""
     missing = sum(1 for row in rows if row.startswith("  missing"))
+    alike = f", {within} within the tolerance of {tolerance} px" if within else ""
     if rows:
-        summary.append(f"{prefix}{identical} identical, {len(rows) - missing - failed} differ, "
+        summary.append(f"{prefix}{identical} identical{alike}, {len(rows) - missing - failed} differ, "
                        f"{missing} missing" + (f", {failed} failed" if failed else ""))
     else:
-        summary.append(f"{prefix}all {identical} identical")
+        summary.append(f"{prefix}all {identical + within} identical" +
+                       (f" ({within} within the tolerance of {tolerance} px)" if within else ""))
     summary.extend(f"  desktop  {escaped(change)}" for change in desktop_changes)
     summary.extend(rows)
     return not rows
 
 
-def main(argv):
-    if len(argv) != 2:
-        raise Usage("usage: probes compare A B  (two results folders)")
-    for folder in argv:
-        if not os.path.isdir(folder):
-            raise Usage(f"probes compare: no folder '{folder}'")
-    a, b = argv
+def compare_results(a, b, tolerance):
     summary, details = [f"A: {a}", f"B: {b}"], []
     matrices = [results.is_matrix(folder) for folder in (a, b)]
     if not any(matrices):
-        same = compare_folders(a, b, "", summary, details)
+        same = compare_folders(a, b, "", summary, details, tolerance)
     elif not all(matrices):
         raise Usage("probes compare: one side is a single run, the other a matrix run; "
                     "name one desktop folder of the matrix instead")
@@ -152,12 +278,278 @@ def main(argv):
                 summary.append(f"{name}: missing in {'A' if name not in desktops_a else 'B'}")
                 same = False
                 continue
-            same &= compare_folders(desktops_a[name], desktops_b[name], f"{name}/", summary, details)
+            same &= compare_folders(desktops_a[name], desktops_b[name], f"{name}/", summary, details,
+                                    tolerance)
     print("\n".join(summary))
     if details:
         print()
         print("\n".join(details))
     return 0 if same else 1
+
+
+# ---------------------------------------------------------------------------
+# A port's numbers against a results folder.
+
+class PortError(ValueError):
+    """A port's file that cannot be read: says why in one line."""
+
+
+def _no_duplicates(pairs):
+    keys = [key for key, _ in pairs]
+    seen = set()
+    for key in keys:
+        if key in seen:
+            raise PortError(f"the key {key!r} is given twice")
+        seen.add(key)
+    return dict(pairs)
+
+
+def read_port(path):
+    """[(key, value)] of a port's JSON or CSV file, in its order."""
+    try:
+        with open(path, "rb") as file:
+            data = file.read(MAX_PORT_BYTES + 1)
+    except OSError as error:
+        raise PortError(f"cannot read it: {error.strerror or error}") from None
+    if len(data) > MAX_PORT_BYTES:
+        raise PortError(f"it is larger than {MAX_PORT_BYTES} bytes")
+    try:
+        text = data.decode("utf-8-sig")
+    except UnicodeDecodeError as error:
+        raise PortError(f"it is not UTF-8 text (byte {error.start})") from None
+    if path.lower().endswith(".json") or text.lstrip()[:1] in ("{", "["):
+        pairs = _json_pairs(text)
+    else:
+        pairs = _csv_pairs(text)
+    if len(pairs) > MAX_PORT_KEYS:
+        raise PortError(f"it gives {len(pairs)} keys, more than {MAX_PORT_KEYS}")
+    for key, _ in pairs:
+        if not isinstance(key, str) or not key or len(key) > 1000:
+            raise PortError(f"{str(key)[:60]!r} is no key (PROGRAM/LINE/FIELD)")
+    return pairs
+
+
+def _json_pairs(text):
+    try:
+        document = json.loads(text, object_pairs_hook=_no_duplicates, parse_constant=_refuse_constant)
+    except RecursionError:
+        raise PortError("its JSON is nested too deeply") from None
+    except json.JSONDecodeError as error:
+        raise PortError(f"it is not JSON: {error.msg} at line {error.lineno} column {error.colno}") from None
+    if isinstance(document, dict):
+        return list(document.items())
+    if isinstance(document, list) and all(isinstance(item, dict) and set(item) >= {"key", "value"}
+                                          for item in document):
+        pairs = [(item["key"], item["value"]) for item in document]
+        _no_duplicates(pairs)
+        return pairs
+    raise PortError('its JSON is neither an object {"KEY": VALUE, ...} nor a list of '
+                    '{"key": KEY, "value": VALUE}')
+
+
+def _refuse_constant(name):
+    raise PortError(f"its JSON holds {name}, which is no number JSON knows")
+
+
+def _csv_pairs(text):
+    try:
+        rows = [row for row in csv.reader(io.StringIO(text, newline="")) if row and any(row)]
+    except csv.Error as error:
+        raise PortError(f"it is not CSV: {error}") from None
+    if not rows:
+        raise PortError("it holds no key,value rows")
+    key_column, value_column = 0, 1
+    header = [cell.strip().lower() for cell in rows[0]]
+    if "key" in header:  # a header row (no key is "key": keys have slashes)
+        if "key" not in header or "value" not in header:
+            raise PortError("its header row names no 'key' and 'value' columns")
+        key_column, value_column = header.index("key"), header.index("value")
+        rows = rows[1:]
+    pairs = []
+    for number, row in enumerate(rows, start=1):
+        if len(row) <= max(key_column, value_column):
+            raise PortError(f"row {number} has {len(row)} column(s), no key and value")
+        pairs.append((row[key_column].strip(), row[value_column]))
+    _no_duplicates(pairs)
+    return pairs
+
+
+def _as_number(value):
+    if isinstance(value, bool):
+        return None
+    if isinstance(value, (int, float)):
+        return value if math.isfinite(value) else None
+    if isinstance(value, str):
+        text = value.strip()
+        try:
+            return int(text)
+        except ValueError:
+            try:
+                number = float(text)
+                return number if math.isfinite(number) else None
+            except ValueError:
+                return None
+    return None
+
+
+def _as_colour(value):
+    """[r, g, b] of "#rrggbb" or a list of three channels, else None."""
+    if isinstance(value, str) and re.fullmatch(r"\s*#[0-9A-Fa-f]{6}\s*", value):
+        text = value.strip()
+        return [int(text[i:i + 2], 16) for i in (1, 3, 5)]
+    if isinstance(value, list) and len(value) == 3 and all(
+            isinstance(item, int) and not isinstance(item, bool) and 0 <= item <= 255 for item in value):
+        return list(value)
+    return None
+
+
+def _as_list(value, kind):
+    if isinstance(value, str):
+        if kind == "runs":
+            found = values.RUN.findall(value)
+            if len(found) != len(value.split()):
+                return None
+            return [[int(a), int(b), colour.lower()] for a, b, colour in found]
+        return value.split()
+    return value if isinstance(value, list) else None
+
+
+def judge(expected, given, tolerance):
+    """(verdict, detail) of a port's value against the measured one: "match" or
+    "differs", with the difference."""
+    kind, unit, measured = expected["kind"], expected["unit"], expected.get("value")
+    pixels = unit in PIXEL_UNITS or kind == "runs"
+    shown = values.value_text(expected)
+
+    def number_pair(x, y):
+        """(the difference, within) of two numbers of this value's unit."""
+        difference = _difference(x, y)
+        return difference, difference == 0 or (pixels and abs(difference) <= tolerance)
+
+    if measured is None:
+        same = given is None or (isinstance(given, str) and not given.strip())
+        return ("match", "(none)") if same else ("differs", f"(none) -> {given!r}")
+    if kind == "number":
+        number = _as_number(given)
+        if number is None:
+            return "differs", f"{shown} -> {given!r}, not a number"
+        difference, within = number_pair(measured, number)
+        if difference == 0:
+            return "match", shown
+        detail = f"{shown} -> {given} ({format_number(difference)}{' ' + unit if unit else ''})"
+        return ("match" if within else "differs"), detail + (" within the tolerance" if within else "")
+    if kind == "colour":
+        channels = _as_colour(given)
+        if channels is None:
+            return "differs", f"{shown} -> {given!r}, not a colour (#rrggbb or [r, g, b])"
+        if channels == expected.get("channels"):
+            return "match", shown
+        deltas = " ".join(format_number(b - a) for a, b in zip(expected["channels"], channels))
+        return "differs", f"{shown} -> #{''.join(f'{c:02x}' for c in channels)} ({deltas})"
+    if kind in ("list", "runs"):
+        items = _as_list(given, kind)
+        if items is None or len(items) != len(measured):
+            return "differs", f"{shown} -> {given!r}"
+        beyond, moved = False, False
+        for x, y in zip(measured, items):
+            if kind == "runs":
+                if not (isinstance(y, list) and len(y) == 3) or str(y[2]).lower() != x[2]:
+                    return "differs", f"{shown} -> {values.value_text({'kind': kind, 'value': items})}"
+                ends = list(zip(x[:2], y[:2]))
+            elif isinstance(x, (int, float)):
+                ends = [(x, y)]
+            elif str(x) == str(y):
+                continue
+            else:
+                return "differs", f"{shown} -> {values.value_text({'kind': kind, 'value': items})}"
+            for a, b in ends:
+                number = _as_number(b)
+                if number is None:
+                    beyond = True
+                    continue
+                difference, within = number_pair(a, number)
+                moved |= difference != 0
+                beyond |= not within
+        if not beyond:
+            return "match", shown + (" within the tolerance" if moved else "")
+        return "differs", f"{shown} -> {values.value_text({'kind': kind, 'value': items})}"
+    # Text and flags: as printed.
+    if str(given).strip() == str(measured).strip():
+        return "match", shown
+    return "differs", f"{shown!r} -> {str(given)!r}"
+
+
+def compare_port(folder, port, tolerance):
+    if results.is_matrix(folder):
+        raise Usage("probes compare: RESULTS is a matrix run's root; name one desktop folder of it")
+    if not results.is_run(folder):
+        raise Usage(f"probes compare: '{folder}' is not a results folder of probes run")
+    try:
+        pairs = read_port(port)
+    except PortError as error:
+        raise Usage(f"probes compare: {port}: {error}") from None
+    record = results.read_run(folder)
+    failed = {entry.name: entry.reason for entry in record.failures()}
+    measured = {}
+    for program in values.read_folder(folder):
+        for entry in program["lines"]:
+            for value in entry["values"]:
+                measured[value["key"]] = value
+    counts = {"match": 0, "differs": 0, "unknown": 0, "failed": 0}
+    lines = []
+    for key, given in pairs:
+        program = key.split("/", 1)[0]
+        if program in failed:
+            verdict, detail = "failed", f"the program failed in {folder}: {failed[program]}"
+        elif key not in measured:
+            verdict, detail = "unknown", "no such key in the results"
+        else:
+            verdict, detail = judge(measured[key], given, tolerance)
+        counts[verdict] += 1
+        lines.append(f"  {verdict:<8} {escaped(key)}  {escaped(detail)}")
+    print(f"results: {folder}")
+    print(f"port:    {port}: {len(pairs)} key{'s' if len(pairs) != 1 else ''}: {counts['match']} match, "
+          f"{counts['differs']} differ, {counts['unknown']} unknown"
+          + (f", {counts['failed']} failed" if counts["failed"] else "")
+          + (f" (tolerance {tolerance} px)" if tolerance else ""))
+    print("\n".join(lines))
+    return 0 if counts["match"] == len(pairs) else 1
+
+
+# ---------------------------------------------------------------------------
+# The command.
+
+def parse(argv):
+    words, tolerance, paths = list(argv), 0, []
+    while words:
+        word = words.pop(0)
+        if word == "--tolerance":
+            if not words:
+                raise Usage("probes compare: --tolerance needs a number of pixels")
+            text = words.pop(0)
+            if not re.fullmatch(r"[0-9]{1,4}", text) or int(text) > MAX_TOLERANCE:
+                raise Usage(f"probes compare: --tolerance takes whole pixels from 0 to {MAX_TOLERANCE}, "
+                            f"not '{text}'")
+            tolerance = int(text)
+        elif word.startswith("-") and word != "-":
+            raise Usage(f"probes compare: unknown option {word}")
+        else:
+            paths.append(word)
+    if len(paths) != 2:
+        raise Usage("usage: probes compare A B [--tolerance N]  (two results folders)\n"
+                    "       probes compare RESULTS PORT.json|PORT.csv [--tolerance N]  (a port's numbers)")
+    return paths, tolerance
+
+
+def main(argv):
+    (a, b), tolerance = parse(argv)
+    if not os.path.isdir(a):
+        raise Usage(f"probes compare: no folder '{a}'")
+    if os.path.isfile(b):
+        return compare_port(a, b, tolerance)
+    if not os.path.isdir(b):
+        raise Usage(f"probes compare: no folder or port file '{b}'")
+    return compare_results(a, b, tolerance)
 
 
 def command(argv):

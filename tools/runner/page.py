@@ -211,6 +211,23 @@ def anchor(name):
     return "p-" + re.sub(r"[^A-Za-z0-9_-]", lambda match: f".{ord(match.group()):x}", str(name))
 
 
+def line_anchor(name, side, number):
+    """A fragment id for line `number` (from 1) of a program's output on the
+    report's side `side` (from 0): its section's id, the side and the line."""
+    return f"{anchor(name)}-s{int(side)}-l{int(number)}"
+
+
+def output_lines(text, name, side):
+    """A program's output for a <pre>, escaped, each line in an element of its own
+    that line_anchor names."""
+    lines = text.split("\n")
+    ending = "\n" if len(lines) > 1 and lines[-1] == "" else ""
+    if ending:
+        lines.pop()
+    return "\n".join(f"<span id='{e(line_anchor(name, side, number))}'>{e(line)}</span>"
+                     for number, line in enumerate(lines, start=1)) + ending
+
+
 class Page:
     def __init__(self, out):
         self.out = out
@@ -382,7 +399,7 @@ def program_section(page, sides, name, program, found_differences):
                 for number, path in enumerate(shots, start=1)) + "</div>")
         else:
             page.add(f"<p class='note'>{e(picture_note(base, name, program))}</p>")
-    for side in sides:
+    for index, side in enumerate(sides):
         text = side.outputs.get(name)
         label = f"output on {side.name}" if len(sides) > 1 else "output"
         if text is None:
@@ -393,7 +410,7 @@ def program_section(page, sides, name, program, found_differences):
             page.add(f"<p class='note'>{e(label)}: the same as on {e(base.name)}</p>")
         else:
             page.add(f"<details class='output'><summary>{e(label)} ({text.count(chr(10))} lines)</summary>"
-                     f"<pre>{e(text)}</pre></details>")
+                     f"<pre>{output_lines(text, name, index)}</pre></details>")
         stderr = side.stderr(name)
         if stderr:
             page.add(f"<details><summary>standard error on {e(side.name)}</summary><pre>{e(stderr)}</pre></details>")

@@ -1,28 +1,94 @@
-"""The report page's table of every value across the desktops: constants, and the
-range of the others with the desktop of each extreme, with a filter."""
-from .page import SCRIPTS, STYLES, e
-from .value_table import value_text
+"""The report page's values view: every value across the desktops by its key, with
+its unit, whether it is constant (or only the same on these desktops), what a
+varying one follows and its range, and each desktop's value; each key leads to
+its line in the program's output. A filter narrows the rows and is kept in the
+page's address (#values?filter=...&varying=1), so a reload or a link keeps it.
+
+Laid out to be read at 1400 pixels: fixed columns, long labels cut with the whole
+text on hover, values that wrap, so that every desktop's column stays in view."""
+from .page import SCRIPTS, STYLES, e, line_anchor
+from .value_table import ABSENT, follows_text, proves_constants, state_text, value_text
+
+# A value longer than this is cut in its cell, whole on hover.
+SHOWN_VALUE = 48
 
 STYLE = """
-td.range { white-space: nowrap; }
-td.constant { color: #11651f; } td.varies { color: #8a4b00; }
+#values { table-layout: fixed; width: 100%; font-size: 12px; }
+#values td, #values th { overflow: hidden; }
+#values col.key { width: 22%; } #values col.label { width: 15%; } #values col.unit { width: 4em; }
+#values col.state { width: 6.5em; } #values col.follows { width: 6.5em; } #values col.range { width: 11%; }
+#values td.key { overflow-wrap: anywhere; font-family: monospace; }
+#values td.label { white-space: nowrap; text-overflow: ellipsis; }
+#values td.value, #values td.range { overflow-wrap: anywhere; }
+#values td.constant { color: #11651f; } #values td.same { color: #4d5d00; } #values td.varies { color: #8a4b00; }
+#values td.absent { color: #999; }
+pre span:target { background: #ffef9e; outline: 1px solid #d4b000; }
 """
 
 SCRIPT = """
 (function () {
   var filter = document.getElementById('value-filter');
   var onlyVarying = document.getElementById('only-varying');
-  if (!filter) return;
-  function filterValues() {
-    var words = filter.value.toLowerCase();
-    document.querySelectorAll('#values tbody tr').forEach(function (row) {
-      var shown = (!onlyVarying.checked || row.dataset.state === 'varies') &&
-                  row.textContent.toLowerCase().indexOf(words) >= 0;
-      row.style.display = shown ? '' : 'none';
+  var table = document.getElementById('values');
+  if (!filter || !table) return;
+  var rows = Array.prototype.slice.call(table.tBodies[0].rows);
+  var shown = document.getElementById('values-shown');
+  function fromAddress() {
+    var hash = decodeURIComponent(location.hash.slice(1));
+    if (hash.indexOf('values?') !== 0) return false;
+    var words = {};
+    hash.slice(7).split('&').forEach(function (pair) {
+      var at = pair.indexOf('=');
+      if (at > 0) words[pair.slice(0, at)] = pair.slice(at + 1);
     });
+    filter.value = words.filter || '';
+    onlyVarying.checked = words.varying === '1';
+    return true;
   }
-  filter.addEventListener('input', filterValues);
-  onlyVarying.addEventListener('change', filterValues);
+  function toAddress() {
+    var hash = '#' + encodeURIComponent('values?filter=' + filter.value.replace(/[&=]/g, ' ')
+                                         + (onlyVarying.checked ? '&varying=1' : ''));
+    try { history.replaceState(null, '', hash); } catch (error) { location.hash = hash; }
+  }
+  function apply() {
+    var words = filter.value.toLowerCase().split(/\\s+/).filter(function (word) { return word; });
+    var count = 0;
+    rows.forEach(function (row) {
+      var text = row.dataset.search;
+      var visible = (!onlyVarying.checked || row.dataset.state === 'varies') &&
+                    words.every(function (word) { return text.indexOf(word) >= 0; });
+      row.hidden = !visible;
+      if (visible) count += 1;
+    });
+    shown.textContent = count + ' of ' + rows.length + ' shown';
+  }
+  function changed() { apply(); toAddress(); }
+  filter.addEventListener('input', changed);
+  onlyVarying.addEventListener('change', changed);
+  // A link to an output line opens the output it is in.
+  function reveal() {
+    var target = document.getElementById(decodeURIComponent(location.hash.slice(1)));
+    if (!target) return;
+    for (var node = target; node; node = node.parentNode) {
+      if (node.tagName === 'DETAILS') node.open = true;
+    }
+    target.scrollIntoView({block: 'center'});
+  }
+  window.addEventListener('hashchange', function () { if (fromAddress()) apply(); else reveal(); });
+  fromAddress();
+  apply();
+  // Once laid out, show the output line the address names, if it names one.
+  window.addEventListener('load', reveal);
+  // Where each desktop's column lies, for whoever checks the page's layout.
+  window.addEventListener('load', function () {
+    var columns = {};
+    Array.prototype.forEach.call(table.querySelectorAll('th.desktop'), function (cell) {
+      var box = cell.getBoundingClientRect();
+      columns[cell.dataset.desktop] = [Math.round(box.left), Math.round(box.right)];
+    });
+    table.dataset.layout = JSON.stringify({viewport: document.documentElement.clientWidth,
+                                           columns: columns});
+  });
 })();
 """
 
@@ -30,29 +96,72 @@ STYLES.append(STYLE)
 SCRIPTS.append(SCRIPT)
 
 
+def _cut(text):
+    return text if len(text) <= SHOWN_VALUE else text[:SHOWN_VALUE - 1] + "\u2026"
+
+
+def _range_text(row):
+    if row["state"] != "varies":
+        return ""
+    spread = ""
+    if row["low_desktop"]:
+        spread = (f"{value_text(row['low'])} ({row['low_desktop']}) .. "
+                  f"{value_text(row['high'])} ({row['high_desktop']})")
+    if row["absent"]:
+        spread += ("; " if spread else "") + "absent on " + ", ".join(row["absent"])
+    return spread
+
+
 def values_section(page, sides, table):
-    constant = sum(1 for row in table if row["state"] == "constant")
-    page.add(f"<h2 id='values-section'>Values across desktops</h2><p>{len(table)} values: {constant} constant on every desktop "
-             f"(a port may hard-code them), {len(table) - constant} varying, each with its range and the "
-             "desktop of each extreme. The same table is in constants.csv at a matrix run's root.</p>"
-             "<p><input id='value-filter' placeholder='filter' size='30'> "
-             "<label><input type='checkbox' id='only-varying'> only varying</label></p>")
-    page.add("<table id='values'><thead><tr><th>program</th><th>line</th><th>name</th><th>label</th>"
-             "<th>field</th><th>state</th><th>range</th>"
-             + "".join(f"<th>{e(side.name)}</th>" for side in sides) + "</tr></thead><tbody>")
+    counts = {}
     for row in table:
-        if row["state"] == "constant":
-            state, spread = "constant", ""
-        else:
-            state = "varies"
-            spread = (f"{value_text(row['low'])} ({row['low_desktop']}) .. "
-                      f"{value_text(row['high'])} ({row['high_desktop']})")
-            if row["absent"]:
-                spread += "; absent on " + ", ".join(row["absent"])
-        page.add(f"<tr data-state='{state}' data-program='{e(row['program'])}' data-name='{e(row['name'])}' "
-                 f"data-field='{e(row['field'])}'><td>{e(row['program'])}</td><td class='num'>{e(row['line'])}</td>"
-                 f"<td>{e(row['name'])}</td><td><code>{e(row['label'])}</code></td>"
-                 f"<td class='num'>{e(row['field'])}</td>"
-                 f"<td class='{state}'>{state}</td><td class='range'>{e(spread)}</td>"
-                 + "".join(f"<td class='num'>{e(value_text(value))}</td>" for value in row["values"]) + "</tr>")
+        counts[row["state"]] = counts.get(row["state"], 0) + 1
+    proven, missing = proves_constants(sides)
+    if proven:
+        meaning = ("These desktops differ in theme, font and scale: a value the same on all of them "
+                   "is a constant, which a port may hard-code.")
+    else:
+        meaning = (f"These desktops do not differ in {' and '.join(missing)}: a value the same on all of "
+                   "them is only the same on these desktops, not proven constant; run a matrix that "
+                   "varies theme, font and scale to find the constants.")
+    states = ", ".join(f"{count} {state_text({'state': state}, len(sides))}" for state, count in counts.items())
+    page.add(f"<h2 id='values-section'>Values</h2><p>{len(table)} values: {e(states)}. {e(meaning)} "
+             "A varying value says which desktop settings it follows. Every key is "
+             "PROGRAM/LINE/FIELD, as in values.json; it leads to its line in the program's output. "
+             "<code>probes constants</code> writes the same as constants.json, constants.csv and "
+             "a C++ header.</p>"
+             "<p><input id='value-filter' placeholder='filter: words of the key, label, unit or values' "
+             "size='50'> <label><input type='checkbox' id='only-varying'> only varying</label> "
+             "<span id='values-shown'></span></p>")
+    page.add("<table id='values'><colgroup><col class='key'><col class='label'><col class='unit'>"
+             "<col class='state'><col class='follows'><col class='range'>"
+             + "".join("<col class='desktop'>" for _ in sides) + "</colgroup>"
+             "<thead><tr><th>key</th><th>label</th><th>unit</th><th>state</th><th>follows</th>"
+             "<th>range</th>"
+             + "".join(f"<th class='desktop' data-desktop='{e(side.name)}'>{e(side.name)}</th>"
+                       for side in sides) + "</tr></thead><tbody>")
+    for row in table:
+        index = next(index for index, entry in enumerate(row["entries"]) if entry is not None)
+        link = line_anchor(row["program"], index, row["lines"][index])
+        state = row["state"]
+        cells = []
+        for value in row["values"]:
+            if value is ABSENT:
+                cells.append("<td class='value absent'>absent</td>")
+                continue
+            text = value_text(value)
+            title = f" title='{e(text)}'" if len(text) > SHOWN_VALUE else ""
+            cells.append(f"<td class='value'{title}>{e(_cut(text))}</td>")
+        follows = follows_text(row)
+        search = " ".join([row["key"], row["label"], row["unit"] or "", state, follows]
+                          + [value_text(value) for value in row["values"]]).lower()
+        page.add(f"<tr data-state='{state}' data-program='{e(row['program'])}' data-key='{e(row['key'])}' "
+                 f"data-search='{e(search)}'>"
+                 f"<td class='key'><a href='#{e(link)}'>{e(row['key'])}</a></td>"
+                 f"<td class='label' title='{e(row['label'])}'>{e(row['label'])}</td>"
+                 f"<td>{e(row['unit'] or '')}</td>"
+                 f"<td class='{state}' title='{e(state_text(row, len(sides)))}'>"
+                 f"{e('same' if state == 'same' else state)}</td>"
+                 f"<td>{e(follows)}</td><td class='range'>{e(_range_text(row))}</td>"
+                 + "".join(cells) + "</tr>")
     page.add("</tbody></table>")

@@ -3,28 +3,28 @@
     probes report DIR          one results folder, or a matrix run's root
     probes report DIR DIR2     two results folders, DIR2 against DIR
 
-It shows the desktop, a search and filters, a table of programs (verdict, time,
-line count), and per program a section, folded unless the program failed or
-differs, with its output and pictures. With two desktops (two folders, or a matrix
-run, where every desktop is set against the first) each program also gets the two
-pictures side by side, their difference with the changed pixels in magenta (see
-differences.py), an onion skin to fade one into the other and the changed numbers
-as `probes compare` gives them; failed programs come first, then those that
-differ. With two desktops or more, a table of
-every value across the desktops marks those that are the same on all of them
-(constants) and gives the range of the others with the desktop of each extreme;
-at a matrix run's root the same table goes to constants.csv.
+The values view comes first: every value by its key across the desktops, with its
+unit, whether it is constant, what a varying one follows and its range
+(runner/page_values.py); at a matrix run's root the same goes to constants.json,
+constants.csv and constants.h. Then the desktop, a search and filters, a table of
+programs (verdict, time, line count), and per program a section, folded unless the
+program failed or differs, with its output and pictures. With two desktops (two
+folders, or a matrix run, where every desktop is set against the first) each
+program also gets the two pictures side by side, their difference with the changed
+pixels in magenta (see differences.py), an onion skin to fade one into the other
+and the changed numbers as `probes compare` gives them; failed programs come first,
+then those that differ.
 
 A folder is read whole or refused, and nothing outside the folders given is read
 or written. Difference pictures are written beside the page, in DIR/report-diff/.
 """
-import json
 import os
 import shutil
 import sys
 import time
 
-from . import catalog, differences, options, page as html, page_values, pictures, results, value_table, values
+from . import (catalog, constants, differences, options, page as html, page_values, pictures, results,
+               value_table, values)
 
 
 class Usage(Exception):
@@ -45,7 +45,10 @@ class Side:
         self.outputs = {name: results.read_output(path)
                         for name, path in results.outputs(folder, self.record).items()}
         self.pictures = _pictures_of(folder, self.programs)
-        self.values, self.values_error = _values_of(folder)
+        # Read afresh from the outputs with today's table, never from a values.json
+        # that the folder may hold from another version.
+        self.values, self.values_error = values.read_folder(folder), ""
+        self.settings = value_table.settings_of(results.describe_desktop(folder))
         # Its pictures are in device pixels, this many to an application pixel.
         scale = dict(self.desktop_pairs()).get("scale", "1")
         self.scale = int(scale) if scale in [str(n) for n in range(1, options.LARGEST_SCALE + 1)] else 1
@@ -65,18 +68,6 @@ def _pictures_of(folder, programs):
         if program in programs:
             found[program] = [results.inside(folder, os.path.basename(path)) for path in paths]
     return found
-
-
-def _values_of(folder):
-    """The values records of a folder (values.json, written first when missing),
-    or None and why there are none."""
-    path = os.path.join(folder, results.VALUES_JSON)
-    try:
-        if not os.path.isfile(path):
-            values.write(folder)
-        return json.loads(results.read_bounded(path))["programs"], ""
-    except (results.FolderError, ValueError, KeyError, TypeError) as error:
-        return None, f"{type(error).__name__}: {error}"
 
 
 def sides_of(folders):
@@ -140,24 +131,23 @@ def build(folders):
     page.add("<p>" + " &middot; ".join(f"{html.e(side.name)}: <code>{html.e(os.path.abspath(side.folder))}</code>"
                                          + (f" started {html.e(side.started)}" if side.started else "")
                                          for side in sides) + "</p>")
-    page.add("<p><a href='#programs'>summary</a> &middot; <a href='#programs-section'>programs</a>"
-             + (" &middot; <a href='#values-section'>values across desktops</a>" if len(sides) > 1 else "")
-             + "</p>")
+    page.add("<p><a href='#values-section'>values</a> &middot; <a href='#desktop-section'>desktop</a> "
+             "&middot; <a href='#programs'>summary</a> &middot; <a href='#programs-section'>programs</a></p>")
+    table = value_table.rows(sides)
+    page_values.values_section(page, sides, table)
+    page.add("<div id='desktop-section'></div>")
     html.desktops(page, sides)
     html.tools(page, sides, names)
     html.programs_table(page, sides, names, kinds, found)
     page.add("<h2 id='programs-section'>Programs</h2>")
     for name in names:
         html.program_section(page, sides, name, kinds.get(name), found)
-    table = value_table.rows(sides) if len(sides) > 1 else []
-    if len(sides) > 1:
-        page_values.values_section(page, sides, table)
     html.tail(page)
 
     path = os.path.join(out, results.REPORT)
     results.write_whole(path, page.text())
     if matrix:
-        results.write_whole(os.path.join(out, "constants.csv"), value_table.constants_csv(sides, table))
+        constants.write(out, sides, table)
     return path, notes
 
 

@@ -1,8 +1,14 @@
-"""Every value across the desktops of a report: which are the same on all of them
-(constants) and the range of the others, with the desktop of each extreme; a matrix
-run's root also gets the table as constants.csv."""
-import csv
-import io
+"""Every value across desktops, by key: which are constants, which vary, and which
+desktop settings a varying one follows. The report's values view and `probes
+constants` are both made from this table.
+
+A value is "constant" only when it is the same on desktops that between them
+differ in theme, font and scale (a matrix such as default, Adwaita:dark,
+--scale 2 and "DejaVu Sans 11"); a value that is the same on desktops that do not
+is "same", "the same on these N desktops", and nothing more is claimed. A value
+"varies" otherwise; it follows a setting when two desktops that differ in that
+setting alone give it different values.
+"""
 import json
 
 from . import catalog
@@ -10,62 +16,134 @@ from . import catalog
 # A value a desktop has no line for (a value may itself be None: an optional field).
 ABSENT = object()
 
+# The settings of a desktop, from its desktop.txt: (name, the lines it is made of).
+SETTINGS = (("theme", ("gtk theme",)), ("font", ("font",)), ("scale", ("scale",)),
+            ("screen", ("screen",)), ("platform", ("platform",)), ("icons", ("icon theme",)),
+            ("fonts", ("fonts",)), ("window manager", ("window manager",)), ("dpi", ("dpi",)),
+            ("versions", ("wxWidgets", "GTK", "zint")))
+# The settings desktops must differ in before a value that is the same on all of
+# them is called constant.
+PROVING = ("theme", "font", "scale")
+
+
+def settings_of(desktop):
+    """{setting: its value on this desktop, None when desktop.txt does not say}."""
+    found = {}
+    for name, lines in SETTINGS:
+        parts = [desktop.get(line) for line in lines]
+        found[name] = None if all(part is None for part in parts) else \
+            " ".join(part or "-" for part in parts)
+    return found
+
+
+def proves_constants(sides):
+    """Whether the desktops differ in every setting of PROVING (then a value the
+    same on all of them is a constant); and the settings they do not differ in."""
+    missing = [name for name in PROVING
+               if len({side.settings.get(name) for side in sides} - {None}) < 2]
+    return not missing, missing
+
+
+def _same(a, b):
+    return json.dumps(a, sort_keys=True) == json.dumps(b, sort_keys=True)
+
+
+def setting_differences(sides):
+    """[(i, j, the settings desktops i and j differ in)] for every pair, i < j."""
+    return [(i, j, frozenset(name for name, _ in SETTINGS
+                             if sides[i].settings.get(name) != sides[j].settings.get(name)))
+            for i in range(len(sides)) for j in range(i + 1, len(sides))]
+
+
+def follows(values, pairs):
+    """(settings a varying value follows, the settings it may follow where no pair of
+    desktops tells them apart). `pairs` is setting_differences() of the desktops."""
+    texts = [None if value is ABSENT else json.dumps(value, sort_keys=True) for value in values]
+    sure, maybe = set(), set()
+    for i, j, differing in pairs:
+        if texts[i] is None or texts[j] is None or texts[i] == texts[j]:
+            continue
+        if len(differing) == 1:
+            sure |= differing
+        else:
+            maybe.add(differing)
+    # A difference already explained by a setting found for sure needs no guess.
+    unexplained = set()
+    for group in maybe:
+        if not group & sure:
+            unexplained |= group if group else {"nothing known (desktops alike)"}
+    ordered = [name for name, _ in SETTINGS]
+    return ([name for name in ordered if name in sure],
+            sorted(unexplained, key=lambda name: ordered.index(name) if name in ordered else len(ordered)))
+
 
 def rows(sides):
-    """Rows of every value across the desktops, in catalogue then line order:
-    {program, line, name, label, field, values: [per side or ABSENT], state,
-    low, low_desktop, high, high_desktop, absent}; state is "constant" or "varies"."""
-    keyed = {}  # (program, name, occurrence, field) -> row
+    """Rows of every value across the desktops, in catalogue then line order: {key,
+    program, line, name, label, field, unit, kind, values: [per side or ABSENT],
+    entries: [the value's dict per side or None], state, low, low_desktop, high,
+    high_desktop, absent, follows, may_follow}. Each side has `name`, `values`
+    (the programs of its values.json) and `settings`."""
+    keyed = {}
     for index, side in enumerate(sides):
         for record in side.values or []:
-            seen = {}
-            for entry in record["entries"]:
+            for entry in record.get("lines", []):
                 if entry.get("error"):
                     continue
-                occurrence = seen.get(entry["name"], 0)
-                seen[entry["name"]] = occurrence + 1
-                for field, value in enumerate(entry["values"], start=1):
-                    key = (record["name"], entry["name"], occurrence, field)
-                    row = keyed.get(key)
+                for value in entry["values"]:
+                    row = keyed.get(value["key"])
                     if row is None:
-                        row = keyed[key] = {"program": record["name"], "line": entry["line"],
-                                            "name": entry["name"], "label": entry["label"],
-                                            "field": field, "values": [ABSENT] * len(sides)}
-                    row["values"][index] = value
+                        row = keyed[value["key"]] = {
+                            "key": value["key"], "program": record["name"], "line": entry["line"],
+                            "lines": [None] * len(sides), "name": entry["name"],
+                            "label": entry["label"], "field": value["field"], "unit": value["unit"],
+                            "kind": value["kind"], "values": [ABSENT] * len(sides),
+                            "entries": [None] * len(sides)}
+                    row["values"][index] = value.get("value")
+                    row["entries"][index] = value
+                    row["lines"][index] = entry["line"]
     order = {program.name: index for index, program in enumerate(catalog.load())}
-    table = sorted(keyed.values(), key=lambda row: (order.get(row["program"], len(order)),
-                                                    row["program"], row["line"], row["field"]))
+    table = sorted(keyed.values(), key=lambda row: (order.get(row["program"].split(".")[0], len(order)),
+                                                    row["program"], row["line"]))
+    proven, _ = proves_constants(sides)
+    pairs = setting_differences(sides)
     for row in table:
         present = [(value, side.name) for value, side in zip(row["values"], sides) if value is not ABSENT]
-        distinct = {json.dumps(value) for value, _ in present}
-        row["state"] = "constant" if len(present) == len(sides) and len(distinct) == 1 else "varies"
+        same = len(present) == len(sides) and all(_same(value, present[0][0]) for value, _ in present)
+        row["state"] = ("constant" if proven else "same") if same else "varies"
         row["low"] = row["high"] = row["low_desktop"] = row["high_desktop"] = ""
-        if row["state"] == "varies" and present:
-            numbers = all(isinstance(value, (int, float)) and not isinstance(value, bool) for value, _ in present)
-            key = (lambda pair: pair[0]) if numbers else (lambda pair: str(pair[0]))
-            (row["low"], row["low_desktop"]) = min(present, key=key)
-            (row["high"], row["high_desktop"]) = max(present, key=key)
+        numbers = [(value, name) for value, name in present
+                   if isinstance(value, (int, float)) and not isinstance(value, bool)]
+        if row["state"] == "varies" and numbers and row["kind"] == "number":
+            (row["low"], row["low_desktop"]) = min(numbers, key=lambda pair: pair[0])
+            (row["high"], row["high_desktop"]) = max(numbers, key=lambda pair: pair[0])
         row["absent"] = [side.name for value, side in zip(row["values"], sides) if value is ABSENT]
+        row["follows"], row["may_follow"] = follows(row["values"], pairs) if row["state"] == "varies" \
+            else ([], [])
     return table
 
 
 def value_text(value):
+    """A value as the report and constants.csv show it."""
     if value is ABSENT:
         return ""
     if value is None:
         return "(none)"
+    if isinstance(value, list):
+        return " ".join(f"{item[0]}-{item[1]}:{item[2]}" if isinstance(item, list) else str(item)
+                        for item in value)
     return str(value)
 
 
-def constants_csv(sides, table):
-    out = io.StringIO()
-    writer = csv.writer(out, lineterminator="\n")
-    writer.writerow(["program", "line", "name", "label", "field", "state", "low", "low desktop",
-                     "high", "high desktop"] + [side.name for side in sides])
-    for row in table:
-        extremes = [value_text(row["low"]), row["low_desktop"], value_text(row["high"]), row["high_desktop"]] \
-            if row["state"] == "varies" else ["", "", "", ""]
-        writer.writerow([row["program"], row["line"], row["name"], row["label"], row["field"], row["state"]]
-                        + extremes
-                        + [value_text(value) for value in row["values"]])
-    return out.getvalue()
+def state_text(row, count):
+    """The row's state in words: constant, the same on these N desktops, or varies."""
+    if row["state"] == "same":
+        return f"the same on these {count} desktop{'s' if count != 1 else ''}"
+    return row["state"]
+
+
+def follows_text(row):
+    """What a varying value follows, in words ("" for one that does not vary)."""
+    parts = list(row["follows"])
+    if row["may_follow"]:
+        parts.append("one of " + " or ".join(row["may_follow"]))
+    return ", ".join(parts)

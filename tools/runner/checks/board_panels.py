@@ -4,12 +4,14 @@ from .table import F, Rel, Row, Series
 # appearance_row_layout
 ROW_REPORT = "  %-30s best %3d x %-3d   size %3d x %d"
 SIZES = "best_width best_height width height"
+PX4 = "px px px px"
 PAGE_LINE = "  page 1 at (%d, %d) size %d x %d inside a %d x %d book"
 TAB_STRIP_LINE = "  -> tab strip + frame above the page: %d px"
 
 # layer_selector_widths
 SELECTOR_REPORT = "  %-26s best %3d x %-3d   size %3d x %-3d   min %3d x %d"
 SELECTOR_SIZES = "best_width best_height width height min_width min_height"
+PX6 = "px px px px px px"
 EXTENT_LINE = "  text extent %d x %d  ->  EnsureTextCtrlWidth would set width %d (text + 10)"
 
 # layer_panel_shade
@@ -17,7 +19,7 @@ SHADE_LINE = "%-38s rgb(%3d, %3d, %3d)  %s"
 
 
 def shade(label, name):
-    return F(SHADE_LINE, label, name=name, fields="red green blue html")
+    return F(SHADE_LINE, label, name=name, fields="red green blue html", units="r g b hex")
 
 # message_panel_columns
 COLUMN_LINE = "%-24s %-24s %5d %5d %5d"
@@ -63,22 +65,23 @@ ROWS = {
     "appearance_row_layout": Row(
         status=0,
         lines=[
-            F("font: %s"),
+            F("font: %s", name="font", units="text"),
             "",
             Series(
-                F(ROW_REPORT, "opacity wxSlider", name="slider", fields=SIZES),
-                F(ROW_REPORT, "row label (wxStaticText)", fields=SIZES),
-                F(ROW_REPORT, "wxCheckBox", fields=SIZES),
-                F(ROW_REPORT, "wxTextCtrl (the --ctl-height)", fields=SIZES),
+                F(ROW_REPORT, "opacity wxSlider", name="slider", fields=SIZES, units=PX4),
+                F(ROW_REPORT, "row label (wxStaticText)", fields=SIZES, units=PX4),
+                F(ROW_REPORT, "wxCheckBox", fields=SIZES, units=PX4),
+                F(ROW_REPORT, "wxTextCtrl (the --ctl-height)", fields=SIZES, units=PX4),
                 name="row_controls"),
-            F(ROW_REPORT, "wxNotebook", None, None, 250, 400),
+            F(ROW_REPORT, "wxNotebook", None, None, 250, 400, name="book_before_layout", fields=SIZES,
+              units=PX4),
             "",
             "after layout:",
-            F(ROW_REPORT, "opacity wxSlider", name="slider_laid_out", fields=SIZES),
-            F(ROW_REPORT, "wxNotebook", None, None, 250, 400, name="book", fields=SIZES),
+            F(ROW_REPORT, "opacity wxSlider", name="slider_laid_out", fields=SIZES, units=PX4),
+            F(ROW_REPORT, "wxNotebook", None, None, 250, 400, name="book", fields=SIZES, units=PX4),
             F(PAGE_LINE, None, None, None, None, 250, 400, name="page",
-              fields="x y width height book_width book_height"),
-            F(TAB_STRIP_LINE, name="tab_strip"),
+              fields="x y width height book_width book_height", units="px px px px px px"),
+            F(TAB_STRIP_LINE, name="tab_strip", units="px"),
         ],
         relations=[
             Rel("the four row controls are created at their best size",
@@ -100,21 +103,24 @@ ROWS = {
     "layer_selector_widths": Row(
         status=0,
         lines=[
-            F("font: %s"),
-            F("GetCharWidth() = %d   GetCharHeight() = %d"),
+            F("font: %s", name="font", units="text"),
+            F("GetCharWidth() = %d   GetCharHeight() = %d", name="char", fields="width height",
+              units="px px"),
             "",
-            F(SELECTOR_REPORT, "layer selector, empty", name="empty_selector", fields=SELECTOR_SIZES),
+            F(SELECTOR_REPORT, "layer selector, empty", name="empty_selector", fields=SELECTOR_SIZES,
+              units=PX6),
             F(SELECTOR_REPORT, "layer selector, one row", name="one_row_selector",
-              fields=SELECTOR_SIZES),
-            F(SELECTOR_REPORT, "text info, empty", name="info", fields=SELECTOR_SIZES),
+              fields=SELECTOR_SIZES, units=PX6),
+            F(SELECTOR_REPORT, "text info, empty", name="info", fields=SELECTOR_SIZES, units=PX6),
             "",
             '  "Drawing layer not in use"',
-            F(EXTENT_LINE, name="extent", fields="width height widened"),
+            F(EXTENT_LINE, name="extent", fields="width height widened", units="px px px"),
             "",
             "after layout:",
             F(SELECTOR_REPORT, "layer selector, empty", name="empty_selector_laid_out",
-              fields=SELECTOR_SIZES),
-            F(SELECTOR_REPORT, "text info, empty", name="info_laid_out", fields=SELECTOR_SIZES),
+              fields=SELECTOR_SIZES, units=PX6),
+            F(SELECTOR_REPORT, "text info, empty", name="info_laid_out", fields=SELECTOR_SIZES,
+              units=PX6),
         ],
         relations=[
             Rel("the widened width is the text extent plus 10",
@@ -149,20 +155,21 @@ ROWS = {
     "message_panel_columns": Row(
         status=255,
         lines=[
-            F("font          : %s  %dpt"),
-            F("m_fontSize    : %d x %d   (GetTextExtent \"W\")", name="w_size", fields="width height"),
-            F("GetCharWidth  : %d"),
-            F("GetCharHeight : %d"),
-            F("space         : %d"),
-            F("%d spaces      : %d", 6, name="six_spaces", fields="count width"),
-            F("best height   : %d   (DoGetBestSize = 2 * m_fontSize.y)", name="best_height"),
+            F("font          : %s  %dpt", name="font", fields="face points", units="text pt"),
+            F("m_fontSize    : %d x %d   (GetTextExtent \"W\")", name="w_size", fields="width height",
+              units="px px"),
+            F("GetCharWidth  : %d", name="char_width", units="px"),
+            F("GetCharHeight : %d", name="char_height", units="px"),
+            F("space         : %d", name="space_width", units="px"),
+            F("%d spaces      : %d", 6, name="six_spaces", fields="count width", units="count px"),
+            F("best height   : %d   (DoGetBestSize = 2 * m_fontSize.y)", name="best_height", units="px"),
             "",
             F("%-24s %-24s %5s %5s %5s", "upper", "lower", "m_X", "meas", "pitch"),
-            Series(*[F(COLUMN_LINE, upper, lower, fields=COLUMN_FIELDS) for upper, lower in ITEMS],
-                   name="padded_columns"),
+            Series(*[F(COLUMN_LINE, upper, lower, fields=COLUMN_FIELDS, units="px px px")
+                     for upper, lower in ITEMS], name="padded_columns"),
             "",
-            F("without the %d padding spaces:", 6),
-            Series(*[F(START_LINE, upper) for upper, _ in ITEMS], name="unpadded_starts"),
+            F("without the %d padding spaces:", 6, name="padding_spaces", units="count"),
+            Series(*[F(START_LINE, upper, units="px") for upper, _ in ITEMS], name="unpadded_starts"),
             "",
         ],
         relations=[

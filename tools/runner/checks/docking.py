@@ -39,10 +39,12 @@ SCENARIOS = [
 def pane_line(name):
     # y is "-" for a hidden pane.
     return R(rf"    {re.escape(f'{name:<16}')} (?P<state>SHOWN  |hidden ) dock_pos=(?P<dock_pos>-?\d+) "
-             rf"layer=(?P<layer>-?\d+) row=(?P<row>-?\d+)  y=(?P<y>-?\d+|-)")
+             rf"layer=(?P<layer>-?\d+) row=(?P<row>-?\d+)  y=(?P<y>-?\d+|-)",
+             units="flag index index index px", key=name)
 
 
-ORDER_LINE = R(r"  drawn top-to-bottom:( \(nothing\)|(?: [A-Za-z]+)(?:, [A-Za-z]+)*)", name="order")
+ORDER_LINE = R(r"  drawn top-to-bottom:( \(nothing\)|(?: [A-Za-z]+)(?:, [A-Za-z]+)*)", name="order",
+               units="text")
 
 
 def scenario_lines():
@@ -117,17 +119,21 @@ ITEM_KINDS = (1, 1, 1, 1, -1, 1, 1, 1)
 
 SIZE = "width height"
 RECT = "x y width height"
+PX2 = "px px"
+PX4 = "px px px px"
 
 
 def toolbar_dump(title, name):
     return Group(
         title,
-        F("  GetSize       %d x %d", name="size", fields=SIZE),
-        F("  GetBestSize   %d x %d", name="best_size", fields=SIZE),
-        F("  GetHintSize(wxLEFT)   %d x %d", name="hint_left", fields=SIZE),
-        F("  GetHintSize(wxTOP)    %d x %d", name="hint_top", fields=SIZE),
-        F("  ToolPacking %d  ToolBorderPadding %d", name="spacing", fields="packing padding"),
-        Series(*[F(ITEM_LINE, index, kind, fields="index kind x y width height")
+        F("  GetSize       %d x %d", name="size", fields=SIZE, units=PX2),
+        F("  GetBestSize   %d x %d", name="best_size", fields=SIZE, units=PX2),
+        F("  GetHintSize(wxLEFT)   %d x %d", name="hint_left", fields=SIZE, units=PX2),
+        F("  GetHintSize(wxTOP)    %d x %d", name="hint_top", fields=SIZE, units=PX2),
+        F("  ToolPacking %d  ToolBorderPadding %d", name="spacing", fields="packing padding",
+          units=PX2),
+        Series(*[F(ITEM_LINE, index, kind, fields="index kind x y width height",
+                   units="id code px px px px")
                  for index, kind in enumerate(ITEM_KINDS)], name="items"),
         "", name=name)
 
@@ -138,14 +144,14 @@ DOCK_LINES = [
     toolbar_dump("VERTICAL (wxAUI_TB_VERTICAL, docked Left)", "vertical"),
     toolbar_dump("HORIZONTAL (wxAUI_TB_HORZ_LAYOUT, docked Top)", "horizontal"),
     "docked pane rects:",
-    F("  vertical toolbar  x %3d  y %3d  w %2d  h %3d", name="bar_rect", fields=RECT),
-    F("  properties pane   x %3d  y %3d  w %3d  h %3d", name="pane_rect", fields=RECT),
-    F("  canvas            x %3d  y %3d  w %3d  h %3d", name="canvas_rect", fields=RECT),
+    F("  vertical toolbar  x %3d  y %3d  w %2d  h %3d", name="bar_rect", fields=RECT, units=PX4),
+    F("  properties pane   x %3d  y %3d  w %3d  h %3d", name="pane_rect", fields=RECT, units=PX4),
+    F("  canvas            x %3d  y %3d  w %3d  h %3d", name="canvas_rect", fields=RECT, units=PX4),
     "",
-    F("  gap properties-right -> toolbar-left : %d px", name="gap_pane_bar"),
-    F("  gap toolbar-right    -> canvas-left   : %d px", name="gap_bar_canvas"),
-    F("  wxAUI_DOCKART_SASH_SIZE        %d"),
-    F("  wxAUI_DOCKART_PANE_BORDER_SIZE %d"),
+    F("  gap properties-right -> toolbar-left : %d px", name="gap_pane_bar", units="px"),
+    F("  gap toolbar-right    -> canvas-left   : %d px", name="gap_bar_canvas", units="px"),
+    F("  wxAUI_DOCKART_SASH_SIZE        %d", name="sash_size", units="px"),
+    F("  wxAUI_DOCKART_PANE_BORDER_SIZE %d", name="pane_border_size", units="px"),
 ]
 
 
@@ -166,10 +172,11 @@ def tools_run_along(points):
 
 # --- toolbar_overflow_metrics ---------------------------------------------
 
-GLYPH_ROW = R(r"    ([.#+ ]*)")
+GLYPH_ROW = R(r"    ([.#+ ]*)", units="text")
 # The height is always 24.
-OVERFLOW_HEADER = R(r"  overflow button (\d+)x(24):", name="normal", fields=SIZE)
-OVERFLOW_HOVER_HEADER = R(r"  overflow button (\d+)x(24) \(hover\):", name="hover", fields=SIZE)
+OVERFLOW_HEADER = R(r"  overflow button (\d+)x(24):", name="normal", fields=SIZE, units="dpx dpx")
+OVERFLOW_HOVER_HEADER = R(r"  overflow button (\d+)x(24) \(hover\):", name="hover", fields=SIZE,
+                          units="dpx dpx")
 
 
 def glyph_maps(report):
@@ -188,15 +195,16 @@ def glyphs_fill_their_size(report):
 
 def colour_dump(label, name=None):
     return R(rf"{re.escape(f'{label:<28}')} rgb\((?P<red>\d+), (?P<green>\d+), (?P<blue>\d+)\)   "
-             rf"(?P<html>#[0-9a-f]{{6}})", name=name)
+             rf"(?P<html>#[0-9a-f]{{6}})", name=name, units="r g b hex", key=label)
 
 
 def hex_matches_decimal(colour):
     return colour.html == f"#{colour.red:02x}{colour.green:02x}{colour.blue:02x}"
 
 
-def hex_line(prefix, suffix="", name=None):
-    return R(rf"{re.escape(prefix)}(#[0-9a-f]{{6}}){re.escape(suffix)}", name=name)
+def hex_line(prefix, suffix="", name=None, key=None):
+    return R(rf"{re.escape(prefix)}(#[0-9a-f]{{6}}){re.escape(suffix)}", name=name, units="hex",
+             key=key)
 
 
 def channels(text):
@@ -242,15 +250,16 @@ ROWS = {
     "toolbar_overflow_metrics": Row(
         status=0,
         lines=[
-            F("wxWidgets %d.%d.%d", 3, 2),
-            F("OVERFLOW_SIZE      = %d", name="overflow_size"),
-            F("SEPARATOR_SIZE     = %d"),
-            F("GRIPPER_SIZE       = %d"),
-            F("tool packing/border= %d / %d"),
-            F("GetToolBarFits()   = %d", name="fits"),
-            F("toolbar size       = %d x %d"),
-            F("one tool rect      = %d x %d"),
-            F("tools inside the bar = %d of 40", name="tools_inside"),
+            F("wxWidgets %d.%d.%d", 3, 2, name="wx_version", fields="major minor release",
+              units="version version version"),
+            F("OVERFLOW_SIZE      = %d", name="overflow_size", units="px"),
+            F("SEPARATOR_SIZE     = %d", name="separator_size", units="px"),
+            F("GRIPPER_SIZE       = %d", name="gripper_size", units="px"),
+            F("tool packing/border= %d / %d", name="tool_spacing", fields="packing border", units=PX2),
+            F("GetToolBarFits()   = %d", name="fits", units="flag"),
+            F("toolbar size       = %d x %d", name="toolbar_size", fields=SIZE, units=PX2),
+            F("one tool rect      = %d x %d", name="tool_rect", fields=SIZE, units=PX2),
+            F("tools inside the bar = %d of 40", name="tools_inside", units="count"),
             OVERFLOW_HEADER,
             Many(GLYPH_ROW, 1, name="normal_rows"),
             OVERFLOW_HOVER_HEADER,
@@ -269,11 +278,11 @@ ROWS = {
     "dock_art_metrics": Row(
         status=0,
         lines=[
-            F("gtk-font-name (as wx sees it): %s"),
+            F("gtk-font-name (as wx sees it): %s", name="font", units="text"),
             "",
             "-- metrics (px) --",
-            *[F("%-28s %d", label) for label in
-              ("SASH_SIZE", "GRIPPER_SIZE", "PANE_BORDER_SIZE", "CAPTION_SIZE")],
+            Series(*[F("%-28s %d", label, units="px") for label in
+                     ("SASH_SIZE", "GRIPPER_SIZE", "PANE_BORDER_SIZE", "CAPTION_SIZE")], name="metrics"),
             "",
             "-- colours --",
             Series(*[colour_dump(label) for label in
@@ -286,9 +295,9 @@ ROWS = {
                    colour_dump("wxSYS_COLOUR_ACTIVECAPTION"), name="system_colours"),
             "",
             "-- EDA_MSG_PANEL --",
-            F("%-28s %s", "panel font"),
-            F("%-28s %d x %d", 'GetTextExtent("W")', name="w_extent", fields=SIZE),
-            F("%-28s %d", "best height (2 * th)", name="best_height"),
+            F("%-28s %s", "panel font", name="panel_font", units="text"),
+            F("%-28s %d x %d", 'GetTextExtent("W")', name="w_extent", fields=SIZE, units=PX2),
+            F("%-28s %d", "best height (2 * th)", name="best_height", units="px"),
             Series(colour_dump("background (BTNFACE)", "panel_background"),
                    colour_dump("text (WINDOWTEXT)"), colour_dump("dim text (GRAYTEXT)"),
                    name="panel_colours"),
@@ -310,14 +319,15 @@ ROWS = {
     "toolbar_button_states": Row(
         status=255,
         lines=[
-            hex_line("wxSYS_COLOUR_BTNFACE    "),
+            hex_line("wxSYS_COLOUR_BTNFACE    ", name="button_face"),
             hex_line("wxSYS_COLOUR_HIGHLIGHT  ", name="highlight"),
             hex_line("BITMAP_BUTTON checked   ", "   (highlight at lightness 40)", name="checked"),
             hex_line("BITMAP_BUTTON pressed   ", name="pressed"),
             hex_line("BITMAP_BUTTON hover     ", name="hover"),
             "",
             "wxAuiDefaultToolBarArt::DrawButton, 30x30, sampled mid-button:",
-            *[hex_line(f"  {name:<28} ( 25, 25)  ") for name in STATE_NAMES],
+            Series(*[hex_line(f"  {name:<28} ( 25, 25)  ", key=name) for name in STATE_NAMES],
+                   name="drawn"),
         ],
         relations=[
             Rel("checked and hover are the same colour (both lightness 40)",

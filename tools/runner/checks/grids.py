@@ -7,6 +7,7 @@ HTML = "(#[0-9A-F]{6})"
 
 FILL_LINE = "%-34s inSel=%d gridHasFocus=%d editing=%d  cellFill=%s"
 FILL_FIELDS = "in_selection grid_has_focus editing fill"
+FILL_UNITS = "flag flag flag fill:hex"
 FILL_STATES = ("unselected row", "selected, grid focused", "selected, editor open",
                "selected, editor closed again")
 
@@ -28,25 +29,27 @@ ROWS = {
     "fields_grid_metrics": Row(
         status=255,
         lines=[
-            F("GUI font (wxSYS_DEFAULT_GUI_FONT): %s %dpt", name="font", fields="face points"),
+            F("GUI font (wxSYS_DEFAULT_GUI_FONT): %s %dpt", name="font", fields="face points",
+              units="text pt"),
             "",
-            F("GetDefaultRowSize()      %d", name="default_row"),
-            F("GetDefaultRowLabelSize() %d", name="default_row_label"),
-            F("GetColLabelSize()        %d", 22),
-            F("GetRowSize( 0 )          %d   (plain text row)", name="row_0"),
-            F("GetRowSize( 1 )          %d   (bool + choice cells)", name="row_1"),
-            Series(*[F("  row %d height = %d", row, fields="row height") for row in range(5)],
-                   name="listed_rows"),
+            F("GetDefaultRowSize()      %d", name="default_row", units="px"),
+            F("GetDefaultRowLabelSize() %d", name="default_row_label", units="px"),
+            F("GetColLabelSize()        %d", 22, name="column_label", units="px"),
+            F("GetRowSize( 0 )          %d   (plain text row)", name="row_0", units="px"),
+            F("GetRowSize( 1 )          %d   (bool + choice cells)", name="row_1", units="px"),
+            Series(*[F("  row %d height = %d", row, fields="row height", units="id px")
+                     for row in range(5)], name="listed_rows"),
             "",
-            F("GetDefaultColSize()      %d", name="default_column"),
-            F("GetColSize( 14th )       %d   (Allow Autoplacement: no SetColSize)", name="column_14"),
+            F("GetDefaultColSize()      %d", name="default_column", units="px"),
+            F("GetColSize( 14th )       %d   (Allow Autoplacement: no SetColSize)", name="column_14",
+              units="px"),
             "",
-            R(r"label bg   " + HTML),
-            R(r"cell bg    " + HTML),
-            R(r"grid lines " + HTML),
-            R(r"selection  " + HTML),
+            R(r"label bg   " + HTML, name="label_background", units="hex"),
+            R(r"cell bg    " + HTML, name="cell_background", units="hex"),
+            R(r"grid lines " + HTML, name="grid_lines", units="hex"),
+            R(r"selection  " + HTML, name="selection", units="hex"),
             "",
-            R(r"BTNFACE \(GetDialogBGColour\) " + HTML),
+            R(r"BTNFACE \(GetDialogBGColour\) " + HTML, name="button_face", units="hex"),
         ],
         relations=[
             Rel("the GUI font has a face name and a positive point size",
@@ -66,12 +69,13 @@ ROWS = {
     "grid_selection_fill": Row(
         status=0,
         lines=[
-            R(r"SelectionBackground = " + HTML, name="selection_background"),
-            R(r"wxSYS_COLOUR_HIGHLIGHT = " + HTML),
-            R(r"wxSYS_COLOUR_BTNSHADOW = " + HTML, name="button_shadow"),
-            R(r"default cell background = " + HTML, name="cell_background"),
-            Series(F(FILL_LINE, FILL_STATES[0], name="unselected", fields=FILL_FIELDS),
-                   *[F(FILL_LINE, state, fields=FILL_FIELDS) for state in FILL_STATES[1:]],
+            R(r"SelectionBackground = " + HTML, name="selection_background", units="hex"),
+            R(r"wxSYS_COLOUR_HIGHLIGHT = " + HTML, name="highlight", units="hex"),
+            R(r"wxSYS_COLOUR_BTNSHADOW = " + HTML, name="button_shadow", units="hex"),
+            R(r"default cell background = " + HTML, name="cell_background", units="hex"),
+            Series(F(FILL_LINE, FILL_STATES[0], name="unselected", fields=FILL_FIELDS, units=FILL_UNITS),
+                   *[F(FILL_LINE, state, fields=FILL_FIELDS, units=FILL_UNITS)
+                     for state in FILL_STATES[1:]],
                    name="states"),
         ],
         relations=[
@@ -93,10 +97,12 @@ ROWS = {
     "grid_edit_selection_trace": Row(
         status=0,
         lines=[
-            Series(F(TRACE_LINE, "after SelectRow(2)", name="row_selected", fields=TRACE_FIELDS),
+            Series(F(TRACE_LINE, "after SelectRow(2)", name="row_selected", fields=TRACE_FIELDS,
+                     units="count flag"),
                    F(TRACE_EDITING_LINE, "after EnableCellEditControl(true)", name="editing",
-                     fields=TRACE_FIELDS + " editing"),
-                   F(TRACE_LINE, "after DisableCellEditControl()", fields=TRACE_FIELDS),
+                     fields=TRACE_FIELDS + " editing", units="count flag flag"),
+                   F(TRACE_LINE, "after DisableCellEditControl()", fields=TRACE_FIELDS,
+                     units="count flag"),
                    name="steps"),
         ],
         relations=[
@@ -111,9 +117,9 @@ ROWS = {
     "track_via_grid_widths": Row(
         status=0,
         lines=[
-            F('GetTextExtent("000.000000 mm ")  %d', name="sample_width"),
-            F("column label height (AUTOSIZE)    %d", name="label_height"),
-            F("default row size                  %d", name="default_row"),
+            F('GetTextExtent("000.000000 mm ")  %d', name="sample_width", units="px"),
+            F("column label height (AUTOSIZE)    %d", name="label_height", units="px"),
+            F("default row size                  %d", name="default_row", units="px"),
             "base-file SetColSize( 0, 120 )    120 (overridden by the extent above)",
         ],
         relations=[
@@ -126,7 +132,8 @@ ROWS = {
     ),
     "treebook_grid_colours": Row(
         status=0,
-        lines=[Series(*[F(COLOUR_LINE, label, fields="red green blue html") for label in COLOUR_LABELS],
+        lines=[Series(*[F(COLOUR_LINE, label, fields="red green blue html", units="r g b hex")
+                        for label in COLOUR_LABELS],
                       name="colours")],
         relations=[
             Rel("each HTML colour spells the decimal channels beside it",

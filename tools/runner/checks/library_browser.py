@@ -8,22 +8,26 @@ TABLE_FIT = ("rows=%d dialog=%dx%d content=%dx%d notebook=%dx%d nbBest=%dx%d gri
 TABLE_FIT_FIELDS = ("rows dialog_width dialog_height content_width content_height notebook_width "
                     "notebook_height notebook_best_width notebook_best_height grid_width grid_height "
                     "grid_best_width grid_best_height content_min_width content_min_height")
+TABLE_FIT_UNITS = "id" + " px" * 14
 
 SNAPSHOT = "  (toplevel read back from the server, %dx%d)"
 RENDERED = ("  %-26s at %4d,%4d %4dx%-4d  painted #%02x%02x%02x a=%02x%s   "
             "GetBackgroundColour %s")
 BACKDROP = "  %-26s normal #%02x%02x%02x (a %.2f)   backdrop #%02x%02x%02x (a %.2f)"
+BACKDROP_UNITS = "normal:r normal:g normal:b normal:a backdrop:r backdrop:g backdrop:b backdrop:a"
 
 
 def scan_row(y):
     """A row scan of row y: "  y=%-4d " and up to 12 runs "start-end:#rrggbb", two
     blanks apart (a twelfth run that is not the last keeps its two blanks)."""
-    return R(rf"  y=(?P<y>{y}) +(?P<runs>(?:\d+-\d+:#[0-9a-f]{{6}}(?:  |$))*)")
+    return R(rf"  y=(?P<y>{y}) +(?P<runs>(?:\d+-\d+:#[0-9a-f]{{6}}(?:  |$))*)", units="id runs")
 
 
 CLOSED_RUN = "    y %d-%d  #%02x%02x%02x"
 OPEN_RUN = "    y %d-..  #%02x%02x%02x"
 ICON_SLOT = "  %-9s icon name %-22s gicon %-24s area %d,%d %dx%d"
+ICON_FIELDS = "icon_name gicon x y width height"
+ICON_UNITS = "text text px px px px"
 PIXBUF = "            pixbuf %dx%d"
 
 # The fourteen regions of the first pass: label and the offsets read (-1: middle).
@@ -91,11 +95,22 @@ def column_runs_sound(runs, y0, y1):
 
 
 RENDERED_FIELDS = "x y width height red green blue alpha off background"
+RENDERED_UNITS = "px px px px painted:r painted:g painted:b painted:a255 flag background:hex"
 SIZE = "width height"
+RUN_FIELDS = "first last red green blue"
+RUN_UNITS = "dpx dpx r g b"
 
 
 def rendered(label, name=None):
-    return F(RENDERED, label, name=name, fields=RENDERED_FIELDS)
+    return F(RENDERED, label, name=name, fields=RENDERED_FIELDS, units=RENDERED_UNITS)
+
+
+def closed_run(name):
+    return Many(F(CLOSED_RUN, fields=RUN_FIELDS, units=RUN_UNITS), name=name)
+
+
+def open_run(name):
+    return F(OPEN_RUN, name=name, fields="first red green blue", units="dpx r g b")
 
 
 def header_runs(report):
@@ -170,7 +185,12 @@ HTML_RELATIONS = [
 ]
 
 STYLE_COLOUR = "  %-34s bg rgba(%.0f,%.0f,%.0f,%.3f) #%02x%02x%02x   fg #%02x%02x%02x"
+# The background as GTK holds it (channels x 255, unrounded, and its alpha), the same
+# rounded to bytes, and the foreground.
+STYLE_UNITS = "bg:r bg:g bg:b bg:a bg_bytes:r bg_bytes:g bg_bytes:b fg:r fg:g fg:b"
 CORNERS = "    y=%d: " + " x+%d #%02x%02x%02x" * 4
+CORNER_FIELDS = " ".join(["y"] + [f"x{n} red{n} green{n} blue{n}" for n in range(4)])
+CORNER_UNITS = " ".join(["dpx"] + [f"id x{n}:r x{n}:g x{n}:b" for n in range(4)])
 
 
 AREA_FIELDS = "row y height cell_y cell_height"
@@ -216,6 +236,7 @@ SELECTION_RELATIONS = [
 DUMP_FONT = ("%-26s face=%-22s pt=%d px=%d  charW(10 digits)=%d -> %.3f/char  extentH=%d  "
              "pdI.y=%d")
 DUMP_FIELDS = "face points pixels digits_width per_char extent_height pdi_height"
+DUMP_UNITS = "text pt px px px px px"
 LIST_ROWS = ("%-24s itemRect0=(%d,%d %dx%d)  ok=%d  pitch(1-0)=%d  pitch(5-0)/5=%.2f  "
              "charHeight=%d")
 FONT_LABELS = ("GetMonospacedUIFont()", "list default (GUI) font", "mono 7pt", "mono 16pt",
@@ -242,27 +263,30 @@ ROWS = {
         status=255,
         lines=[
             F("wxSYS_DEFAULT_GUI_FONT       face=%s  pointSize=%d  pixelSize=%d", name="gui_font",
-              fields="face points pixels"),
-            F("content scale factor         %.3f"),
+              fields="face points pixels", units="text pt px"),
+            F("content scale factor         %.3f", name="content_scale", units="factor"),
             "",
-            Series(*[F(DUMP_FONT, label, name=name, fields=DUMP_FIELDS)
+            Series(*[F(DUMP_FONT, label, name=name, fields=DUMP_FIELDS, units=DUMP_UNITS)
                      for label, name in zip(FONT_LABELS, ("mono_font", "list_font", "mono_7",
                                                           "mono_16", "status_font"))],
                    name="fonts"),
             "",
             F("list label rect x=%d (bounds x=%d) -> text inset %d", name="label_rect",
-              fields="x bounds_x inset"),
+              fields="x bounds_x inset", units="px px px"),
             Series(*[F(LIST_ROWS, label,
-                       fields="x y width height ok pitch pitch_average char_height")
+                       fields="x y width height ok pitch pitch_average char_height",
+                       units="px px px px flag px px px")
                      for label in ("mono list", "plain list", "mono 7pt list", "mono 16pt list")],
                    name="lists"),
-            "", F("status label best height     %d  (text height %d)"),
-            "", F("aui caption size            %d"),
-            F("aui pane border size        %d"),
-            F("aui sash size               %d"),
-            F(DUMP_FONT, "aui caption font", name="caption_font", fields=DUMP_FIELDS),
-            F("aui caption colour          #%02x%02x%02x   text #%02x%02x%02x"),
-            F("aui caption text left edge    %d", name="caption_text_edge"),
+            "", F("status label best height     %d  (text height %d)", name="status_label",
+                  fields="best_height height", units="px px"),
+            "", F("aui caption size            %d", name="caption_size", units="px"),
+            F("aui pane border size        %d", name="pane_border", units="px"),
+            F("aui sash size               %d", name="sash", units="px"),
+            F(DUMP_FONT, "aui caption font", name="caption_font", fields=DUMP_FIELDS, units=DUMP_UNITS),
+            F("aui caption colour          #%02x%02x%02x   text #%02x%02x%02x", name="caption_colours",
+              units="caption:r caption:g caption:b text:r text:g text:b"),
+            F("aui caption text left edge    %d", name="caption_text_edge", units="dpx"),
         ],
         relations=FONTS_RELATIONS,
     ),
@@ -271,47 +295,55 @@ ROWS = {
         lines=[
             'LIB_TREE::SetRowHeight( FromDIP(6) + GetTextExtent("pdI").y )',
             F('  FromDIP(6) = %d   GetTextExtent("pdI").y = %d   rowHeight = %d', name="row_height",
-              fields="from_dip text_height height"),
-            F("  wxSYS_COLOUR_HIGHLIGHT      %s"),
-            F("  wxSYS_COLOUR_HIGHLIGHTTEXT  %s"),
-            F("  GtkTreeView vertical-separator = %d"),
+              fields="from_dip text_height height", units="px px px"),
+            F("  wxSYS_COLOUR_HIGHLIGHT      %s", name="highlight", units="hex"),
+            F("  wxSYS_COLOUR_HIGHLIGHTTEXT  %s", name="highlight_text", units="hex"),
+            F("  GtkTreeView vertical-separator = %d", name="vertical_separator", units="px"),
             Series(*[F("  row %d background_area y=%d h=%d   cell_area y=%d h=%d", row,
-                       fields=AREA_FIELDS) for row in range(4)], name="areas"),
+                       fields=AREA_FIELDS, units="id px px px px") for row in range(4)], name="areas"),
             "", "GtkStyleContext of wx's own GtkTreeView",
-            *[F(STYLE_COLOUR, label) for label in ("treeview NORMAL", "treeview SELECTED (focused)",
-                                                   "treeview SELECTED+BACKDROP")],
-            F(SNAPSHOT),
+            Series(*[F(STYLE_COLOUR, label, units=STYLE_UNITS)
+                     for label in ("treeview NORMAL", "treeview SELECTED (focused)",
+                                   "treeview SELECTED+BACKDROP")], name="styles"),
+            F(SNAPSHOT, name="snapshot", fields=SIZE, units="px px"),
             "", F("The dataview is %dx%d at %d,%d in the toplevel", name="view",
-                  fields="width height x y"),
-            "", F("Vertical cut at the control's mid-x (%d), y in CONTROL coordinates", name="mid"),
-            Many(F("    y=%-4d #%02x%02x%02x", fields="y red green blue"), 1, name="cut"),
+                  fields="width height x y", units="px px px px"),
+            "", F("Vertical cut at the control's mid-x (%d), y in CONTROL coordinates", name="mid",
+                  units="px"),
+            Many(F("    y=%-4d #%02x%02x%02x", fields="y red green blue", units="dpx r g b"), 1,
+                 name="cut"),
             "", "Selected row, painted",
             F("  band y=%d..%d  =>  %d px tall (background_area is 26)", name="band",
-              fields="first last height"),
+              fields="first last height", units="dpx dpx dpx"),
             F("  at y=%d the highlight spans x=%d..%d of a %d px wide control", name="span",
-              fields="y left right width"),
+              fields="y left right width", units="dpx dpx dpx px"),
             "  the band's own corners (a radius leaves them unpainted):",
-            Series(F(CORNERS), F(CORNERS), F(CORNERS), name="corners"),
-            F("  the row ABOVE the band, at its own mid-y: #%02x%02x%02x"),
+            Series(*[F(CORNERS, fields=CORNER_FIELDS, units=CORNER_UNITS, key=f"band_row_{row}")
+                     for row in range(3)], name="corners"),
+            F("  the row ABOVE the band, at its own mid-y: #%02x%02x%02x", name="row_above", units="r g b"),
         ],
         relations=SELECTION_RELATIONS,
     ),
     "details_html_metrics": Row(
         status=255,
         lines=[
-            F("window font          %s %g pt, char height %d"),
-            R(r"line tops:((?: -?\d+)*)", name="tops"),
-            Many(F("  delta %zu->%zu   %d"), name="deltas"),
+            F("window font          %s %g pt, char height %d", name="font",
+              fields="face points char_height", units="text pt px"),
+            R(r"line tops:((?: -?\d+)*)", name="tops", units="px[]"),
+            Many(F("  delta %zu->%zu   %d", fields="first second delta", units="id id px"),
+                 name="deltas"),
             "", "word cells (x, y, w, h):",
-            Many(F("  %-28s x %3d  y %3d  w %3d  h %2d", fields="word x y width height"), 1,
-                 name="boxes"),
+            Many(F("  %-28s x %3d  y %3d  w %3d  h %2d", fields="word x y width height",
+                   units="id px px px px"), 1, name="boxes"),
             "", F("table: label column x %d, value column x %d, gap %d px", name="table",
-                  fields="label_x value_x gap"),
-            Many(F("  row pitch %zu->%zu   %d"), name="pitches"),
+                  fields="label_x value_x gap", units="px px px"),
+            Many(F("  row pitch %zu->%zu   %d", fields="first second pitch", units="id id px"),
+                 name="pitches"),
             "", "painted:",
-            F("  pixel (%d,%d)  #%02x%02x%02x", 200, 115),
-            F("  pixel (%d,%d)  #%02x%02x%02x", 200, 110),
-            "", F("HTML_WINDOW::SetPage's colours: text %s  bgcolor %s  link %s"),
+            Series(*[F("  pixel (%d,%d)  #%02x%02x%02x", 200, y, fields="x y red green blue",
+                       units="id id r g b") for y in (115, 110)], name="pixels"),
+            "", F("HTML_WINDOW::SetPage's colours: text %s  bgcolor %s  link %s", name="page_colours",
+                  units="text:hex bgcolor:hex link:hex"),
         ],
         relations=HTML_RELATIONS,
     ),
@@ -319,45 +351,53 @@ ROWS = {
         status=0,
         lines=[
             "== dialog units (wxWindow::ConvertDialogToPixels on this machine)",
-            F("  char width %d, char height %d, font %s"),
-            *[F("  horizPixelsFromDU(%3d) = %d", du) for du in (220, 230, 340, 440)],
-            F("  FromDIP(100) = %d  (DIP scale %g)"),
+            F("  char width %d, char height %d, font %s", name="char",
+              fields="width height font", units="px px text"),
+            Series(*[F("  horizPixelsFromDU(%3d) = %d", du, fields="du pixels", units="id px")
+                     for du in (220, 230, 340, 440)], name="dialog_units"),
+            F("  FromDIP(100) = %d  (DIP scale %g)", name="dip", fields="from_dip_100 scale",
+              units="px factor"),
             "", "== splitter",
-            F("  wxSplitterWindow::GetSashSize()  = %d"),
-            F("  wxSplitterWindow::GetBorderSize()= %d"),
+            F("  wxSplitterWindow::GetSashSize()  = %d", name="sash_size", units="px"),
+            F("  wxSplitterWindow::GetBorderSize()= %d", name="border_size", units="px"),
             "", "== HTML_WINDOW::SetPage's three colours (html_window:56-66)",
-            *[F("  %-24s %s", label)
-              for label in ("WINDOWTEXT (body text)", "WINDOW (bgcolor)", "HOTLIGHT (link)")],
+            Series(*[F("  %-24s %s", label, units="hex")
+                     for label in ("WINDOWTEXT (body text)", "WINDOW (bgcolor)", "HOTLIGHT (link)")],
+                   name="page_colours"),
             "", "== what each region PAINTS (read back from the display server)",
-            F(SNAPSHOT, name="snapshot", fields=SIZE),
+            F(SNAPSHOT, name="snapshot", fields=SIZE, units="px px"),
             Series(*[rendered(label, {"wxDialog": "dialog", "wxSearchCtrl": "search",
                                       "wxDataViewCtrl": "tree_view"}.get(label))
                      for label, _, _ in CHOOSER_REGIONS], name="rendered"),
-            "", F("== normal vs :backdrop (window active = %d)"),
-            *[F(BACKDROP, label) for label in ("wxDialog (toplevel)", "body wxPanel",
-                                               "wxSearchCtrl", "wxDataViewCtrl", "wxButton (OK)")],
+            "", F("== normal vs :backdrop (window active = %d)", name="active", units="flag"),
+            Series(*[F(BACKDROP, label, units=BACKDROP_UNITS)
+                     for label in ("wxDialog (toplevel)", "body wxPanel", "wxSearchCtrl",
+                                   "wxDataViewCtrl", "wxButton (OK)")], name="backgrounds"),
             "", "== run-length scan of the rendering (region boundaries)",
             Series(*[scan_row(y) for y in FIRST_PASS_ROWS], name="rows"),
             "", "== the wxDataViewCtrl's column header",
-            F("  tree at %d,%d", name="tree", fields="x y"),
-            Many(F(CLOSED_RUN), name="header_runs"), F(OPEN_RUN, name="header_open"),
+            F("  tree at %d,%d", name="tree", fields="x y", units="px px"),
+            closed_run("header_runs"), open_run("header_open"),
             "", "== a cross-section down the wxSearchCtrl (its frame and interior)",
-            Many(F(CLOSED_RUN), name="search_runs"), F(OPEN_RUN, name="search_open"),
+            closed_run("search_runs"), open_run("search_open"),
             "", "== the colour text and symbolic icons are drawn in",
-            *[F("  %-30s #%02x%02x%02x", label)
-              for label in ("edit-find-symbolic", "edit-clear-symbolic", "entry text",
-                            "column header text", "tree row text")],
+            Series(*[F("  %-30s #%02x%02x%02x", label, units="r g b")
+                     for label in ("edit-find-symbolic", "edit-clear-symbolic", "entry text",
+                                   "column header text", "tree row text")], name="brightest"),
             "", "== the search control's icons (GtkEntry icon slots)",
-            F("  wx widget type          %s", name="wx_type"),
-            F("  entry widget type       %s", name="entry_type"),
-            F(ICON_SLOT, "primary"), Many(F(PIXBUF), 0, 1),
-            F(ICON_SLOT, "secondary"), Many(F(PIXBUF), 0, 1),
-            F("  entry allocation        %dx%d", name="entry_allocation"),
-            F("  wxSearchCtrl best size  %dx%d"),
-            F("  GTK icon theme          %s"),
-            F("  gtk-icon-theme-name     %s"),
-            "", F("== the same dialog, now in :backdrop (active = %d)"),
-            F(SNAPSHOT, name="second_snapshot", fields=SIZE),
+            F("  wx widget type          %s", name="wx_type", units="text"),
+            F("  entry widget type       %s", name="entry_type", units="text"),
+            F(ICON_SLOT, "primary", name="primary_icon", fields=ICON_FIELDS, units=ICON_UNITS),
+            Many(F(PIXBUF, fields=SIZE, units="dpx dpx"), 0, 1, name="primary_pixbuf"),
+            F(ICON_SLOT, "secondary", name="secondary_icon", fields=ICON_FIELDS, units=ICON_UNITS),
+            Many(F(PIXBUF, fields=SIZE, units="dpx dpx"), 0, 1, name="secondary_pixbuf"),
+            F("  entry allocation        %dx%d", name="entry_allocation", fields=SIZE, units="px px"),
+            F("  wxSearchCtrl best size  %dx%d", name="search_best", fields=SIZE, units="px px"),
+            F("  GTK icon theme          %s", name="gtk_theme_variable", units="text"),
+            F("  gtk-icon-theme-name     %s", name="icon_theme", units="text"),
+            "", F("== the same dialog, now in :backdrop (active = %d)", name="second_active",
+                  units="flag"),
+            F(SNAPSHOT, name="second_snapshot", fields=SIZE, units="px px"),
             Series(*[rendered(label) for label, _, _ in CHOOSER_SECOND_PASS], name="second_rendered"),
             Series(*[scan_row(y) for y in SECOND_PASS_ROWS], name="second_rows"),
             "", "[done]",
@@ -367,9 +407,10 @@ ROWS = {
     "library_table_fit": Row(
         status=255,
         lines=[
-            F("display client area %dx%d"),
-            Series(F(TABLE_FIT, 1, name="one_row", fields=TABLE_FIT_FIELDS),
-                   F(TABLE_FIT, 155, name="long_table", fields=TABLE_FIT_FIELDS), name="fits"),
+            F("display client area %dx%d", name="client_area", fields=SIZE, units="px px"),
+            Series(F(TABLE_FIT, 1, name="one_row", fields=TABLE_FIT_FIELDS, units=TABLE_FIT_UNITS),
+                   F(TABLE_FIT, 155, name="long_table", fields=TABLE_FIT_FIELDS, units=TABLE_FIT_UNITS),
+                   name="fits"),
         ],
         relations=[
             # The private display runs at scale 1, so the DIP floor is 1000 x 600.
@@ -396,13 +437,14 @@ ROWS = {
     "tree_row_pitch": Row(
         status=255,
         lines=[
-            F("font                 %s %g pt"),
-            F("GetTextExtent(pdI).y %d", name="text_height"),
-            F("FromDIP(6)           %d", name="from_dip"),
-            F("REQUESTED rowHeight  %d   <- what LIB_TREE passes to SetRowHeight", name="requested"),
-            F("GtkTreeView vertical-separator  %d", name="separator"),
-            F("RENDERED row pitch              %d   <- port THIS", name="pitch"),
-            F("background_area(row 1).height   %d", name="row_1_height"),
+            F("font                 %s %g pt", name="font", fields="face points", units="text pt"),
+            F("GetTextExtent(pdI).y %d", name="text_height", units="px"),
+            F("FromDIP(6)           %d", name="from_dip", units="px"),
+            F("REQUESTED rowHeight  %d   <- what LIB_TREE passes to SetRowHeight", name="requested",
+              units="px"),
+            F("GtkTreeView vertical-separator  %d", name="separator", units="px"),
+            F("RENDERED row pitch              %d   <- port THIS", name="pitch", units="px"),
+            F("background_area(row 1).height   %d", name="row_1_height", units="px"),
         ],
         relations=[
             Rel("requested height = text extent + FromDIP(6)",

@@ -1,7 +1,7 @@
 """Rows for the reference oracles (command-line programs, no display)."""
 import math
 
-from .table import F, Group, Many, R, Rel, Row, Series, Variant
+from .table import F, Group, Many, R, Rel, Row, Series, Variant, name_fields
 
 STRIPLINE_HEADER = ("  //  W(m)      H(m)      T(m)      A(m)      er     Z0            ang_l(rad)    "
                     "eps_eff  cond(dB)      diel(dB)      skin(m)")
@@ -19,6 +19,7 @@ STRIPLINE_INPUTS = [
     (0.000512, 0.0016, 3.5e-5, 0.0008, 4.5),
 ]
 STRIPLINE_FIELDS = "w h t a er z0 ang_l eps_eff cond diel skin twelfth"
+STRIPLINE_UNITS = "m m m m factor ohm rad factor dB dB m factor"
 
 SORT_VERDICT = "%-14s -> %s"
 SORT_DIFF = "     first diff at %zu: got %s, Nerix %s"
@@ -36,6 +37,13 @@ PLOT_FILES = {
 class Modules:
     """One matrix row of the barcode dump: only 0 and 1. It parses to the row itself,
     so relations can measure its width (a number would lose leading zeros)."""
+
+    def __init__(self):
+        self.name = self.key = None
+        name_fields(self, None, 1, "text")
+
+    def locate(self, line):
+        return [(0, len(line))]
 
     def parse(self, line):
         if line and set(line) <= {"0", "1"}:
@@ -56,7 +64,8 @@ ROWS = {
     "stripline_reference_table": Row(
         status=0, gui=False,
         lines=[STRIPLINE_HEADER,
-               Series(*[F(STRIPLINE_ROW, *inputs, name=f"case_{number}", fields=STRIPLINE_FIELDS)
+               Series(*[F(STRIPLINE_ROW, *inputs, name=f"case_{number}", fields=STRIPLINE_FIELDS,
+                          units=STRIPLINE_UNITS)
                         for number, inputs in enumerate(STRIPLINE_INPUTS, start=1)], name="cases")],
         relations=[
             Rel("eps_eff is er itself on every row",
@@ -74,8 +83,9 @@ ROWS = {
     ),
     "plot_file_sort_check": Row(
         status=0, gui=False,
-        lines=[Series(*[Group(F(SORT_VERDICT, name, name="verdict"),
-                              Many(F(SORT_DIFF, fields="position got expected"), 0, 1, name="diff"))
+        lines=[Series(*[Group(F(SORT_VERDICT, name, name="verdict", units="text"),
+                              Many(F(SORT_DIFF, fields="position got expected",
+                                     units="index text text"), 0, 1, name="diff"))
                         for name in ("newest-first", "oldest-first", "by name")], name="orders")],
         relations=[
             Rel("verdicts are \"MATCHES Nerix\" or \"no\"",
@@ -89,7 +99,8 @@ ROWS = {
     ),
     "plot_file_slot_order": Row(
         status=0, gui=False,
-        lines=[Series(*[Group(F(SLOT_HEADER, slot, name="slot"), R(r"   ((?:\S+ )+)", name="files"))
+        lines=[Series(*[Group(F(SLOT_HEADER, slot, name="slot", units="id"),
+                              R(r"   ((?:\S+ )+)", name="files", units="text[]"))
                         for slot in range(20)], name="slots")],
         relations=[
             Rel("every list holds the twenty plot files once each",
@@ -117,8 +128,10 @@ ROWS = {
             Variant("unknown-kind", ("QR", "1", "Nerix"), status=2, checked=False),
             Variant("too-few-arguments", ("qr", "1"), status=2, checked=False),
         ],
-        lines=[F("%d %d", name="size", fields="rows width"), Many(Modules(), 1, name="matrix"),
-               F("height %g", name="height"), R(r"heights((?: \S+)*)", name="heights")],
+        lines=[F("%d %d", name="size", fields="rows width", units="count module"),
+               Many(Modules(), 1, name="matrix"),
+               F("height %g", name="height", units="module"),
+               R(r"heights((?: \S+)*)", name="heights", units="module[]")],
         relations=[
             Rel("exactly `rows` matrix lines",
                 lambda report: len(report.matrix) == report.size.rows),

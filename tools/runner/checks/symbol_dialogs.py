@@ -2,7 +2,9 @@
 from .table import F, Group, Many, R, Rel, Row, Series
 
 SIZE = "width height"
+PX2 = "px px"
 COLOUR = "red green blue html"
+RGB_HEX = "r g b hex"
 
 
 def colour_matches_hex(colour):
@@ -24,22 +26,24 @@ DIALOG_CHROME_METRICS = Row(
     status=0,
     lines=[
         "gtk-font-name (sanity: must NOT be Cantarell)",
-        F("%-34s %s %gpt  px=%d", "dialog GetFont", name="font", fields="face points pixels"),
-        Series(*[F(CHROME_SAY, label, fields=COLOUR) for label in CHROME_COLOURS], name="colours"),
+        F("%-34s %s %gpt  px=%d", "dialog GetFont", name="font", fields="face points pixels",
+          units="text pt px"),
+        Series(*[F(CHROME_SAY, label, fields=COLOUR, units=RGB_HEX) for label in CHROME_COLOURS],
+               name="colours"),
         F("%-34s %gpt  best %d x %d", "libid (small, borderless)", name="libid",
-          fields="points best_width best_height"),
-        Series(*[F("%-34s %d x %d", "btn: " + label, fields=SIZE) for label in CHROME_BUTTONS],
+          fields="points best_width best_height", units="pt px px"),
+        Series(*[F("%-34s %d x %d", "btn: " + label, fields=SIZE, units=PX2) for label in CHROME_BUTTONS],
                name="buttons"),
-        F("%-34s %d", "checkbox: Exclude from BOM", name="checkbox_width"),
-        F("%-34s %d", "label: Body style:"),
-        F("%-34s %d", "choice: Not mirrored"),
-        F("%-34s %d", "label: Exclude from BOM", name="bom_label_width"),
-        Series(F("%-34s %d x %d", "wxTextCtrl size", name="entry_size", fields=SIZE),
-               F("%-34s %d x %d", "wxButton  size", name="button_size", fields=SIZE),
-               F("%-34s %d x %d", "wxStaticText size", name="label_size", fields=SIZE),
+        F("%-34s %d", "checkbox: Exclude from BOM", name="checkbox_width", units="px"),
+        F("%-34s %d", "label: Body style:", name="body_style_label_width", units="px"),
+        F("%-34s %d", "choice: Not mirrored", name="mirror_choice_width", units="px"),
+        F("%-34s %d", "label: Exclude from BOM", name="bom_label_width", units="px"),
+        Series(F("%-34s %d x %d", "wxTextCtrl size", name="entry_size", fields=SIZE, units=PX2),
+               F("%-34s %d x %d", "wxButton  size", name="button_size", fields=SIZE, units=PX2),
+               F("%-34s %d x %d", "wxStaticText size", name="label_size", fields=SIZE, units=PX2),
                name="sizes"),
-        F("%-34s %d", "dialog char height", name="char_height"),
-        F("%-34s %d", "5 DU border in px"),
+        F("%-34s %d", "dialog char height", name="char_height", units="px"),
+        F("%-34s %d", "5 DU border in px", name="border_5_du", units="px"),
     ],
     relations=[
         Rel("every colour line's #RRGGBB is its rgb channels",
@@ -70,29 +74,31 @@ FIELD_SIZE = "%-38s %d x %d"
 FIELD_DIALOG_WIDTHS = Row(
     status=0,
     lines=[
-        F(FIELD_LINE, "installed faces", name="faces"),
-        F("%-38s %s", "longest face name", name="longest_face"),
-        F(FIELD_LINE, "FONT_CHOICE GetBestSize().x", name="font_choice"),
-        F(FIELD_LINE, "  ...with only the 2 static items", name="fixed_choice"),
-        F(FIELD_LINE, "formattingSizer CalcMin().x", name="strip"),
-        F(FIELD_SIZE, "  one BITMAP_BUTTON best size", name="bitmap_button", fields=SIZE),
-        F(FIELD_LINE, "  one wxLI_VERTICAL best width", name="line_width"),
-        F(FIELD_LINE, "gbSizer1 row 0 CalcMin().x", name="row_0"),
+        F(FIELD_LINE, "installed faces", name="faces", units="count"),
+        F("%-38s %s", "longest face name", name="longest_face", units="text"),
+        F(FIELD_LINE, "FONT_CHOICE GetBestSize().x", name="font_choice", units="px"),
+        F(FIELD_LINE, "  ...with only the 2 static items", name="fixed_choice", units="px"),
+        F(FIELD_LINE, "formattingSizer CalcMin().x", name="strip", units="px"),
+        F(FIELD_SIZE, "  one BITMAP_BUTTON best size", name="bitmap_button", fields=SIZE, units=PX2),
+        F(FIELD_LINE, "  one wxLI_VERTICAL best width", name="line_width", units="px"),
+        F(FIELD_LINE, "gbSizer1 row 0 CalcMin().x", name="row_0", units="px"),
         "",
         "-- BITMAP_BUTTON --",
-        F(FIELD_SIZE, "wxButton::GetDefaultSize()", name="default_button", fields=SIZE),
-        F(FIELD_SIZE, "  => a 16px BITMAP_BUTTON", 26, 26),
-        F(FIELD_SIZE, "  => a separator", 10, name="separator", fields=SIZE),
+        F(FIELD_SIZE, "wxButton::GetDefaultSize()", name="default_button", fields=SIZE, units=PX2),
+        F(FIELD_SIZE, "  => a 16px BITMAP_BUTTON", 26, 26, name="bitmap_button_16", fields=SIZE,
+          units=PX2),
+        F(FIELD_SIZE, "  => a separator", 10, name="separator", fields=SIZE, units=PX2),
         F("%-38s rgb(%d,%d,%d) %s", "  separator line, wxSYS_COLOUR_GRAYTEXT", name="gray_text",
-          fields=COLOUR),
+          fields=COLOUR, units=RGB_HEX),
         "",
         "-- font --",
-        F("%-38s %s %g pt (%d px)", "wxSYS_DEFAULT_GUI_FONT"),
-        F(FIELD_SIZE, "  a dialog wxStaticText best size"),
-        F(FIELD_SIZE, "wxTextCtrl best size (size/pos)"),
-        F(FIELD_LINE, "bSizer9 (checkbox row) CalcMin().x", name="checkbox_row"),
-        F(FIELD_LINE, "bTextValueBoxSizer CalcMin().x", name="value_row"),
-        F(FIELD_SIZE, "WHOLE DIALOG after Fit", name="dialog", fields=SIZE),
+        F("%-38s %s %g pt (%d px)", "wxSYS_DEFAULT_GUI_FONT", name="gui_font",
+          fields="face points pixels", units="text pt px"),
+        F(FIELD_SIZE, "  a dialog wxStaticText best size", name="label_best", fields=SIZE, units=PX2),
+        F(FIELD_SIZE, "wxTextCtrl best size (size/pos)", name="entry_best", fields=SIZE, units=PX2),
+        F(FIELD_LINE, "bSizer9 (checkbox row) CalcMin().x", name="checkbox_row", units="px"),
+        F(FIELD_LINE, "bTextValueBoxSizer CalcMin().x", name="value_row", units="px"),
+        F(FIELD_SIZE, "WHOLE DIALOG after Fit", name="dialog", fields=SIZE, units=PX2),
     ],
     relations=[
         Rel("a longest face name is printed exactly when faces are installed",
@@ -161,7 +167,7 @@ def walked(report, label):
 
 
 def props_line(label, name=None):
-    return F(PROPS_LINE, label, name=name)
+    return F(PROPS_LINE, label, name=name, units="px")
 
 
 PROPS_FRAMED = Rel("measured once framed: the dialog is higher than its client area (title bar)",
@@ -182,9 +188,9 @@ SYMBOL_PROPS_LAYOUT = Row(
         props_line("Buttons  min (prop 3)", "buttons_min"),
         props_line("MiddleCol min (prop 3)", "middle_min"),
         props_line("bLowerSizer CalcMin", "lower_min"),
-        F(PROPS_SHARE, "  gen/4", name="general_share"),
-        F(PROPS_SHARE, "  mid/3", name="middle_share"),
-        F(PROPS_SHARE, "  btns/3", name="buttons_share"),
+        F(PROPS_SHARE, "  gen/4", name="general_share", units="px"),
+        F(PROPS_SHARE, "  mid/3", name="middle_share", units="px"),
+        F(PROPS_SHARE, "  btns/3", name="buttons_share", units="px"),
         props_line("grid best width", "grid_width"),
         props_line("page CalcMin", "page_width"),
         props_line("notebook best", "notebook_width"),
@@ -205,7 +211,7 @@ SYMBOL_PROPS_LAYOUT = Row(
         props_line("emb page CalcMin", "emb_page_height"),
         props_line("notebook best", "notebook_height"),
         props_line("bottom row CalcMin", "bottom_height"),
-        Series(*[F('%-26s %d  "%s"', "  button best height", None, label)
+        Series(*[F('%-26s %d  "%s"', "  button best height", None, label, units="px")
                  for label in PROPS_ACTION_BUTTONS], name="button_heights"),
         props_line("  a wxTextCtrl for scale", "link_height"),
         props_line("mainSizer CalcMin", "main_height"),
@@ -215,7 +221,7 @@ SYMBOL_PROPS_LAYOUT = Row(
         "-- allocated after Fit --",
         props_line("General box", "general_box"),
         props_line("Attributes box", "attributes_box"),
-        Series(*[F(PROPS_WALK, class_name, None, None, label, fields="best alloc")
+        Series(*[F(PROPS_WALK, class_name, None, None, label, fields="best alloc", units=PX2)
                  for class_name, label in PROPS_WALKED], name="walked"),
     ],
     relations=[
@@ -281,10 +287,12 @@ UPDATE_PLACE = "%-46s x=%4d w=%4d"
 RADIO = "%-22s radio y=%4d h=%3d centre=%4d"
 ENTRY = "   entry y=%4d h=%3d centre=%4d"
 STEP = "   d=%d"
+RADIO_FIELDS = "radio_y radio_height radio_centre"
+ENTRY_FIELDS = " entry_y entry_height entry_centre"
 
 
 def update_size(label, name=None):
-    return F(UPDATE_SIZE, label, name=name, fields=SIZE)
+    return F(UPDATE_SIZE, label, name=name, fields=SIZE, units=PX2)
 
 
 def match_rows(report):
@@ -333,7 +341,8 @@ UPDATE_UNFRAMED = Rel("with no window manager there is no frame: the dialog is i
 UPDATE_SYMBOLS_LAYOUT = Row(
     status=255,
     lines=[
-        F("gtk-font-name sanity (must NOT be Cantarell): %s %gpt"),
+        F("gtk-font-name sanity (must NOT be Cantarell): %s %gpt", name="font",
+          fields="face points", units="text pt"),
         "",
         "=== the dialog ===",
         update_size("dialog GetSize (after Fit)", "dialog"),
@@ -341,15 +350,17 @@ UPDATE_SYMBOLS_LAYOUT = Row(
         update_size("m_mainSizer CalcMin", "main"),
         "",
         "=== the five match rows (m_matchSizer) ===",
-        Series(F(RADIO, "m_matchAll"),
-               F(RADIO + STEP, "m_matchBySelection"),
-               F(RADIO + ENTRY + STEP, "m_matchByReference"),
-               F(RADIO + ENTRY + STEP, "m_matchByValue"),
-               F(RADIO + ENTRY + STEP, "m_matchById"), name="match_rows"),
+        Series(F(RADIO, "m_matchAll", fields=RADIO_FIELDS, units="px px px"),
+               F(RADIO + STEP, "m_matchBySelection", fields=RADIO_FIELDS + " step",
+                 units="px px px px"),
+               *[F(RADIO + ENTRY + STEP, label, fields=RADIO_FIELDS + ENTRY_FIELDS + " step",
+                   units="px px px px px px px")
+                 for label in ("m_matchByReference", "m_matchByValue", "m_matchById")],
+               name="match_rows"),
         update_size("wxRadioButton GetBestSize", "radio_best"),
         update_size("wxTextCtrl GetBestSize", "entry_best"),
-        update_size("wxCheckBox GetBestSize"),
-        update_size("m_matchSizer CalcMin"),
+        update_size("wxCheckBox GetBestSize", "checkbox_best"),
+        update_size("m_matchSizer CalcMin", "match_sizer"),
         "",
         "=== the two boxes (bSizerUpdate, proportions 2 and 4) ===",
         update_size("m_updateFieldsSizer CalcMin", "fields_min"),
@@ -357,18 +368,18 @@ UPDATE_SYMBOLS_LAYOUT = Row(
         update_size("bSizer8 CalcMin (left option column)", "left_column"),
         update_size("bSizer9 CalcMin (right option column)", "right_column"),
         update_size("bSizerUpdate CalcMin", "update_row"),
-        F(UPDATE_PLACE, "Update/Reset Fields staticbox", name="fields_box", fields="x width"),
-        F(UPDATE_PLACE, "Update Options staticbox", name="options_box", fields="x width"),
-        F(UPDATE_PLACE, "m_fieldsBox (checklist)", name="checklist", fields="x width"),
+        F(UPDATE_PLACE, "Update/Reset Fields staticbox", name="fields_box", fields="x width", units=PX2),
+        F(UPDATE_PLACE, "Update Options staticbox", name="options_box", fields="x width", units=PX2),
+        F(UPDATE_PLACE, "m_fieldsBox (checklist)", name="checklist", fields="x width", units=PX2),
         "",
         "=== the report panel ===",
         update_size("bSizerBottom CalcMin (the Show: strip)", "strip"),
         update_size("m_messagePanel CalcMin", "panel"),
         update_size("Save... button best", "save"),
-        update_size("'Show:' static text best"),
+        update_size("'Show:' static text best", "show_label"),
         "",
         "=== the fills ===",
-        Series(*[F(UPDATE_SAY, label, fields=COLOUR) for label in (
+        Series(*[F(UPDATE_SAY, label, fields=COLOUR, units=RGB_HEX) for label in (
             "dialog GetBackgroundColour", "m_fieldsBox GetBackgroundColour",
             "wxTextCtrl GetBackgroundColour", "m_htmlView GetBackgroundColour",
             "wxSYS_COLOUR_LISTBOX", "wxSYS_COLOUR_WINDOW", "wxSYS_COLOUR_3DFACE")], name="colours"),
@@ -446,13 +457,14 @@ def walk_line(indent, class_name, name):
     """A window-tree line: indent, class padded to 22, rect, colour, font, label."""
     return R(rf"(?P<indent>{indent})(?P<class_name>{class_name} *) rect=\((?P<x>-?\d+),(?P<y>-?\d+) "
              rf"(?P<width>-?\d+)x(?P<height>-?\d+)\) fg=(?P<fg>#[0-9a-f]{{6}}) font=(?P<points>\d+)pt"
-             rf"(?P<bold> bold)? label='(?P<label>.*)'", name=name)
+             rf"(?P<bold> bold)? label='(?P<label>.*)'", name=name,
+             units="id id px px px px fg:hex pt flag id")
 
 
 def message_block():
-    return Group("", F("== %s ==", name="title"),
+    return Group("", F("== %s ==", name="title", units="id"),
                  F("window %d x %d, client %d x %d", name="size",
-                   fields="width height client_width client_height"),
+                   fields="width height client_width client_height", units="px px px px"),
                  walk_line("", "wxRichMessageDialog", "dialog"),
                  Many(walk_line("(?:  )+", r"\w+", None), min=1, name="children"))
 

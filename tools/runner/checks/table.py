@@ -17,7 +17,11 @@ A row says how one program must end and what it must print:
   - Series(*items): a fixed run of lines or Groups read as a list, for relations
     that hold for each of them.
 Each takes `name=`; a line also `fields=` ("width height"), the names of its
-values (R takes them from named groups, (?P<width>...), too).
+values (R takes them from named groups, (?P<width>...), too), and `units=`
+("px px"), the unit of each value in the same order (runner/units.py lists them;
+`id` marks a field that belongs to the line's label). A line or Group in a Series
+takes `key=`, the name its values are kept under in values.json when the line
+prints no label of its own to name it by (runner/values.py says how keys are made).
 
 `relations` are Rel(description, function): function(report) is True when the
 relation holds. `report` is the parsed output as a record, one attribute per
@@ -48,14 +52,17 @@ import inspect
 import keyword
 import re
 
+from ..units import parse_units
+
 _CONVERSION = re.compile(r"%([-+ #0]*)(\d+|\*)?(?:\.(\d+))?(hh|h|ll|l|z|L)?([diouxXeEfgGsc%])")
 
 
 class F:
-    def __init__(self, fmt, *values, name=None, fields=None):
+    def __init__(self, fmt, *values, name=None, fields=None, units=None, key=None):
         self.fmt = fmt
         self.values = values
         self.name = name
+        self.key = key
         self.fields = []  # (flags, width, precision, conversion)
         pattern = ""
         position = 0
@@ -75,7 +82,7 @@ class F:
         self.regex = re.compile(pattern)
         self.labels = [index < len(values) and values[index] is not None and field[3] in "sc"
                        for index, field in enumerate(self.fields)]
-        name_fields(self, fields, self.labels.count(False))
+        name_fields(self, fields, self.labels.count(False), units)
 
     def parse(self, line):
         """The field values of `line`, or an error message."""
@@ -107,12 +114,21 @@ class F:
                 spans.append(m.span(index + 1))
         return kept, _label(line, spans), None
 
+    def locate(self, line):
+        """Where each value of split(line) stands in the line: [(start, end)]."""
+        m = self.regex.fullmatch(line)
+        return [m.span(index + 1) for index, label in enumerate(self.labels) if not label]
 
-def name_fields(item, fields, count):
+
+def name_fields(item, fields, count, units=None):
     """Gives a line item the names of its `count` values (a list or a string of
-    blank-separated names, or None): the relations then read them as attributes."""
+    blank-separated names, or None): the relations then read them as attributes;
+    and their units (runner/units.py), None when the line gives none."""
     if isinstance(fields, str):
         fields = fields.split()
+    where = getattr(item, "name", None) or getattr(item, "fmt", None) or \
+        getattr(getattr(item, "regex", None), "pattern", type(item).__name__)
+    item.units = parse_units(units, count, where)
     item.fields_named = tuple(fields) if fields else None
     if item.fields_named:
         if len(item.fields_named) != count:
@@ -218,13 +234,14 @@ def _convert(text, conversion, flags):
 class R:
     """Named groups, (?P<width>...), name the fields when all groups are named."""
 
-    def __init__(self, regex, name=None, fields=None):
+    def __init__(self, regex, name=None, fields=None, units=None, key=None):
         self.regex = re.compile(regex)
         self.name = name
+        self.key = key
         named = sorted(self.regex.groupindex, key=self.regex.groupindex.get)
         if fields is None and named and len(named) == self.regex.groups:
             fields = named
-        name_fields(self, fields, self.regex.groups)
+        name_fields(self, fields, self.regex.groups, units)
 
     def parse(self, line):
         m = self.regex.fullmatch(line)
@@ -238,6 +255,10 @@ class R:
             return None, None, error
         m = self.regex.fullmatch(line)
         return list(values), _label(line, [m.span(k) for k in range(1, len(values) + 1)]), None
+
+    def locate(self, line):
+        m = self.regex.fullmatch(line)
+        return [m.span(k) for k in range(1, self.regex.groups + 1)]
 
 
 def _number(text):
@@ -253,10 +274,12 @@ def _number(text):
 
 
 class Exact:
-    def __init__(self, text, name=None):
+    def __init__(self, text, name=None, key=None):
         self.text = text
         self.name = name
+        self.key = key
         self.fields_named = None
+        self.units = []
 
     def parse(self, line):
         if line != self.text:
@@ -266,6 +289,9 @@ class Exact:
     def split(self, line):
         values, error = self.parse(line)
         return ([], _label(line, []), None) if not error else (None, None, error)
+
+    def locate(self, line):
+        return []
 
 
 class Many:
@@ -284,9 +310,10 @@ class Group:
     """A fixed run of items read as one record: its named items (and the named
     elements of a Series in it) are its attributes (report.NAME.ITEM)."""
 
-    def __init__(self, *items, name=None):
+    def __init__(self, *items, name=None, key=None):
         self.items = [_item(item) for item in items]
         self.name = name
+        self.key = key
         try:
             self.names = _row_names(self.items)
         except ValueError as error:
@@ -440,13 +467,19 @@ def _line_value(item, values):
 
 class _Reading:
     """One output line as the walk read it: its number (1-based), the name it is
-    read under, its values and its label."""
+    read under, its values and its label; and for runner/values.py, its text, the
+    line item that read it and where that item stands in the row: `steps`, from
+    the row down, ("item", item) for an item of the row or of a Group and
+    ("element", index, item) for the index-th element of a Series or line of a Many."""
 
-    def __init__(self, number, name, values, label):
+    def __init__(self, number, name, values, label, text="", item=None, steps=()):
         self.number = number
         self.name = name
         self.values = values
         self.label = label
+        self.text = text
+        self.item = item
+        self.steps = steps
 
 
 class _Walk:
@@ -458,7 +491,7 @@ class _Walk:
         self.at = 0
         self.readings = []
 
-    def line(self, item, name):
+    def line(self, item, name, steps=()):
         """Reads one line with a line item; returns (value, error)."""
         line = self.lines[self.at]
         parsed, error = item.parse(line)
@@ -468,17 +501,19 @@ class _Walk:
             values, label, _ = item.split(line)
         else:  # a custom parser: its parsed values, no label of its own
             values, label = list(parsed), ""
-        self.readings.append(_Reading(self.at + 1, name, values, label))
+        self.readings.append(_Reading(self.at + 1, name, values, label, line, item, steps))
         self.at += 1
         return _line_value(item, values), None
 
-    def item(self, item, name, number, exports):
+    def item(self, item, name, number, exports, steps=None):
         """Reads one item of the row (a line, Many, Group or Series) under `name`;
         returns (value, error). A Series' named elements go into `exports`."""
+        steps = (("item", item),) if steps is None else steps
         if isinstance(item, Many):
             values = []
             while self.at < len(self.lines) and (item.max is None or len(values) < item.max):
-                value, error = self.line(item.item, f"{name}[{len(values)}]")
+                value, error = self.line(item.item, f"{name}[{len(values)}]",
+                                         steps + (("element", len(values), item.item),))
                 if error:
                     break
                 values.append(value)
@@ -491,7 +526,7 @@ class _Walk:
             record = {}
             for inner in item.items:
                 inner_name = ".".join(part for part in (name, inner.name) if part)
-                value, error = self.item(inner, inner_name, number, record)
+                value, error = self.item(inner, inner_name, number, record, steps + (("item", inner),))
                 if error:
                     return None, error
                 if inner.name:
@@ -504,7 +539,7 @@ class _Walk:
             for index, element in enumerate(item.items):
                 own = ".".join(part for part in (parent, element.name) if part)
                 value, error = self.item(element, own if element.name else f"{name}[{index}]",
-                                         number, None)
+                                         number, None, steps + (("element", index, element),))
                 if error:
                     return None, error
                 values.append(value)
@@ -514,7 +549,7 @@ class _Walk:
         if self.at >= len(self.lines):
             return None, f"output ends after {len(self.lines)} lines; item {number} is missing"
         line = self.lines[self.at]
-        value, error = self.line(item, name)
+        value, error = self.line(item, name, steps)
         if error:
             return None, f"line {self.at + 1} {line!r}: {error}"
         return value, None
@@ -561,6 +596,14 @@ def match_lines(row, text):
         if not holds:
             failures.append(f"relation does not hold: {relation.description}{relation_error}")
     return failures
+
+
+def read_lines(row, text):
+    """Every line of `text` as the row's walk reads it: (readings, error), each
+    reading with its number, text, values, label, line item and the steps to that
+    item (see _Reading); error as in read_values."""
+    _, readings, error = _walk(row, text)
+    return readings, error
 
 
 def read_values(row, text):

@@ -4,11 +4,13 @@ import re
 from .table import F, Group, Many, R, Rel, Row, Series, Variant, name_fields
 
 SIZE_LINE = "%-28s GetSize %d x %d   GetClientSize %d x %d   (title bar = %d)"
+SIZE = "width height"
 
 ROWS = {
     "toplevel_size_trace": Row(
         status=255,
-        lines=[Series(*[F(SIZE_LINE, label, fields="width height client_width client_height title_bar")
+        lines=[Series(*[F(SIZE_LINE, label, fields="width height client_width client_height title_bar",
+                          units="px px px px px")
                         for label in ("wxFrame  before Show", "wxFrame  after Show",
                                       "wxFrame  SetSize mapped", "wxDialog before Show",
                                       "wxDialog after Show", "wxDialog SetSize mapped")],
@@ -26,10 +28,11 @@ class Indented:
     """A line printed with "%*s" before `fmt`: a run of blanks, then F(fmt).
     Its values are the indent's width followed by the fields of `fmt`."""
 
-    def __init__(self, fmt, name=None, fields=None):
+    def __init__(self, fmt, name=None, fields=None, units=None, key=None):
         self.inner = F(fmt)
         self.name = name
-        name_fields(self, fields, 1 + self.inner.labels.count(False))
+        self.key = key
+        name_fields(self, fields, 1 + self.inner.labels.count(False), units)
 
     def parse(self, line):
         rest = line.lstrip(" ")
@@ -44,6 +47,11 @@ class Indented:
         if error:
             return None, None, error
         return [len(line) - len(rest)] + values, label, None
+
+    def locate(self, line):
+        indent = len(line) - len(line.lstrip(" "))
+        return [(0, indent)] + [(start + indent, end + indent)
+                                for start, end in self.inner.locate(line[indent:])]
 
 
 def padded(text, width):
@@ -76,7 +84,8 @@ def look_colour(name):
     return R(r"  " + padded(name, 24) + r" (?P<html>#[0-9a-f]{6})  rgb\((?P<red>\d+), (?P<green>\d+), "
              r"(?P<blue>\d+)\)(?:  a=(?P<alpha>\d+))?",
              name={"3DHIGHLIGHT": "highlight_3d", "BTNHIGHLIGHT": "button_highlight",
-                   "3DSHADOW": "shadow_3d", "BTNSHADOW": "button_shadow"}.get(name))
+                   "3DSHADOW": "shadow_3d", "BTNSHADOW": "button_shadow"}.get(name),
+             units="hex r g b a255", key=name)
 
 
 SYSTEM_LOOK_DUMP = Row(
@@ -86,17 +95,18 @@ SYSTEM_LOOK_DUMP = Row(
         Series(*[look_colour(name) for name in LOOK_COLOURS], name="colours"),
         "",
         "== wxSYS_METRIC_*",
-        *[F("  %-24s %d", name, name={"SCREEN_X": "screen_x", "SCREEN_Y": "screen_y"}.get(name))
-          for name in LOOK_METRICS],
+        Series(*[F("  %-24s %d", name, name={"SCREEN_X": "screen_x", "SCREEN_Y": "screen_y"}.get(name),
+                   units="px") for name in LOOK_METRICS], name="metrics"),
         "",
         "== fonts",
-        Series(*[F("  %-20s %s  %dpt  weight %d  %s", name, fields="face points weight style")
-                 for name in LOOK_FONTS], name="fonts"),
+        Series(*[F("  %-20s %s  %dpt  weight %d  %s", name, fields="face points weight style",
+                   units="text pt code text") for name in LOOK_FONTS], name="fonts"),
         "",
         "== wxPanel character cell (the dialog-unit base)",
-        F("  GetCharWidth()  %d", name="char_width"),
-        F("  GetCharHeight() %d", name="char_height"),
-        F("  ConvertDialogToPixels(100,100) = %d x %d", name="hundred_units"),
+        F("  GetCharWidth()  %d", name="char_width", units="px"),
+        F("  GetCharHeight() %d", name="char_height", units="px"),
+        F("  ConvertDialogToPixels(100,100) = %d x %d", name="hundred_units", fields="width height",
+          units="px px"),
     ],
     relations=[
         Rel("every colour's #rrggbb is its decimal channels",
@@ -153,18 +163,18 @@ def glyph_colours_agree(size, rows, colours):
             and sum(counts) <= (size + 8) ** 2)
 
 
-GLYPH_ROW = R(r"   \|([.#+]+)\|")
-GLYPH_COLOUR = F("   rgb(%3u,%3u,%3u)  x%d")
+GLYPH_ROW = R(r"   \|([.#+]+)\|", units="text")
+GLYPH_COLOUR = F("   rgb(%3u,%3u,%3u)  x%d", fields="red green blue count", units="r g b count")
 
 def glyph(title, name):
-    return Group(F("%s (%dpx):", title, name="size"), Many(GLYPH_ROW, 1, name="rows"),
+    return Group(F("%s (%dpx):", title, name="size", units="px"), Many(GLYPH_ROW, 1, name="rows"),
                  Many(GLYPH_COLOUR, 1, 6, name="colours"), "", name=name)
 
 
 CHECKBOX_GLYPH_DUMP = Row(
     status=255,
     lines=[
-        F("wxCheckBox best size: %d x %d", name="best", fields="width height"),
+        F("wxCheckBox best size: %d x %d", name="best", fields="width height", units="px px"),
         "",
         glyph("CHECKED", "checked"),
         glyph("UNCHECKED", "unchecked"),
@@ -190,14 +200,16 @@ TREE_FIELDS = "indent type x y width height mark label"
 NODE_LINE = ("  node %-10s min-width=%-3d min-height=%-3d  bg #%02x%02x%02x a=%.2f"
              "  margin l%d r%d t%d b%d")
 NODE_FIELDS = "min_width min_height red green blue alpha left right top bottom"
+NODE_UNITS = "px px bg:r bg:g bg:b bg:a px px px px"
 PAINTED_LINE = "  painted %-10s trough/highlight run = %d px (from %d)   thumb run = %d px (from %d)"
 PAINTED_FIELDS = "trough_count trough_first thumb_count thumb_first"
+PAINTED_UNITS = "dpx dpx dpx dpx"
 POSITIONS = ("LEFT", "RIGHT", "TOP", "BOTTOM")
 
 
 def tree_line(name):
-    return Many(Indented("%-16s x=%-5d y=%-5d w=%-4d h=%-4d %-7s %s", fields=TREE_FIELDS), 1,
-                name=name)
+    return Many(Indented("%-16s x=%-5d y=%-5d w=%-4d h=%-4d %-7s %s", fields=TREE_FIELDS,
+                         units="count id px px px px text id"), 1, name=name)
 
 
 def tree_is_nested(widgets, depth):
@@ -224,30 +236,33 @@ SLIDER_INTERNALS = Row(
     status=255,
     lines=[
         F("wx reports: slider size %dx%d  best %dx%d", name="size",
-          fields="width height best_width best_height"),
+          fields="width height best_width best_height", units="px px px px"),
         "",
         "GTK tree under the wxSlider (x/y are window coords):",
         tree_line("tree"),
         "",
         F("scale: draw-value=%d value-pos=%s inverted=%d", name="scale",
-          fields="draw_value value_pos inverted"),
-        F("slider range within the scale: %d..%d", name="range", fields="low high"),
+          fields="draw_value value_pos inverted", units="flag text flag"),
+        F("slider range within the scale: %d..%d", name="range", fields="low high", units="px px"),
         F("value text at x=%d y=%d size %dx%d, scale allocation x=%d y=%d %dx%d", name="text",
-          fields="x y width height scale_x scale_y scale_width scale_height"),
-        F("scale padding l%d r%d t%d b%d"),
+          fields="x y width height scale_x scale_y scale_width scale_height",
+          units="px px px px px px px px"),
+        F("scale padding l%d r%d t%d b%d", name="padding", fields="left right top bottom",
+          units="px px px px"),
         "",
-        F(NODE_LINE, "trough", name="trough", fields=NODE_FIELDS),
-        F(NODE_LINE, "highlight", name="highlight", fields=NODE_FIELDS),
-        F(NODE_LINE, "slider", name="slider", fields=NODE_FIELDS),
+        F(NODE_LINE, "trough", name="trough", fields=NODE_FIELDS, units=NODE_UNITS),
+        F(NODE_LINE, "highlight", name="highlight", fields=NODE_FIELDS, units=NODE_UNITS),
+        F(NODE_LINE, "slider", name="slider", fields=NODE_FIELDS, units=NODE_UNITS),
         "",
-        F(PAINTED_LINE, "[vertical]", name="painted", fields=PAINTED_FIELDS),
-        F("  horizontal scale allocation %dx%d", name="h_allocation", fields="width height"),
+        F(PAINTED_LINE, "[vertical]", name="painted", fields=PAINTED_FIELDS, units=PAINTED_UNITS),
+        F("  horizontal scale allocation %dx%d", name="h_allocation", fields="width height",
+          units="px px"),
         "",
         "  GTK tree under the HORIZONTAL wxSlider:",
         tree_line("h_tree"),
-        F("  horizontal scale: value-pos=%s", name="h_value_pos"),
-        F("  horizontal value text at x=%d y=%d"),
-        F(PAINTED_LINE, "[horizontal]", name="h_painted", fields=PAINTED_FIELDS),
+        F("  horizontal scale: value-pos=%s", name="h_value_pos", units="text"),
+        F("  horizontal value text at x=%d y=%d", name="h_text", fields="x y", units="px px"),
+        F(PAINTED_LINE, "[horizontal]", name="h_painted", fields=PAINTED_FIELDS, units=PAINTED_UNITS),
     ],
     relations=[
         Rel("each tree starts at its depth and nests one level at a time",
@@ -302,18 +317,21 @@ def swatch_hand_check_holds(report):
 SWATCH_DIALOG_UNITS = Row(
     status=0,
     lines=[
-        F("font desc        : %s"),
-        F("font point size  : %d"),
-        F("GetCharWidth()   : %d", name="char_width"),
-        F("GetCharHeight()  : %d", name="char_height"),
-        F("contentScale     : %.3f"),
-        F("DPI              : %d x %d"),
+        F("font desc        : %s", name="font", units="text"),
+        F("font point size  : %d", name="points", units="pt"),
+        F("GetCharWidth()   : %d", name="char_width", units="px"),
+        F("GetCharHeight()  : %d", name="char_height", units="px"),
+        F("contentScale     : %.3f", name="content_scale", units="factor"),
+        F("DPI              : %d x %d", name="dpi", fields="x y", units="dpi dpi"),
         "",
         "ConvertDialogToPixels, as color_swatch:166-172 calls it:",
-        Series(*[F(SWATCH_LINE, label) for label, _ in SWATCHES], name="converted"),
+        Series(*[F(SWATCH_LINE, label, fields="width height", units="px px") for label, _ in SWATCHES],
+               name="converted"),
         "",
-        F("hand-check  x = du*charW/4, y = du*charH/8  (charW=%d charH=%d):", name="hand_cell"),
-        Series(*[F(SWATCH_LINE, label) for label, _ in SWATCHES], name="hand"),
+        F("hand-check  x = du*charW/4, y = du*charH/8  (charW=%d charH=%d):", name="hand_cell",
+          fields="char_width char_height", units="px px"),
+        Series(*[F(SWATCH_LINE, label, fields="width height", units="px px") for label, _ in SWATCHES],
+               name="hand"),
         "",
         "[done]",
     ],
@@ -334,11 +352,11 @@ SWATCH_DIALOG_UNITS = Row(
 STYLED_TEXT_BEST_SIZE = Row(
     status=0,
     lines=[
-        F("wxStyledTextCtrl GetBestSize   = %d x %d", name="editor_best"),
-        F("wxStyledTextCtrl GetMinSize    = %d x %d"),
-        F("wxStyledTextCtrl TextHeight(0) = %d", name="line_height"),
-        F("wxTextCtrl       GetBestSize   = %d x %d", name="text_best"),
-        F("ConvertDialogToPixels(320,320) = %d x %d", name="dialog_units"),
+        F("wxStyledTextCtrl GetBestSize   = %d x %d", name="editor_best", fields=SIZE, units="px px"),
+        F("wxStyledTextCtrl GetMinSize    = %d x %d", name="editor_min", fields=SIZE, units="px px"),
+        F("wxStyledTextCtrl TextHeight(0) = %d", name="line_height", units="px"),
+        F("wxTextCtrl       GetBestSize   = %d x %d", name="text_best", fields=SIZE, units="px px"),
+        F("ConvertDialogToPixels(320,320) = %d x %d", name="dialog_units", fields=SIZE, units="px px"),
     ],
     relations=[
         Rel("the editor and the text control ask for an area",
@@ -391,25 +409,27 @@ SAVE_DIALOG_DEFAULTS = Row(
         Variant("documents-missing", folders={"NERIX_DOCUMENTS_HOME": ("missing", None)}),
     ],
     lines=[
-        F("PATHS::GetUserTemplatesPath() = %s", name="templates"),
-        F("  exists on this machine: %s", name="exists"),
-        F("  g_get_user_data_dir()  : %s"),
-        F("  wx documents dir       : %s   <- NOT what Nerix uses on Linux"),
+        F("PATHS::GetUserTemplatesPath() = %s", name="templates", units="text"),
+        F("  exists on this machine: %s", name="exists", units="flag"),
+        F("  g_get_user_data_dir()  : %s", name="user_data_dir", units="text"),
+        F("  wx documents dir       : %s   <- NOT what Nerix uses on Linux", name="documents_dir",
+          units="text"),
         "",
         "wx reports, before the dialog is shown:",
-        F("  GetDirectory() = '%s'", name="directory"),
-        F("  GetFilename()  = '%s'   <- the suggested name", name="filename"),
-        F("  GetPath()      = '%s'"),
+        F("  GetDirectory() = '%s'", name="directory", units="text"),
+        F("  GetFilename()  = '%s'   <- the suggested name", name="filename", units="text"),
+        F("  GetPath()      = '%s'", name="path", units="text"),
         "",
         "focus when the dialog opens:",
-        F("  focused widget = %s", name="focus"),
-        Many(F("  entry text     = '%s'"), 0, 1, name="entry_text"),
-        Many(F("  selection      = %s [%d..%d]  <- what typing would replace"), 0, 1,
-             name="selection"),
+        F("  focused widget = %s", name="focus", units="text"),
+        Many(F("  entry text     = '%s'", units="text"), 0, 1, name="entry_text"),
+        Many(F("  selection      = %s [%d..%d]  <- what typing would replace",
+               fields="selected start end", units="flag index index"), 0, 1, name="selection"),
         "",
         "GTK reports, with the chooser on screen:",
-        F("  current folder = '%s'", name="folder"),
-        F("  current name   = '%s'   <- what is typed in the name entry", name="current_name"),
+        F("  current folder = '%s'", name="folder", units="text"),
+        F("  current name   = '%s'   <- what is typed in the name entry", name="current_name",
+          units="text"),
     ],
     relations=[
         Rel("the templates path ends in nerix/10.0/template/",
@@ -458,6 +478,7 @@ INK_SCANS = (("category row, whole width", 12, 0, None),
 DUMPED_XS = range(145, 156)
 
 GRID_COLOUR_FIELDS = "html red green blue"
+GRID_COLOUR_UNITS = "hex r g b"
 
 
 def ink_scans_fit(report):
@@ -472,7 +493,7 @@ def ink_scans_fit(report):
 
 
 def grid_colour(label, name=None):
-    return F(GRID_COLOUR_LINE, label, name=name, fields=GRID_COLOUR_FIELDS)
+    return F(GRID_COLOUR_LINE, label, name=name, fields=GRID_COLOUR_FIELDS, units=GRID_COLOUR_UNITS)
 
 
 def channels(line):
@@ -482,16 +503,17 @@ def channels(line):
 PROPERTY_GRID_METRICS = Row(
     status=255,
     lines=[
-        F("font                             %s %dpt (%dpx line)"),
+        F("font                             %s %dpt (%dpx line)", name="font",
+          fields="face points line_height", units="text pt px"),
         "",
-        F("grid size                        %d x %d", name="size", fields="width height"),
-        F("GetRowHeight()                   %d", name="row_height"),
-        F("GetVerticalSpacing()             %d"),
-        F("GetMarginWidth()                 %d"),
+        F("grid size                        %d x %d", name="size", fields="width height", units="px px"),
+        F("GetRowHeight()                   %d", name="row_height", units="px"),
+        F("GetVerticalSpacing()             %d", name="vertical_spacing", units="px"),
+        F("GetMarginWidth()                 %d", name="margin_width", units="px"),
         F("GetSplitterPosition()            %d  (%.4f of width)", name="splitter",
-          fields="position fraction"),
-        F("GetImageSize().x                 %d"),
-        F("caption best height              %d"),
+          fields="position fraction", units="px factor"),
+        F("GetImageSize().x                 %d", name="image_width", units="px"),
+        F("caption best height              %d", name="caption_height", units="px"),
         "",
         Series(*[grid_colour(label, {"GetCellDisabledTextColour()": "disabled_text",
                                      "GetCaptionForegroundColour()": "caption_text"}.get(label))
@@ -501,14 +523,15 @@ PROPERTY_GRID_METRICS = Row(
                                      "wxSYS_COLOUR_CAPTIONTEXT": "system_caption_text"}.get(label))
                  for label in SYSTEM_COLOURS], name="system_colours"),
         "",
-        Series(*[F("%-24s y=%-5d h=%-4d %s", label, None, None, mark, fields="y height")
-                 for label, mark in GRID_ROWS], name="rows"),
+        Series(*[F("%-24s y=%-5d h=%-4d %s", label, None, None, mark, fields="y height",
+                   units="px px") for label, mark in GRID_ROWS], name="rows"),
         "",
         Series(*[F("%-40s bg=rgb(%d,%d,%d) ink x=%d..%d", label,
                    name="position_x_scan" if label == "property value column (Position X)" else None,
-                   fields="red green blue first last") for label, *_ in INK_SCANS], name="scans"),
+                   fields="red green blue first last", units="bg:r bg:g bg:b dpx dpx")
+                 for label, *_ in INK_SCANS], name="scans"),
         Series(*[F("  x=%d rgb(%d,%d,%d)", x, name="pixel_151" if x == 151 else None,
-                   fields="x red green blue") for x in DUMPED_XS], name="pixels"),
+                   fields="x red green blue", units="id r g b") for x in DUMPED_XS], name="pixels"),
     ],
     relations=[
         Rel("the grid is laid out: it has room for all eleven rows",
