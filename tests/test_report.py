@@ -299,7 +299,8 @@ class ReportPageTest(unittest.TestCase):
         found = pictures.picture_files(os.path.join(self.run_root, "default"))
         for name in ("toplevel_size_trace", "message_dialog_layout"):
             with self.subTest(name):
-                self.assertEqual(self.dom.comparisons.get(name, 0), len(found[name]))
+                # Each window, on every desktop against the first.
+                self.assertEqual(self.dom.comparisons.get(name, 0), len(found[name]) * (len(DESKTOPS) - 1))
 
     def test_programs_that_differ_come_first(self):
         order = [name for name, _ in self.dom.program_rows]
@@ -363,10 +364,10 @@ class ReportPageTest(unittest.TestCase):
     def test_screenshot_shows_the_page(self):
         width, height, rows = pictures.read_png(self.screenshot, top=1200)
         self.assertEqual((width, height), (1400, 2400))
-        # The mark of a program that differs (the summary's first row), which no
+        # A heading's rule, across the page (#ccc, 800 pixels at least), which no
         # error page or blank page has.
-        mark = bytes.fromhex("d0008f")
-        self.assertTrue(any(mark in row for row in rows), "the page is not on the screenshot")
+        rule = bytes.fromhex("cccccc") * 800
+        self.assertTrue(any(rule in row for row in rows), "the page is not on the screenshot")
 
 
 def search(tab, words):

@@ -113,9 +113,10 @@ class ValuesTest(unittest.TestCase):
     def test_an_output_cut_off_mid_line_keeps_that_line(self):
         self.write_output("toplevel_size_trace", size_trace()[:-20])
         errors, _, document, rows = self.written()
-        entries = document["programs"][0]["entries"]
+        entries = document["programs"][0]["lines"]
         self.assertEqual([entry["line"] for entry in entries], [1, 2, 3, 4, 5, 6])
-        self.assertEqual(entries[4]["values"], [404, 300, 404, 263, 37])  # the lines before it are read
+        # The lines before it are read.
+        self.assertEqual([value["value"] for value in entries[4]["values"]], [404, 300, 404, 263, 37])
         self.assertEqual(entries[5]["label"], size_trace()[:-20].split("\n")[-1])
         self.assertIn("cut off", entries[5]["error"])
         self.assertTrue(errors)

@@ -601,8 +601,16 @@ def match_lines(row, text):
 def read_lines(row, text):
     """Every line of `text` as the row's walk reads it: (readings, error), each
     reading with its number, text, values, label, line item and the steps to that
-    item (see _Reading); error as in read_values."""
-    _, readings, error = _walk(row, text)
+    item (see _Reading); error as in read_values. An output cut off in the middle
+    of a line is read up to that line, which the error names as cut off."""
+    if not text or text.endswith("\n"):
+        _, readings, error = _walk(row, text)
+        return readings, error
+    complete = text[:text.rfind("\n") + 1]
+    _, readings, error = _walk(row, complete)
+    if error is None or error.startswith("output ends after"):
+        error = (f"line {complete.count(chr(10)) + 1} {text[len(complete):]!r}: cut off "
+                 "(the output does not end with a newline)")
     return readings, error
 
 
@@ -615,15 +623,8 @@ def read_values(row, text):
     with its values taken out, "values": [int, float or str, ...]}. A string field
     pinned to a text is part of the label, not a value. `errors` names where the
     output departs from the row's lines (the lines before it are still read);
-    relations are not evaluated here (match_lines does that). An output cut off in
-    the middle of a line is read up to that line, which is named as cut off."""
-    errors = []
-    if text and not text.endswith("\n"):
-        complete = text[:text.rfind("\n") + 1]
-        errors.append(f"line {complete.count(chr(10)) + 1} {text[len(complete):]!r}: cut off "
-                      "(the output does not end with a newline)")
-        text = complete
-    _, readings, error = _walk(row, text)
+    relations are not evaluated here (match_lines does that)."""
+    readings, error = read_lines(row, text)
     entries = [{"line": reading.number, "name": reading.name, "label": reading.label,
                 "values": list(reading.values)} for reading in readings]
-    return entries, ([error] if error else []) + errors
+    return entries, [error] if error else []
