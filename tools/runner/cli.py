@@ -44,7 +44,9 @@ USAGE = """usage: ./probes COMMAND [OPTIONS]
   test      set up, build, and run the whole test suite on private displays
   setup     install the Debian packages the suite needs (as root)
   build     configure and build into build/
-  list      name every program with its subsystem and what it measures""".format(
+  list      name every program with its subsystem and what it measures
+  platform [NAME [--refresh-platform] [--results DIR] [-- COMMAND...]]   list the platforms,
+            or make (or reuse) the root file system of one and run a command in it""".format(
     max_repeat=MAX_REPEAT, timeout=DEFAULT_TIMEOUT, max_timeout=MAX_TIMEOUT, cores=CORES,
     max_jobs=MAX_JOBS,
     desktop_options="\n".join(desktop_options.usage_lines(indent="      ", width=22)))
@@ -122,6 +124,9 @@ def main(argv):
     if command == "approve":
         from . import approve
         return approve.command(arguments)
+    if command == "platform":
+        from . import platforms
+        return platforms.main(arguments)
     if command == "list":
         return list_programs()
     if command in ("help", "-h", "--help"):

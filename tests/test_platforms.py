@@ -1,0 +1,552 @@
+"""Platforms: the description and ./probes setup, making roots with a stand-in mmdebstrap
+(reuse, stale package lists, failed and interrupted makes, which leave nothing behind),
+what an ordinary user is told is missing, and commands run in a sandbox with bwrap (the
+host's own file system standing in for a root).
+
+    python3 test_platforms.py [unittest options]   (needs no network and no build)
+"""
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import textwrap
+import time
+import unittest
+import uuid
+
+from probetest import PROBES, ROOT, main
+from runner import platforms
+
+DESCRIPTION = """\
+platform fake-1 fakesuite
+platform fake-2 othersuite
+archive  http://archive.invalid/debian
+security http://archive.invalid/debian-security
+packages pkg-a pkg-b   # a comment
+packages pkg-c
+test-packages pkg-t
+"""
+
+# A stand-in mmdebstrap: STANDIN_MODE says what it does; each call's arguments are
+# appended to STANDIN_LOG, and "hang" and "stubborn" write their and their child's
+# process ids to STANDIN_PIDS.
+STANDIN = r'''#!/usr/bin/env python3
+import io, json, os, signal, subprocess, sys, tarfile, time
+mode = os.environ.get("STANDIN_MODE", "ok")
+with open(os.environ["STANDIN_LOG"], "a") as log:
+    log.write(json.dumps(sys.argv[1:]) + "\n")
+print("I: running apt-get update...", file=sys.stderr, flush=True)
+if mode in ("hang", "stubborn"):
+    if mode == "stubborn":
+        signal.signal(signal.SIGTERM, signal.SIG_IGN)
+    # What mmdebstrap keeps in its temporary folder while it works.
+    open(os.path.join(os.environ["TMPDIR"], "mmdebstrap.work"), "w").close()
+    child = subprocess.Popen(["sleep", "1000"])
+    with open(os.environ["STANDIN_PIDS"] + ".partial", "w") as pids:
+        pids.write(f"{os.getpid()} {child.pid}\n")
+    os.rename(os.environ["STANDIN_PIDS"] + ".partial", os.environ["STANDIN_PIDS"])
+    while True:
+        time.sleep(1000)
+archive = tarfile.open(fileobj=sys.stdout.buffer, mode="w|")
+def add(name, kind=tarfile.REGTYPE, data=b"", mode=0o644, link=""):
+    info = tarfile.TarInfo(name)
+    info.type, info.mode, info.size, info.linkname = kind, mode, len(data), link
+    if kind == tarfile.CHRTYPE:
+        info.devmajor, info.devminor = 1, 3
+    archive.addfile(info, io.BytesIO(data) if data else None)
+add("./", tarfile.DIRTYPE, mode=0o755)
+add("./usr/", tarfile.DIRTYPE, mode=0o555)
+add("./usr/bin/", tarfile.DIRTYPE, mode=0o555)
+add("./usr/bin/hello", data=b"#!/bin/sh\necho hello\n", mode=0o4755)
+add("./usr/bin/hello-again", tarfile.LNKTYPE, mode=0o4755, link="./usr/bin/hello")
+add("./bin", tarfile.SYMTYPE, link="usr/bin")
+add("./dev/", tarfile.DIRTYPE, mode=0o755)
+add("./dev/null", tarfile.CHRTYPE, mode=0o666)
+if mode == "unsafe":
+    # A link out of the root, and a file through it.
+    add("./outside", tarfile.SYMTYPE, link=os.environ["STANDIN_OUTSIDE"])
+    add("./outside/escaped", data=b"through a link\n")
+if mode == "fail":
+    sys.stdout.buffer.write(b"half a header")
+    print("E: apt-get update failed: Could not resolve 'archive.invalid'", file=sys.stderr)
+    print("E: mmdebstrap failed to run", file=sys.stderr)
+    sys.exit(1)
+archive.close()
+print("I: done", file=sys.stderr)
+'''
+
+
+def write(path, text, mode=None):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as file:
+        file.write(text)
+    if mode is not None:
+        os.chmod(path, mode)
+
+
+def read(path):
+    with open(path) as file:
+        return file.read()
+
+
+def processes_with(token):
+    """Process ids whose command line holds `token`."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/cmdline", "rb") as file:
+                    if token.encode() in file.read():
+                        found.append(int(entry))
+            except OSError:
+                pass
+    return found
+
+
+def alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as file:
+            return file.read().split(") ")[1][0] != "Z"
+    except OSError:
+        return False
+
+
+def gone_soon(pids, seconds=5):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline and any(alive(pid) for pid in pids):
+        time.sleep(0.05)
+    return not any(alive(pid) for pid in pids)
+
+
+class Scratch(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.work, True)
+
+
+class Description(Scratch):
+    def test_parsed(self):
+        description = platforms.parse(DESCRIPTION, "fixture")
+        self.assertEqual([(p.name, p.suite) for p in description.platforms],
+                         [("fake-1", "fakesuite"), ("fake-2", "othersuite")])
+        self.assertEqual(description.packages, ("pkg-a", "pkg-b", "pkg-c"))
+        self.assertEqual(description.root_packages(), ("pkg-a", "pkg-b", "pkg-c", "pkg-t"))
+        self.assertEqual(description.sources(description.find("fake-2")), (
+            "deb http://archive.invalid/debian othersuite main",
+            "deb http://archive.invalid/debian othersuite-updates main",
+            "deb http://archive.invalid/debian-security othersuite-security main"))
+
+    def test_refused_with_the_line(self):
+        cases = [
+            # a line replacing the first platform line, words in the error
+            ("platform fake-1", "fixture:1: a platform line is 'platform NAME SUITE'"),
+            ("platform Fake fakesuite", "fixture:1: 'Fake' is no platform name"),
+            ("platform fake-2 othersuite", "fixture:2: platform fake-2 is described twice"),
+            ("platform fake-1 $(reboot)", "fixture:1: '$(reboot)' is no Debian suite"),
+            ("packages pkg;rm", "fixture:1: 'pkg;rm' is no Debian package name"),
+            ("packages", "fixture:1: 'packages' names no package"),
+            ("archive ftp://example", "fixture:1: 'archive' takes one http:// or https:// address"),
+            ("archive http://a http://b", "'archive' takes one"),
+            ("archive http://archive.invalid/debian", "fixture:3: a second 'archive' address"),
+            ("mirror http://x", "fixture:1: unknown keyword 'mirror'"),
+            ("platform fake-\x1b[2J fakesuite", "'fake-\\x1b[2J' is no platform name"),
+        ]
+        for line, expected in cases:
+            text = DESCRIPTION.replace("platform fake-1 fakesuite", line, 1)
+            with self.subTest(line=line), self.assertRaises(platforms.PlatformError) as caught:
+                platforms.parse(text, "fixture")
+            self.assertIn(expected, str(caught.exception))
+            self.assertNotIn("\n", str(caught.exception))
+
+    def test_incomplete_description(self):
+        for dropped, expected in [("platform", "describes no platform"),
+                                  ("security", "gives no 'security' address"),
+                                  ("packages", "lists no packages")]:
+            text = "".join(line + "\n" for line in DESCRIPTION.splitlines()
+                           if not line.startswith(dropped + " "))
+            with self.subTest(dropped=dropped), self.assertRaises(platforms.PlatformError) as caught:
+                platforms.parse(text, "fixture")
+            self.assertIn(expected, str(caught.exception))
+
+    def test_unknown_platform_names_the_known_ones(self):
+        with self.assertRaises(platforms.PlatformError) as caught:
+            platforms.parse(DESCRIPTION, "fixture").find("debian-99")
+        self.assertEqual(str(caught.exception), "unknown platform 'debian-99' (known: fake-1, fake-2)")
+
+    def test_the_host_from_os_release(self):
+        description = platforms.parse(DESCRIPTION.replace("fake-2", "debian-13"), "fixture")
+        cases = [
+            ('ID=debian\nVERSION_ID="13"\nVERSION_CODENAME=trixie\n', "debian-13"),
+            ("ID=debian\nVERSION_ID=12\n", None),  # a release not described
+            ('ID=debian\nPRETTY_NAME="Debian GNU/Linux forky/sid"\n', None),  # testing has no version
+            ("ID='ubuntu'\nVERSION_ID='24.04'\n", None),
+            ("garbage\n=\nID=\"unclosed\n", None),
+        ]
+        for text, expected in cases:
+            write(os.path.join(self.work, "os-release"), text)
+            with self.subTest(text=text):
+                host = description.host(os.path.join(self.work, "os-release"))
+                self.assertEqual(host and host.name, expected)
+        self.assertIsNone(description.host(os.path.join(self.work, "missing")))
+
+    def test_the_tree_describes_this_machine(self):
+        """The tree's own description holds, and this Debian 12 or 13 machine is one of it."""
+        description = platforms.load()
+        self.assertIn("debian-12", description.names())
+        self.assertIn("debian-13", description.names())
+        if platforms.host_name() in ("debian-12", "debian-13"):
+            self.assertEqual(description.host().name, platforms.host_name())
+
+
+class Setup(Scratch):
+    def test_probes_setup_installs_the_described_packages(self):
+        """./probes setup, as an ordinary user on a machine without any of them, asks for
+        exactly the packages the runner reads from the description."""
+        standins = os.path.join(self.work, "bin")
+        write(os.path.join(standins, "dpkg-query"), "#!/bin/sh\nexit 1\n", 0o755)
+        write(os.path.join(standins, "id"), "#!/bin/sh\necho 1000\n", 0o755)
+        done = subprocess.run([PROBES, "setup"], stdin=subprocess.DEVNULL, capture_output=True,
+                              text=True, timeout=60,
+                              env=dict(os.environ, PATH=standins + ":" + os.environ["PATH"]))
+        self.assertEqual(done.returncode, 1, done.stderr)
+        install = done.stderr.splitlines()[-1].split()
+        self.assertEqual(install[:5], ["sudo", "apt-get", "install", "-y", "--no-install-recommends"])
+        self.assertEqual(install[5:], list(platforms.load().packages))
+
+
+class NamespaceCheck(Scratch):
+    def folders(self, settings, subuid, subgid):
+        proc_sys = os.path.join(self.work, "sys")
+        etc = os.path.join(self.work, "etc")
+        shutil.rmtree(proc_sys, True)
+        for setting, value in settings.items():
+            write(os.path.join(proc_sys, setting), value + "\n")
+        write(os.path.join(etc, "subuid"), subuid)
+        write(os.path.join(etc, "subgid"), subgid)
+        return proc_sys, etc
+
+    def test_what_an_ordinary_user_is_told(self):
+        allowed = {"kernel/unprivileged_userns_clone": "1", "user/max_user_namespaces": "63000",
+                   "kernel/apparmor_restrict_unprivileged_userns": "0"}
+        ranges = "alice:100000:65536\n"
+        cases = [
+            # settings changed, subuid, subgid, euid, missing programs, expected phrases
+            ({}, ranges, ranges, 1000, (), []),
+            ({}, "1000:100000:65536\n", ranges, 1000, (), []),  # the uid names the range
+            ({"kernel/unprivileged_userns_clone": "0"}, ranges, ranges, 1000, (),
+             ["user namespaces are not allowed for ordinary users: kernel.unprivileged_userns_clone "
+              "is 0 (as root: sysctl -w kernel.unprivileged_userns_clone=1)"]),
+            ({"user/max_user_namespaces": "0"}, ranges, ranges, 1000, (),
+             ["user.max_user_namespaces is 0"]),
+            ({"kernel/apparmor_restrict_unprivileged_userns": "1"}, ranges, ranges, 1000, (),
+             ["AppArmor restricts them"]),
+            ({}, "", ranges, 1000, (),
+             ["etc/subuid gives alice no range of 65536 subordinate user ids (as root: usermod "
+              "--add-subuids 100000-165535 --add-subgids 100000-165535 alice)"]),
+            ({}, ranges, "alice:100000:1000\nbob:200000:65536\n", 1000, (),
+             ["etc/subgid gives alice no range of 65536 subordinate group ids"]),
+            ({}, ranges, ranges, 1000, ("mmdebstrap", "newgidmap"),
+             ["missing programs; install them with: apt-get install mmdebstrap uidmap"]),
+            # Root needs neither namespaces of its own making nor subordinate ids.
+            ({"user/max_user_namespaces": "0"}, "", "", 0, ("newuidmap",), []),
+        ]
+        for changed, subuid, subgid, euid, missing, expected in cases:
+            proc_sys, etc = self.folders(dict(allowed, **changed), subuid, subgid)
+            with self.subTest(changed=changed, subuid=subuid, subgid=subgid, euid=euid, missing=missing):
+                problems = platforms.missing_here(
+                    True, euid, "alice", which=lambda program: None if program in missing else program,
+                    proc_sys=proc_sys, etc=etc)
+                self.assertEqual(len(problems), len(expected), problems)
+                for problem, phrase in zip(problems, expected):
+                    self.assertIn(phrase, problem)
+
+    def test_running_needs_no_subordinate_ids(self):
+        proc_sys, etc = self.folders({"user/max_user_namespaces": "63000"}, "", "")
+        self.assertEqual(platforms.missing_here(False, 1000, "alice", which=lambda program: program,
+                                                proc_sys=proc_sys, etc=etc), [])
+
+
+def can_make_roots():
+    """Whether this user may make roots here (the stand-in does the work)."""
+    return not platforms.missing_here(True, which=lambda program: program) \
+        and platforms.sandbox_problem() is None
+
+
+@unittest.skipUnless(can_make_roots(), "this user cannot make roots here")
+class Making(Scratch):
+    """prepare() with a stand-in mmdebstrap on PATH."""
+
+    def setUp(self):
+        super().setUp()
+        self.cache = os.path.join(self.work, "cache")
+        self.temporary = os.path.join(self.work, "tmp")  # where makes put their own folder
+        os.makedirs(self.temporary)
+        self.log = os.path.join(self.work, "calls")
+        standins = os.path.join(self.work, "bin")
+        write(os.path.join(standins, "mmdebstrap"), STANDIN, 0o755)
+        saved = dict(os.environ)
+        self.addCleanup(os.environ.update, saved)
+        self.addCleanup(os.environ.clear)
+        os.environ.update(PATH=standins + ":" + os.environ["PATH"], STANDIN_LOG=self.log,
+                          TMPDIR=self.temporary, STANDIN_MODE="ok")
+        tempfile.tempdir = None  # TMPDIR is read again
+        self.addCleanup(setattr, tempfile, "tempdir", None)
+        self.description = platforms.parse(DESCRIPTION, "fixture")
+        self.platform = self.description.find("fake-1")
+        self.messages = []
+
+    def prepare(self, description=None, refresh=False):
+        root = platforms.prepare(description or self.description, self.platform, refresh,
+                                 cache=self.cache, say=self.messages.append)
+        root.close()
+        return root
+
+    def calls(self):
+        if not os.path.exists(self.log):
+            return []
+        return [json.loads(line) for line in read(self.log).splitlines()]
+
+    def assertNothingLeft(self):
+        left = [entry for entry in os.listdir(self.cache) if entry.startswith(".")] \
+            if os.path.isdir(self.cache) else []
+        self.assertEqual(left, [])
+        self.assertEqual(os.listdir(self.temporary), [])
+
+    def test_made_once_then_reused(self):
+        root = self.prepare()
+        files = root.files
+        self.assertEqual(os.readlink(os.path.join(files, "bin")), "usr/bin")
+        hello = os.stat(os.path.join(files, "usr", "bin", "hello"))
+        self.assertEqual(hello.st_mode & 0o7777, 0o755, "no set-id programs in the cache")
+        self.assertEqual(hello.st_nlink, 2)
+        self.assertFalse(os.path.lexists(os.path.join(files, "dev", "null")))
+        (call,) = self.calls()
+        self.assertIn("--mode=unshare", call)
+        self.assertIn("--include=pkg-a,pkg-b,pkg-c,pkg-t", call)
+        self.assertEqual(call[-5:], ["fakesuite", "-", *self.description.sources(self.platform)])
+        record = read(os.path.join(self.cache, "fake-1", "made.txt"))
+        self.assertIn("packages pkg-a pkg-b pkg-c pkg-t\n", record)
+        self.assertNothingLeft()
+        self.assertIn("the fake-1 root is not made yet", self.messages[0])
+
+        self.prepare()
+        self.assertEqual(len(self.calls()), 1, "a current root is reused")
+        self.prepare(refresh=True)
+        self.assertEqual(len(self.calls()), 2, "refreshed")
+        self.assertIn("is made afresh, as asked", [m for m in self.messages if "making it" in m][-1])
+        self.assertNothingLeft()
+        # The root and its cache can be removed by their owner again.
+        shutil.rmtree(self.cache)
+
+    def test_a_root_made_for_other_packages_or_archives_is_made_again(self):
+        self.prepare()
+        cases = [
+            (DESCRIPTION + "packages pkg-new\n", "was made with other packages (now also pkg-new)"),
+            (DESCRIPTION.replace("packages pkg-c\n", ""), "no longer pkg-c"),
+            (DESCRIPTION.replace("archive  http://archive.invalid", "archive  http://mirror.invalid"),
+             "was made from other archives"),
+        ]
+        for text, reason in cases:
+            with self.subTest(reason=reason):
+                calls = len(self.calls())
+                description = platforms.parse(text, "fixture")
+                self.assertIn(reason, platforms.stale_reason(
+                    os.path.join(self.cache, "fake-1"), description, self.platform))
+                self.prepare(description)
+                self.assertEqual(len(self.calls()), calls + 1)
+                self.assertIn(reason, [m for m in self.messages if "making it" in m][-1])
+                self.assertNothingLeft()
+        os.remove(os.path.join(self.cache, "fake-1", "made.txt"))
+        self.assertEqual(platforms.stale_reason(os.path.join(self.cache, "fake-1"), self.description,
+                                                self.platform),
+                         "has no record of what it was made from")
+
+    def test_a_failed_make_keeps_nothing(self):
+        before = self.prepare()  # a root made before stays when making it afresh fails
+        cases = [("fail", "mmdebstrap failed (status 1): apt-get update failed: Could not resolve "
+                          "'archive.invalid'"),
+                 ("unsafe", "mmdebstrap's output holds a path outside the root: './outside/escaped'")]
+        outside = os.path.join(self.work, "outside")
+        os.makedirs(outside)
+        os.environ["STANDIN_OUTSIDE"] = outside
+        for mode, expected in cases:
+            os.environ["STANDIN_MODE"] = mode
+            with self.subTest(mode=mode), self.assertRaises(platforms.MakeFailed) as caught:
+                self.prepare(refresh=True)
+            self.assertEqual(str(caught.exception), "cannot make the fake-1 root: " + expected)
+            self.assertNothingLeft()
+            self.assertEqual(os.listdir(outside), [])
+            self.assertTrue(os.path.isfile(os.path.join(before.files, "usr", "bin", "hello")))
+
+    def test_leftovers_of_a_killed_make_are_removed(self):
+        # What a make killed outright (SIGKILL, power cut) leaves behind.
+        leftover = os.path.join(self.cache, ".making-fake-1-999999")
+        its_temporary = os.path.join(self.temporary, "nerix-probes-fake-1-abc")
+        write(os.path.join(leftover, "root", "usr", "x"), "half")
+        write(os.path.join(its_temporary, "mmdebstrap.xyz", "y"), "half")
+        write(os.path.join(leftover, "tmpdir"), its_temporary + "\n")
+        other = os.path.join(self.cache, ".making-fake-1-2-999999")  # another platform's
+        write(os.path.join(other, "x"), "")
+        self.prepare()
+        self.assertFalse(os.path.exists(leftover))
+        self.assertFalse(os.path.exists(its_temporary))
+        self.assertTrue(os.path.exists(other))
+        self.assertIn(f"removed what an interrupted make left: {leftover}", self.messages)
+
+
+@unittest.skipUnless(can_make_roots(), "this user cannot make roots here")
+class InterruptedMake(Scratch):
+    """`probes platform NAME` in a copy of the tree, stopped while the stand-in works."""
+
+    def setUp(self):
+        super().setUp()
+        self.tree = os.path.join(self.work, "tree")
+        os.makedirs(self.tree)
+        shutil.copy(PROBES, self.tree)
+        shutil.copytree(os.path.join(ROOT, "tools"), os.path.join(self.tree, "tools"),
+                        ignore=shutil.ignore_patterns("__pycache__"))
+        shutil.copy(os.path.join(ROOT, "catalog.txt"), self.tree)
+        write(os.path.join(self.tree, "platforms.txt"), DESCRIPTION)
+        standins = os.path.join(self.work, "bin")
+        write(os.path.join(standins, "mmdebstrap"), STANDIN, 0o755)
+        self.cache = os.path.join(self.work, "cache")
+        self.temporary = os.path.join(self.work, "tmp")
+        os.makedirs(self.temporary)
+        self.pids = os.path.join(self.work, "pids")
+        self.env = dict(os.environ, PATH=standins + ":" + os.environ["PATH"], XDG_CACHE_HOME=self.cache,
+                        TMPDIR=self.temporary, STANDIN_LOG=os.path.join(self.work, "calls"),
+                        STANDIN_PIDS=self.pids)
+
+    def test_stopped_by_a_signal(self):
+        cases = [("hang", signal.SIGINT), ("hang", signal.SIGTERM), ("hang", signal.SIGHUP),
+                 ("stubborn", signal.SIGTERM)]  # killed once its grace is over
+        for mode, number in cases:
+            with self.subTest(mode=mode, signal=number.name):
+                if os.path.exists(self.pids):
+                    os.remove(self.pids)
+                make = subprocess.Popen([os.path.join(self.tree, "probes"), "platform", "fake-1"],
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True,
+                                        env=dict(self.env, STANDIN_MODE=mode))
+                self.addCleanup(make.kill)
+                deadline = time.monotonic() + 30
+                while not os.path.exists(self.pids) and time.monotonic() < deadline:
+                    time.sleep(0.05)
+                standin_pids = [int(word) for word in read(self.pids).split()]
+                make.send_signal(number)
+                out, err = make.communicate(timeout=platforms.STOP_GRACE + 30)
+                self.assertEqual(make.returncode, 128 + number, err)
+                self.assertEqual(err.splitlines()[-1], f"probes platform: interrupted by {number.name} "
+                                 "while making the fake-1 root; nothing of it was kept")
+                self.assertEqual(out, "")
+                self.assertTrue(gone_soon(standin_pids), "mmdebstrap's process group is stopped")
+                self.assertEqual(sorted(os.listdir(self.cache + "/nerix-probes/platforms")), ["fake-1.lock"])
+                self.assertEqual(os.listdir(self.temporary), [])
+
+    def test_unknown_platform_refused_before_anything(self):
+        done = subprocess.run([os.path.join(self.tree, "probes"), "platform", "debian-13", "--", "true"],
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True, env=self.env,
+                              timeout=60)
+        self.assertEqual(done.returncode, 2)
+        self.assertEqual(done.stderr, "probes platform: unknown platform 'debian-13' (known: fake-1, fake-2)\n")
+        self.assertFalse(os.path.exists(self.cache))
+        self.assertFalse(os.path.exists(os.path.join(self.work, "calls")))
+
+
+@unittest.skipIf(platforms.sandbox_problem(), "bwrap cannot make a sandbox here")
+class Sandbox(Scratch):
+    """run_inside with this machine's own file system as the root's."""
+
+    def setUp(self):
+        super().setUp()
+        self.tree = os.path.join(self.work, "tree")
+        write(os.path.join(self.tree, "probes"), "#!/bin/sh\n", 0o755)
+        os.makedirs(os.path.join(self.work, "platform"))
+        os.symlink("/", os.path.join(self.work, "platform", "root"))
+        self.root = platforms.Root(platforms.Platform("fake-1", "fakesuite"),
+                                   os.path.join(self.work, "platform"), None)
+        self.token = uuid.uuid4().hex
+
+    def inside(self, script, **options):
+        return platforms.run_inside(self.root, ["sh", "-c", script], tree=self.tree,
+                                    env=dict(os.environ, HOME=os.path.join(self.work, "home"),
+                                             SECRET="outside", TZ="UTC"), **options)
+
+    def test_what_the_command_sees(self):
+        visible = os.path.join(tempfile.gettempdir(), "platforms-test-" + self.token)
+        write(visible, "host's /tmp")
+        self.addCleanup(os.remove, visible)
+        results = os.path.join(self.work, "out")
+        status = self.inside(f"""
+            cd "$PROBES_BUILD_DIR" && echo built >built &&
+            echo result >{results}/result &&
+            ! touch {self.tree}/probes 2>/dev/null && ! touch /usr/x 2>/dev/null &&
+            test ! -e {visible} && test -z "$(ls -A "$HOME")" && echo note >"$HOME/note" &&
+            env >{results}/env && exit 7""", results=results)
+        self.assertEqual(status, 7)
+        self.assertEqual(read(os.path.join(self.tree, "build-fake-1", "built")), "built\n")
+        self.assertEqual(read(os.path.join(results, "result")), "result\n")
+        env = dict(line.split("=", 1) for line in read(os.path.join(results, "env")).splitlines())
+        self.assertEqual(env["PROBES_BUILD_DIR"], os.path.join(os.path.realpath(self.tree), "build-fake-1"))
+        self.assertEqual((env["PROBES_PLATFORM"], env["TZ"], env["LANG"]), ("fake-1", "UTC", "C.UTF-8"))
+        self.assertNotIn("SECRET", env)
+        self.assertNotIn("DISPLAY", env)
+        self.assertFalse(os.path.exists(os.path.join(self.work, "home", "note")))
+
+    def run_stopped(self, script, number, after_kill=False):
+        """Starts `script` in a sandbox from a child Python, signals that Python once the
+        script has started (or kills it outright), and returns (status, seconds)."""
+        started = os.path.join(self.tree, "results", "started")
+        driver = textwrap.dedent(f"""
+            import os, sys
+            sys.path.insert(0, {os.path.join(ROOT, 'tools')!r})
+            from runner import platforms
+            root = platforms.Root(platforms.Platform("fake-1", "s"), {self.root.folder!r}, None)
+            sys.exit(platforms.run_inside(root, ["sh", "-c", {script!r}], tree={self.tree!r}))
+            """)
+        process = subprocess.Popen([sys.executable, "-c", driver], stdin=subprocess.DEVNULL)
+        self.addCleanup(process.kill)
+        deadline = time.monotonic() + 30
+        while not os.path.exists(started) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertTrue(processes_with(self.token), "the command runs")
+        signalled = time.monotonic()
+        process.send_signal(signal.SIGKILL if after_kill else number)
+        status = process.wait(platforms.STOP_GRACE + 30)
+        return status, time.monotonic() - signalled
+
+    def sleeper(self):
+        """A command that sleeps with the test's token on its command line."""
+        return f"python3 -c 'import time; time.sleep(1000)' {self.token}"
+
+    def test_nothing_outlives_an_interrupt(self):
+        ends = f"{self.sleeper()} & {self.sleeper()} & touch results/started; wait"
+        ignores = (f"trap '' INT TERM HUP; {self.sleeper()} & touch results/started; "
+                   "while :; do sleep 1; done")
+        cases = [
+            # script, signal, status, whether it ends before the grace is over
+            (ends, signal.SIGINT, 130, True),
+            (ends, signal.SIGTERM, 143, True),
+            (ends, signal.SIGHUP, 129, True),
+            (ignores, signal.SIGTERM, 143, False),  # killed with the sandbox once the grace is over
+        ]
+        for script, number, expected, at_once in cases:
+            with self.subTest(script=script, signal=number.name):
+                shutil.rmtree(os.path.join(self.tree, "results"), True)
+                status, seconds = self.run_stopped(script, number)
+                self.assertEqual(status, expected)
+                self.assertEqual(seconds < platforms.STOP_GRACE, at_once, seconds)
+                self.assertTrue(gone_soon(processes_with(self.token)), "nothing started inside runs")
+
+    def test_nothing_outlives_a_killed_caller(self):
+        status, _ = self.run_stopped(f"{self.sleeper()} & touch results/started; wait", None,
+                                     after_kill=True)
+        self.assertEqual(status, -signal.SIGKILL)
+        self.assertTrue(gone_soon(processes_with(self.token)), "bwrap --die-with-parent ends the sandbox")
+
+
+if __name__ == "__main__":
+    main()

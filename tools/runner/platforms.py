@@ -1,0 +1,1055 @@
+"""Platforms: the Debian releases the suite builds, runs and approves on, described in
+platforms.txt at the top of the tree, and root file systems of them made from Debian's
+package archive with mmdebstrap, in which commands run with bwrap. This machine's own
+platform needs no root.
+
+    description = load()                      # platforms.txt; PlatformError when it is bad
+    platform = description.find("debian-13")  # PlatformError naming the known platforms
+    description.host()                        # this machine's Platform, or None
+    with prepare(description, platform) as root:       # made, or the one made before
+        status = run_inside(root, ["./probes", "build"])
+
+    run_command("debian-13", ["./probes", "run", "--no-build"])   # all of it, as a command
+
+Roots are kept in the user's cache folder (XDG_CACHE_HOME, else ~/.cache), in
+nerix-probes/platforms/:
+    NAME/root/           a finished root file system (renamed into place once whole)
+    NAME/made.txt        what it was made from: platform, archive lines, packages, date
+    NAME.lock            held shared while a root is used, exclusively while it is made
+    .making-NAME-PID/    a root being made: removed when making fails or is stopped, and
+                         by the next make when its maker was killed outright
+mmdebstrap works in a folder of its own in the system's temporary folder, removed the
+same way.
+
+`python3 -m runner.platforms` is `./probes platform`.
+"""
+import fcntl
+import json
+import os
+import re
+import select
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tarfile
+import tempfile
+import threading
+import time
+from collections import deque
+from dataclasses import dataclass
+from typing import Tuple
+
+from . import catalog, results as result_files
+
+DESCRIPTION = os.path.join(catalog.ROOT, "platforms.txt")
+OS_RELEASE = "/etc/os-release"
+PROC_SYS = "/proc/sys"
+ETC = "/etc"
+CACHE = os.path.join("nerix-probes", "platforms")
+RECORD = "made.txt"
+MAX_DESCRIPTION = 64 * 1024  # bytes
+# How long a stopped mmdebstrap, or a stopped command in a root, may take to clean up
+# after itself before its whole process group or sandbox is killed.
+STOP_GRACE = 10  # seconds
+# How often a make that prints nothing new says what it is doing.
+PROGRESS_EVERY = 20  # seconds
+PATH_INSIDE = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
+# Passed into a root when set here: the terminal, the user's names and time zone, and
+# what the programs read (a documents folder, the user's data folder).
+PASSED = ("TERM", "USER", "LOGNAME", "TZ", "NERIX_DOCUMENTS_HOME", "XDG_DATA_HOME")
+# Made fresh by bwrap in every sandbox, never taken from the root: (kind, path, source).
+MADE_INSIDE = (("dev", "/dev", None), ("proc", "/proc", None), ("tmpfs", "/tmp", None),
+               ("tmpfs", "/run", None))
+SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+# An ordinary user's mmdebstrap maps this many subordinate ids into its namespace.
+SUBORDINATE_IDS = 65536
+
+_NAME = re.compile(r"[a-z0-9][a-z0-9.-]*")
+_SUITE = re.compile(r"[a-z][a-z0-9-]*")
+_PACKAGE = re.compile(r"[a-z0-9][a-z0-9+.-]+")
+_URL = re.compile(r"https?://[A-Za-z0-9._~:/?&=%+-]+")
+_CONTROL = re.compile(r"[\x00-\x1f\x7f]")
+
+
+class PlatformError(ValueError):
+    """A bad description, or a platform it does not name: refused before anything runs."""
+
+
+class Unavailable(RuntimeError):
+    """This machine lacks what making a root, or running in one, needs."""
+
+
+class MakeFailed(RuntimeError):
+    """A root could not be made; nothing of it was kept."""
+
+
+class Interrupted(Exception):
+    """SIGINT, SIGTERM or SIGHUP arrived; `during` says what it stopped."""
+
+    def __init__(self, number, during=""):
+        super().__init__(number)
+        self.number = number
+        self.during = during
+
+
+def _shown(text, limit=200):
+    """A text from outside for a one-line message: control characters escaped, bounded."""
+    text = _CONTROL.sub(lambda match: "\\x%02x" % ord(match.group()), text)
+    return text if len(text) <= limit else text[:limit] + "..."
+
+
+# ---------------------------------------------------------------------------------
+# The description
+
+@dataclass(frozen=True)
+class Platform:
+    name: str   # ID-VERSION_ID of the release's /etc/os-release, e.g. "debian-13"
+    suite: str  # its suite in Debian's archive, e.g. "trixie"
+
+
+@dataclass(frozen=True)
+class Description:
+    platforms: Tuple[Platform, ...]
+    archive: str
+    security: str
+    packages: Tuple[str, ...]
+    test_packages: Tuple[str, ...]
+    path: str = DESCRIPTION
+
+    def names(self):
+        return [platform.name for platform in self.platforms]
+
+    def find(self, name):
+        for platform in self.platforms:
+            if platform.name == name:
+                return platform
+        raise PlatformError(f"unknown platform '{_shown(name)}' (known: {', '.join(self.names())})")
+
+    def host(self, os_release=OS_RELEASE):
+        """This machine's platform, or None when it is none of them."""
+        name = host_name(os_release)
+        return next((platform for platform in self.platforms if platform.name == name), None)
+
+    def sources(self, platform):
+        """The archive lines a root of the platform is made from."""
+        return (f"deb {self.archive} {platform.suite} main",
+                f"deb {self.archive} {platform.suite}-updates main",
+                f"deb {self.security} {platform.suite}-security main")
+
+    def root_packages(self):
+        """What a root holds: every package the suite and its tests need, sorted."""
+        return tuple(sorted(set(self.packages) | set(self.test_packages)))
+
+
+def load(path=DESCRIPTION):
+    try:
+        with open(path, encoding="utf-8") as file:
+            text = file.read(MAX_DESCRIPTION + 1)
+    except FileNotFoundError:
+        raise PlatformError(f"no platform description {path}")
+    except (OSError, UnicodeDecodeError) as error:
+        raise PlatformError(f"cannot read {path}: {error}")
+    if len(text) > MAX_DESCRIPTION:
+        raise PlatformError(f"{path} is larger than {MAX_DESCRIPTION} bytes")
+    return parse(text, path)
+
+
+def parse(text, path=DESCRIPTION):
+    """The description in `text`: every line a keyword and words, '#' starting a comment
+    (./probes reads the package lines the same way). Errors name the file and line."""
+    platforms, packages, test_packages, addresses = [], [], [], {}
+    for number, line in enumerate(text.splitlines(), start=1):
+        words = line.split("#", 1)[0].split()
+        if not words:
+            continue
+        where = f"{path}:{number}"
+        keyword, rest = words[0], words[1:]
+        if keyword == "platform":
+            if len(rest) != 2:
+                raise PlatformError(f"{where}: a platform line is 'platform NAME SUITE'")
+            name, suite = rest
+            if not _NAME.fullmatch(name):
+                raise PlatformError(f"{where}: '{_shown(name)}' is no platform name "
+                                    "(lower-case letters, digits, '.' and '-')")
+            if not _SUITE.fullmatch(suite):
+                raise PlatformError(f"{where}: '{_shown(suite)}' is no Debian suite")
+            if any(platform.name == name for platform in platforms):
+                raise PlatformError(f"{where}: platform {name} is described twice")
+            platforms.append(Platform(name, suite))
+        elif keyword in ("archive", "security"):
+            if len(rest) != 1 or not _URL.fullmatch(rest[0]):
+                raise PlatformError(f"{where}: '{keyword}' takes one http:// or https:// address")
+            if keyword in addresses:
+                raise PlatformError(f"{where}: a second '{keyword}' address")
+            addresses[keyword] = rest[0].rstrip("/")
+        elif keyword in ("packages", "test-packages"):
+            if not rest:
+                raise PlatformError(f"{where}: '{keyword}' names no package")
+            for package in rest:
+                if not _PACKAGE.fullmatch(package):
+                    raise PlatformError(f"{where}: '{_shown(package)}' is no Debian package name")
+            (packages if keyword == "packages" else test_packages).extend(rest)
+        else:
+            raise PlatformError(f"{where}: unknown keyword '{_shown(keyword)}' "
+                                "(platform, archive, security, packages, test-packages)")
+    if not platforms:
+        raise PlatformError(f"{path} describes no platform")
+    for keyword in ("archive", "security"):
+        if keyword not in addresses:
+            raise PlatformError(f"{path} gives no '{keyword}' address")
+    if not packages:
+        raise PlatformError(f"{path} lists no packages")
+    return Description(tuple(platforms), addresses["archive"], addresses["security"],
+                       tuple(dict.fromkeys(packages)), tuple(dict.fromkeys(test_packages)), path)
+
+
+def host_name(os_release=OS_RELEASE):
+    """ID-VERSION_ID of this machine's os-release ("debian-12"), or None."""
+    fields = {}
+    try:
+        with open(os_release, encoding="utf-8", errors="replace") as file:
+            lines = file.read(MAX_DESCRIPTION).splitlines()
+    except OSError:
+        return None
+    for line in lines:
+        key, equals, value = line.partition("=")
+        if not equals or not key.strip().isidentifier():
+            continue
+        try:
+            words = shlex.split(value)
+        except ValueError:
+            continue
+        fields[key.strip()] = words[0] if words else ""
+    if fields.get("ID") and fields.get("VERSION_ID"):
+        return f"{fields['ID']}-{fields['VERSION_ID']}"
+    return None
+
+
+# ---------------------------------------------------------------------------------
+# What this machine must allow
+
+def namespace_problems(proc_sys=PROC_SYS):
+    """Why an ordinary user may not make user namespaces here, a phrase each."""
+    settings = [
+        ("kernel/unprivileged_userns_clone", "0", "kernel.unprivileged_userns_clone is 0",
+         "sysctl -w kernel.unprivileged_userns_clone=1"),
+        ("user/max_user_namespaces", "0", "user.max_user_namespaces is 0",
+         "sysctl -w user.max_user_namespaces=10000"),
+        ("kernel/apparmor_restrict_unprivileged_userns", "1",
+         "AppArmor restricts them (kernel.apparmor_restrict_unprivileged_userns is 1)",
+         "sysctl -w kernel.apparmor_restrict_unprivileged_userns=0"),
+    ]
+    problems = []
+    for setting, refusing, reason, remedy in settings:
+        if _read_small(os.path.join(proc_sys, setting)) == refusing:
+            problems.append(f"user namespaces are not allowed for ordinary users: {reason} "
+                            f"(as root: {remedy})")
+    return problems
+
+
+def subordinate_problems(user, uid, etc=ETC):
+    """What /etc/subuid and /etc/subgid lack for `user` to make a root with mmdebstrap."""
+    problems = []
+    for file, kind in (("subuid", "user"), ("subgid", "group")):
+        path = os.path.join(etc, file)
+        found = False
+        for line in (_read_small(path) or "").splitlines():
+            fields = line.strip().split(":")
+            if len(fields) == 3 and fields[0] in (user, str(uid)) and fields[2].isdigit() \
+                    and int(fields[2]) >= SUBORDINATE_IDS:
+                found = True
+        if not found:
+            problems.append(f"{path} gives {user} no range of {SUBORDINATE_IDS} subordinate "
+                            f"{kind} ids")
+    if problems:
+        problems[-1] += (f" (as root: usermod --add-subuids 100000-165535 "
+                         f"--add-subgids 100000-165535 {user})")
+    return problems
+
+
+def missing_here(making, euid=None, user=None, which=shutil.which, proc_sys=PROC_SYS, etc=ETC):
+    """What this machine lacks to make roots (`making`) or to run commands in them, a
+    phrase each; [] when nothing. Root needs no namespaces of its own making."""
+    euid = os.geteuid() if euid is None else euid
+    user = user or _user_name(euid)
+    programs = [("bwrap", "bubblewrap")]
+    if making:
+        programs.append(("mmdebstrap", "mmdebstrap"))
+        if euid != 0:
+            programs += [("newuidmap", "uidmap"), ("newgidmap", "uidmap")]
+    missing = sorted({package for program, package in programs if not which(program)})
+    problems = []
+    if missing:
+        problems.append("missing programs; install them with: apt-get install " + " ".join(missing))
+    if euid != 0:
+        problems += namespace_problems(proc_sys)
+        if making:
+            problems += subordinate_problems(user, euid, etc)
+    return problems
+
+
+def sandbox_problem():
+    """Why bwrap cannot make a sandbox here (tried), or None."""
+    try:
+        done = subprocess.run(["bwrap", "--ro-bind", "/", "/", "--unshare-all",
+                               "--die-with-parent", "--", "true"],
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+    except FileNotFoundError:
+        return "bwrap is missing; install it with: apt-get install bubblewrap"
+    except subprocess.TimeoutExpired:
+        return "bwrap did not start a sandbox within a minute"
+    if done.returncode == 0:
+        return None
+    lines = done.stderr.decode("utf-8", "replace").strip().splitlines()
+    reasons = namespace_problems() if os.geteuid() != 0 else []
+    return "; ".join([f"bwrap cannot make a sandbox here ({_shown(lines[0]) if lines else 'status %d' % done.returncode})"]
+                     + reasons)
+
+
+def _user_name(uid):
+    try:
+        import pwd
+        return pwd.getpwuid(uid).pw_name
+    except (ImportError, KeyError):
+        return os.environ.get("USER") or str(uid)
+
+
+def _read_small(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as file:
+            return file.read(MAX_DESCRIPTION).strip()
+    except OSError:
+        return None
+
+
+# ---------------------------------------------------------------------------------
+# Signals
+
+class _Signals:
+    """SIGINT, SIGTERM and SIGHUP for the time of a `with`: `received` keeps the first,
+    `react(number)` is called for each. The previous handlers come back afterwards."""
+
+    def __init__(self, react):
+        self.react = react
+        self.received = None
+        self.count = 0
+        self.previous = {}
+
+    def __enter__(self):
+        for number in SIGNALS:
+            self.previous[number] = signal.signal(number, self._handle)
+        return self
+
+    def __exit__(self, *exception):
+        for number, handler in self.previous.items():
+            signal.signal(number, handler)
+
+    def _handle(self, number, frame):
+        if self.received is None:
+            self.received = number
+        self.count += 1
+        self.react(number)
+
+
+class _Raising:
+    """A reaction that stops the work in hand, except while it is cleaning up."""
+
+    def __init__(self):
+        self.quiet = False
+
+    def __call__(self, number):
+        if not self.quiet:
+            raise Interrupted(number)
+
+
+# ---------------------------------------------------------------------------------
+# The cache and its roots
+
+def cache_folder(env=None):
+    """Where roots are kept: nerix-probes/platforms in XDG_CACHE_HOME, else in ~/.cache
+    (a relative XDG_CACHE_HOME counts as unset)."""
+    env = os.environ if env is None else env
+    base = env.get("XDG_CACHE_HOME") or ""
+    if not os.path.isabs(base):
+        base = os.path.join(env.get("HOME") or os.path.expanduser("~"), ".cache")
+    return os.path.join(base, CACHE)
+
+
+def record_text(description, platform, made=None):
+    """made.txt: what a root of the platform is made from (and when, once made)."""
+    lines = [f"platform {platform.name}", f"suite {platform.suite}"]
+    lines += [f"source {source}" for source in description.sources(platform)]
+    lines.append("packages " + " ".join(description.root_packages()))
+    if made:
+        lines.append(f"made {made}")
+    return "\n".join(lines) + "\n"
+
+
+def _read_record(text):
+    fields = {}
+    for line in text.splitlines():
+        key, _, value = line.partition(" ")
+        fields.setdefault(key, []).append(value)
+    return fields
+
+
+def stale_reason(folder, description, platform):
+    """Why the root kept in `folder` cannot serve the platform as described (a phrase
+    after "the NAME root"), or None when it can."""
+    if not os.path.isdir(folder):
+        return "is not made yet"
+    text = _read_small(os.path.join(folder, RECORD))
+    if text is None:
+        return "has no record of what it was made from"
+    if not os.path.isdir(os.path.join(folder, "root", "usr")):
+        return "is incomplete"
+    have = _read_record(text)
+    want = _read_record(record_text(description, platform))
+    for key in ("platform", "suite", "source"):
+        if have.get(key) != want[key]:
+            return "was made from other archives ({})".format(
+                "; ".join(_shown(value) for value in have.get(key, ["none"])))
+    had = set(" ".join(have.get("packages", [])).split())
+    needed = set(want["packages"][0].split())
+    if had != needed:
+        changes = []
+        if needed - had:
+            changes.append("now also " + ", ".join(sorted(needed - had)))
+        if had - needed:
+            changes.append("no longer " + ", ".join(_shown(name) for name in sorted(had - needed)))
+        return "was made with other packages ({})".format("; ".join(changes))
+    return None
+
+
+class Root:
+    """A platform's root file system, made and current, with a shared lock that keeps
+    other runs from making it afresh while it is in use (until close())."""
+
+    def __init__(self, platform, folder, lock):
+        self.platform = platform
+        self.folder = folder
+        self.lock = lock
+
+    @property
+    def files(self):
+        return os.path.join(self.folder, "root")
+
+    def close(self):
+        if self.lock is not None:
+            os.close(self.lock)  # releases the lock
+            self.lock = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.close()
+
+
+def _say(message):
+    print(f"probes platform: {message}", file=sys.stderr, flush=True)
+
+
+def _lock(descriptor, kind, say, waiting):
+    try:
+        fcntl.flock(descriptor, kind | fcntl.LOCK_NB)
+    except BlockingIOError:
+        say(waiting)
+        fcntl.flock(descriptor, kind)
+
+
+def prepare(description, platform, refresh=False, cache=None, say=_say):
+    """The platform's root, made now (when there is none, it is stale, or `refresh`)
+    or the one made before; a Root to close, holding a shared lock on it.
+
+    Raises Unavailable when this machine cannot make or enter roots, MakeFailed when
+    making failed, Interrupted on SIGINT, SIGTERM or SIGHUP; nothing half-made stays."""
+    cache = cache or cache_folder()
+    folder = os.path.join(cache, platform.name)
+    name = platform.name
+    with _Signals(_Raising()):
+        try:
+            os.makedirs(cache, exist_ok=True)
+            lock = os.open(os.path.join(cache, name + ".lock"),
+                           os.O_RDWR | os.O_CREAT | os.O_CLOEXEC, 0o644)
+        except OSError as error:
+            raise MakeFailed(f"cannot use the cache folder {cache}: {error.strerror or error}")
+        try:
+            _lock(lock, fcntl.LOCK_SH, say, f"waiting while another run makes the {name} root")
+            reason = "is made afresh, as asked" if refresh else stale_reason(folder, description, platform)
+            if reason is None:
+                return Root(platform, folder, lock)
+            problems = missing_here(making=True)
+            problem = sandbox_problem() if not problems else None
+            if problems or problem:
+                raise Unavailable(f"cannot make the {name} root here: " + "; ".join(problems or [problem]))
+            _lock(lock, fcntl.LOCK_EX, say, f"waiting for other runs to finish with the {name} root")
+            if not refresh:
+                # Another run may have made it while this one waited.
+                reason = stale_reason(folder, description, platform)
+                if reason is None:
+                    fcntl.flock(lock, fcntl.LOCK_SH)
+                    return Root(platform, folder, lock)
+            say(f"the {name} root {reason}: making it from {description.archive} "
+                f"({platform.suite}) in {cache}; this takes minutes")
+            _remove_leftovers(cache, name, say)
+            _make(description, platform, cache, say)
+            fcntl.flock(lock, fcntl.LOCK_SH)
+            return Root(platform, folder, lock)
+        except BaseException:
+            os.close(lock)
+            raise
+
+
+def _leftover(entry, name):
+    return re.fullmatch(r"\.(making|old)-" + re.escape(name) + r"-[0-9]+", entry) is not None
+
+
+def _remove_leftovers(cache, name, say):
+    """What makes of this platform that were killed outright left behind (only a run
+    that holds the exclusive lock calls this, so no make is under way)."""
+    for entry in sorted(os.listdir(cache)):
+        if _leftover(entry, name):
+            path = os.path.join(cache, entry)
+            temporary = _read_small(os.path.join(path, "tmpdir"))
+            if temporary and os.path.basename(temporary).startswith("nerix-probes-"):
+                _remove(temporary)
+            _remove(path)
+            say(f"removed what an interrupted make left: {path}")
+
+
+def _remove(path):
+    """Removes a folder tree; what mmdebstrap made as an ordinary user may belong to
+    subordinate ids, removed from inside a namespace of them."""
+    if path is None or not os.path.lexists(path):
+        return
+    shutil.rmtree(path, ignore_errors=True)
+    if os.path.lexists(path) and os.geteuid() != 0 and shutil.which("mmdebstrap"):
+        subprocess.run(["mmdebstrap", "--unshare-helper", "rm", "-rf", path],
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=600)
+
+
+def _elapsed(started):
+    seconds = int(time.monotonic() - started)
+    return f"{seconds // 60}:{seconds % 60:02d}"
+
+
+def _make(description, platform, cache, say):
+    """Makes the root aside (.making-NAME-PID) and renames it into place once whole."""
+    name = platform.name
+    final = os.path.join(cache, name)
+    partial = os.path.join(cache, f".making-{name}-{os.getpid()}")
+    started = time.monotonic()
+    process = watcher = temporary = old = None
+    reaction = _Raising()
+    done = False
+    with _Signals(reaction):
+        try:
+            os.mkdir(partial, 0o755)
+            # mmdebstrap's own work folder: the namespace's root (another user id when an
+            # ordinary user makes it) works in it, so it must be open to others.
+            temporary = tempfile.mkdtemp(prefix=f"nerix-probes-{name}-")
+            os.chmod(temporary, 0o755)
+            result_files.write_whole(os.path.join(partial, "tmpdir"), temporary + "\n")
+            command = ["mmdebstrap", "--verbose", "--mode=unshare", "--variant=apt", "--format=tar",
+                       "--include=" + ",".join(description.root_packages()),
+                       platform.suite, "-", *description.sources(platform)]
+            process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                       stderr=subprocess.PIPE, start_new_session=True,
+                                       env=dict(os.environ, TMPDIR=temporary))
+            watcher = _Progress(process.stderr, say, started)
+            watcher.start()
+            unpack_error = None
+            try:
+                _unpack(process.stdout, os.path.join(partial, "root"), say, started)
+            except (tarfile.TarError, EOFError) as error:
+                unpack_error = f"mmdebstrap's output is no root file system ({_shown(str(error))})"
+            except MakeFailed as error:
+                raise MakeFailed(f"cannot make the {name} root: {error}")
+            except OSError as error:
+                raise MakeFailed(f"cannot make the {name} root: cannot write in {cache}: "
+                                 f"{error.strerror or error}")
+            status = process.wait()
+            watcher.join()
+            if status != 0:
+                raise MakeFailed(f"cannot make the {name} root: mmdebstrap failed "
+                                 f"(status {status}): {watcher.error()}")
+            if unpack_error:
+                raise MakeFailed(f"cannot make the {name} root: {unpack_error}")
+            made = time.strftime("%Y-%m-%d %H:%M:%S")
+            result_files.write_whole(os.path.join(partial, RECORD),
+                                     record_text(description, platform, made))
+            os.unlink(os.path.join(partial, "tmpdir"))
+            # The root is whole: it takes the place of the one before, out of a signal's reach.
+            signal.pthread_sigmask(signal.SIG_BLOCK, SIGNALS)
+            try:
+                if os.path.lexists(final):
+                    old = os.path.join(cache, f".old-{name}-{os.getpid()}")
+                    os.rename(final, old)
+                os.rename(partial, final)
+                done = True
+            finally:
+                signal.pthread_sigmask(signal.SIG_UNBLOCK, SIGNALS)
+            say(f"the {name} root is made ({_elapsed(started)}): {final}")
+        except Interrupted as interrupted:
+            raise Interrupted(interrupted.number,
+                              f"after the {name} root was made (it is kept)" if done else
+                              f"while making the {name} root; nothing of it was kept")
+        except result_files.ResultsError as error:
+            raise MakeFailed(f"cannot make the {name} root: {error}")
+        except OSError as error:
+            raise MakeFailed(f"cannot make the {name} root: {error.strerror or error}"
+                             + (f" ({error.filename})" if error.filename else ""))
+        finally:
+            reaction.quiet = True  # nothing interrupts the clean-up
+            _stop_group(process)
+            if watcher is not None:
+                watcher.join(STOP_GRACE)
+            for stream in (process.stdout, process.stderr) if process else ():
+                stream.close()
+            if not done:
+                _remove(partial)
+            _remove(old)
+            _remove(temporary)
+
+
+def _stop_group(process):
+    """Ends a process group we started: asked first, killed when it does not end soon."""
+    if process is None:
+        return
+    for number, grace in ((signal.SIGTERM, STOP_GRACE), (signal.SIGKILL, None)):
+        if process.poll() is not None:
+            # Its children may still run in its group.
+            try:
+                os.killpg(process.pid, signal.SIGKILL)
+            except (ProcessLookupError, PermissionError):
+                pass
+            return
+        try:
+            os.killpg(process.pid, number)
+        except (ProcessLookupError, PermissionError):
+            pass
+        try:
+            process.wait(grace)
+        except subprocess.TimeoutExpired:
+            continue
+
+
+def _unpack(stream, root, say, started):
+    """Writes the root file system that mmdebstrap streams as a tar archive into `root`.
+    Device files are left out (bwrap gives every sandbox its own /dev), programs lose
+    their set-id bits, and folders stay writable by their owner so that the root can be
+    removed again; a path that would land outside the root ends the make."""
+    os.mkdir(root, 0o755)
+    top = os.path.realpath(root)
+    options = {"filter": "fully_trusted"} if hasattr(tarfile, "fully_trusted_filter") else {}
+    unpacked, shown = 0, None
+    with tarfile.open(fileobj=stream, mode="r|") as archive:
+        for member in archive:
+            shown = shown or time.monotonic()  # the archive comes once the root is ready
+            if member.ischr() or member.isblk() or member.isfifo():
+                continue
+            _check_member(member, top)
+            member.mode &= 0o1777
+            if member.isdir():
+                member.mode |= 0o700
+            archive.extract(member, top, numeric_owner=True, **options)
+            unpacked += member.size
+            if time.monotonic() - shown >= PROGRESS_EVERY:
+                shown = time.monotonic()
+                say(f"[{_elapsed(started)}] unpacking the root: {unpacked >> 20} MB")
+    say(f"[{_elapsed(started)}] unpacked the root: {unpacked >> 20} MB")
+
+
+def _check_member(member, top):
+    names = [member.name] + ([member.linkname] if member.islnk() else [])
+    for name in names:
+        parts = name.split("/")
+        inside = os.path.realpath(os.path.join(top, os.path.dirname(name.rstrip("/"))))
+        if name.startswith("/") or ".." in parts or not (inside + "/").startswith(top + "/"):
+            raise MakeFailed(f"mmdebstrap's output holds a path outside the root: '{_shown(name)}'")
+
+
+class _Progress(threading.Thread):
+    """Shows how a make goes: mmdebstrap's stage lines as they come (each once), and
+    every PROGRESS_EVERY seconds the last thing it did; keeps its last lines for the
+    error."""
+
+    def __init__(self, stream, say, started):
+        super().__init__(daemon=True)
+        self.stream = stream
+        self.say = say
+        self.started = started
+        self.last = deque(maxlen=200)
+
+    def run(self):
+        latest = shown = None
+        stages = set()
+        ticked = time.monotonic()
+        pending = b""
+        descriptor = self.stream.fileno()
+        while True:
+            try:
+                ready, _, _ = select.select([descriptor], [], [], 1)
+                chunk = os.read(descriptor, 65536) if ready else None
+            except (OSError, ValueError):
+                break
+            if chunk == b"":
+                break
+            if chunk:
+                *lines, pending = (pending + chunk).split(b"\n")
+                for raw in lines:
+                    line = raw.decode("utf-8", "replace").strip()
+                    if not line:
+                        continue
+                    self.last.append(line)
+                    if line[:3] in ("I: ", "W: ", "E: "):
+                        if line not in stages:
+                            stages.add(line)
+                            self.say(f"[{_elapsed(self.started)}] {_shown(line, 160)}")
+                    else:
+                        latest = line
+            if time.monotonic() - ticked >= PROGRESS_EVERY:
+                ticked = time.monotonic()
+                if latest and latest != shown:
+                    self.say(f"[{_elapsed(self.started)}] {_shown(latest, 120)}")
+                    shown = latest
+
+    def error(self):
+        """mmdebstrap's reason, one line: its first error that is not the closing one."""
+        errors = [line[3:] for line in self.last if line.startswith("E: ")]
+        errors = [line for line in errors if "mmdebstrap failed" not in line] or errors
+        if errors:
+            return _shown(errors[0])
+        return _shown(self.last[-1]) if self.last else "it said nothing"
+
+
+# ---------------------------------------------------------------------------------
+# Running in a root
+
+def build_folder(tree, platform):
+    """The build folder of a platform's builds of `tree`: build-NAME at its top."""
+    return os.path.join(tree, f"build-{platform.name}")
+
+
+def _within(path, folder):
+    return path == folder or path.startswith(folder.rstrip("/") + "/")
+
+
+def mount_words(files, mounts):
+    """bwrap's words that show the root's `files` read-only at / and the mounts over
+    them: [(kind, path, source)], kind "tmpfs", "ro" or "rw", paths absolute and real.
+    A folder of the root that holds a mount point is made afresh and its entries shown
+    one by one, so that nothing is made inside the read-only root."""
+    mounts = list(MADE_INSIDE) + list(mounts)
+    points = [path for _, path, _ in mounts]
+    words = []
+
+    def show(folder):
+        for entry in sorted(os.listdir(files.rstrip("/") + folder or "/")):
+            path = folder + "/" + entry
+            host = files.rstrip("/") + path
+            if path in points:
+                continue  # the mount makes it
+            holding = [point for point in points if _within(point, path)]
+            if not holding:
+                if os.path.islink(host):
+                    words.extend(["--symlink", os.readlink(host), path])
+                else:
+                    words.extend(["--ro-bind", host, path])
+            elif os.path.isdir(host) and not os.path.islink(host):
+                words.extend(["--dir", path])
+                show(path)
+            else:
+                raise Unavailable(f"cannot show {holding[0]} inside the root: "
+                                  f"{path} is no folder there")
+    show("")
+    # Outer mounts first, so that inner ones land on them.
+    for kind, path, source in sorted(mounts, key=lambda mount: mount[1].count("/")):
+        if kind in ("dev", "proc", "tmpfs"):
+            words.extend([f"--{kind}", path])
+        else:
+            words.extend(["--ro-bind" if kind == "ro" else "--bind", source, path])
+    return words
+
+
+def sandbox_command(root, command, tree=catalog.ROOT, results=None, writable=(), cwd=None,
+                    env=None, info_fd=None):
+    """bwrap's command line for run_inside, and the folders it needs made first."""
+    env = os.environ if env is None else env
+    tree = os.path.realpath(tree)
+    build = build_folder(tree, root.platform)
+    results = os.path.realpath(results or os.path.join(tree, "results"))
+    home = env.get("HOME") or "/"
+    home = os.path.realpath(home) if os.path.isabs(home) else "/"
+    writable = [os.path.realpath(folder) for folder in writable]
+    mounts = {}
+    if home != "/" and home not in (point for _, point, _ in MADE_INSIDE):
+        mounts[home] = ("tmpfs", home, None)
+    mounts[tree] = ("ro", tree, tree)
+    for folder in [build, results] + writable:
+        mounts[folder] = ("rw", folder, folder)  # a writable folder wins over the same one read-only
+    where = os.path.realpath(cwd or os.getcwd())
+    if not _within(where, tree):
+        where = tree
+    inside = {"PATH": PATH_INSIDE, "HOME": home, "LANG": "C.UTF-8", "PROBES_BUILD_DIR": build,
+              "PROBES_PLATFORM": root.platform.name, "PYTHONDONTWRITEBYTECODE": "1"}
+    inside.update({name: env[name] for name in PASSED if name in env})
+    words = ["bwrap", "--die-with-parent", "--new-session", "--unshare-all"]
+    if info_fd is not None:
+        words += ["--info-fd", str(info_fd)]
+    words += mount_words(os.path.realpath(root.files), mounts.values())
+    words.append("--clearenv")
+    for name, value in inside.items():
+        words += ["--setenv", name, value]
+    words += ["--chdir", where, "--", *command]
+    return words, [build, results] + writable
+
+
+def run_inside(root, command, tree=catalog.ROOT, results=None, writable=(), cwd=None, env=None):
+    """Runs `command` (a list of words) inside the root with bwrap; returns its exit
+    status, or 128+N when signal N stopped it.
+
+    Inside: the root's files read-only; `tree` at its own path read-only, with its
+    build folder build-NAME (PROBES_BUILD_DIR), `results` (default: the tree's
+    results/) and the `writable` folders read-write at their own paths (made when
+    missing); /tmp, /run and HOME empty and private; no network, so no display but
+    private ones; a fresh environment (PATH, HOME, LANG=C.UTF-8, PROBES_BUILD_DIR,
+    PROBES_PLATFORM, and PASSED as set here). It runs in the current folder when that
+    lies in the tree, else at the tree's top.
+
+    SIGINT, SIGTERM and SIGHUP are passed on to the command's process group; what
+    still runs STOP_GRACE seconds later, or at a second signal, is killed with the
+    whole sandbox. If this process dies, bwrap ends the sandbox (--die-with-parent)."""
+    problem = sandbox_problem()
+    if problem:
+        raise Unavailable(problem)
+    read_end, write_end = os.pipe()
+    try:
+        words, folders = sandbox_command(root, command, tree, results, writable, cwd, env, write_end)
+        for folder in folders:
+            os.makedirs(folder, exist_ok=True)
+    except OSError as error:
+        os.close(read_end)
+        os.close(write_end)
+        raise Unavailable(f"cannot make {error.filename}: {error.strerror}")
+    except Unavailable:
+        os.close(read_end)
+        os.close(write_end)
+        raise
+    sandbox = _Sandbox()
+    with _Signals(sandbox.forward) as signals:
+        try:
+            sandbox.process = subprocess.Popen(words, pass_fds=(write_end,), start_new_session=True)
+        except OSError as error:
+            os.close(read_end)
+            raise Unavailable(f"cannot run bwrap: {error.strerror}")
+        finally:
+            os.close(write_end)
+        sandbox.watch(read_end, signals)
+    status = sandbox.process.returncode
+    if signals.received is not None:
+        return 128 + signals.received
+    return 128 - status if status < 0 else status
+
+
+class _Sandbox:
+    """A running bwrap: the signals for the command inside go to its process group,
+    whose leader is the sandbox's first process (bwrap's own init, which ignores them;
+    --new-session keeps bwrap itself out of that group)."""
+
+    def __init__(self):
+        self.process = None
+        self.child = None
+        self.signalled = None
+
+    def forward(self, number):
+        if self.signalled is None:
+            self.signalled = time.monotonic()
+        if self.child is not None:
+            try:
+                os.killpg(self.child, number)
+            except (ProcessLookupError, PermissionError):
+                pass
+
+    def kill(self):
+        for group in (self.child, self.process.pid):
+            if group is not None:
+                try:
+                    os.killpg(group, signal.SIGKILL)
+                except (ProcessLookupError, PermissionError):
+                    pass
+
+    def watch(self, info, signals):
+        """Waits for bwrap, reading the sandbox's first process from its info pipe."""
+        received = b""
+        try:
+            while True:
+                if info is not None:
+                    ready, _, _ = select.select([info], [], [], 0.1)
+                    chunk = os.read(info, 4096) if ready else None
+                    if chunk == b"":
+                        os.close(info)
+                        info = None
+                        try:
+                            self.child = int(json.loads(received.decode())["child-pid"])
+                        except (ValueError, KeyError, TypeError):
+                            self.child = None
+                        if signals.received is not None:
+                            self.forward(signals.received)
+                    elif chunk:
+                        received += chunk
+                try:
+                    self.process.wait(0 if info is not None else 0.1)
+                    return
+                except subprocess.TimeoutExpired:
+                    pass
+                if self.signalled is not None and (
+                        signals.count > 1 or (self.child is None and info is None)
+                        or time.monotonic() - self.signalled > STOP_GRACE):
+                    self.kill()
+        finally:
+            if info is not None:
+                os.close(info)
+            if self.process.poll() is None:
+                self.kill()
+                self.process.wait()
+
+
+# ---------------------------------------------------------------------------------
+# The command
+
+USAGE = """usage: ./probes platform                    list the platforms and their roots
+       ./probes platform NAME [--refresh-platform] [--results DIR] [-- COMMAND [ARGS...]]
+
+  Makes NAME's root file system from Debian's archive (minutes; kept in the cache
+  folder and reused), then runs COMMAND inside it: the tree at its own path, read-only;
+  build-NAME/ in it as the build folder (PROBES_BUILD_DIR); DIR (default: the tree's
+  results/) writable; no network, private displays only. Without a COMMAND it only
+  makes the root and prints where it is. This machine's own platform needs no root:
+  COMMAND then runs here.
+      --refresh-platform   make the root afresh
+      --results DIR        the folder writable inside, at its own path
+
+  e.g.  ./probes platform debian-13 -- ./probes build
+        ./probes platform debian-13 -- ./probes run --no-build"""
+
+
+def run_command(name, command, refresh=False, results=None, writable=(), description=None,
+                say=_say):
+    """`command` run on the platform `name`: here when it is this machine's, else inside
+    its root (made or reused; with no command, only made). Returns the exit status: the
+    command's; 2 for an unknown platform or a bad description, 1 when the root cannot be
+    made or entered, 128+N when signal N stopped it. Every failure is said in one line."""
+    try:
+        description = description or load()
+        platform = description.find(name)
+    except PlatformError as error:
+        say(str(error))
+        return 2
+    if description.host() == platform:
+        if refresh:
+            say(f"{name} is this machine's platform: it has no root to make afresh")
+            return 2
+        if not command:
+            say(f"{name} is this machine's platform: it needs no root")
+            return 0
+        return _run_here(command, say)
+    try:
+        with prepare(description, platform, refresh, say=say) as root:
+            if not command:
+                print(root.files)
+                return 0
+            return run_inside(root, command, results=results, writable=writable)
+    except Interrupted as stop:
+        say(f"interrupted by {signal.Signals(stop.number).name} {stop.during}".rstrip())
+        return 128 + stop.number
+    except (Unavailable, MakeFailed) as error:
+        say(str(error))
+        return 1
+
+
+def _run_here(command, say):
+    """A command on this machine, with our signals passed on to it."""
+    try:
+        child = subprocess.Popen(command)
+    except OSError as error:
+        say(f"cannot run {_shown(command[0])}: {error.strerror}")
+        return 127
+
+    def forward(number):
+        if child.poll() is None:
+            child.send_signal(number)
+    with _Signals(forward) as signals:
+        status = child.wait()
+    if signals.received is not None:
+        return 128 + signals.received
+    return 128 - status if status < 0 else status
+
+
+def listing(description, cache=None):
+    """One line a platform: its name, its suite, and this machine or its root."""
+    cache = cache or cache_folder()
+    host = description.host()
+    lines = []
+    for platform in description.platforms:
+        folder = os.path.join(cache, platform.name)
+        if platform == host:
+            state = "this machine"
+        else:
+            reason = stale_reason(folder, description, platform)
+            made = _read_record(_read_small(os.path.join(folder, RECORD)) or "").get("made", ["?"])[0]
+            state = f"root made {made}" if reason is None else f"root {reason}"
+        lines.append(f"{platform.name:<12} {platform.suite:<12} {state}")
+    lines.append(f"(roots are kept in {cache})")
+    return "\n".join(lines)
+
+
+def main(argv):
+    words = list(argv)
+    command = None
+    if "--" in words:
+        command = words[words.index("--") + 1:]
+        words = words[:words.index("--")]
+    name, refresh, results = None, False, None
+    while words:
+        word = words.pop(0)
+        if word == "--refresh-platform":
+            refresh = True
+        elif word == "--results":
+            if not words:
+                return _usage("--results needs a folder")
+            results = os.path.abspath(words.pop(0))
+        elif word in ("-h", "--help", "help"):
+            print(USAGE)
+            return 0
+        elif word.startswith("-"):
+            return _usage(f"unknown option {_shown(word)}")
+        elif name is None:
+            name = word
+        else:
+            return _usage(f"unexpected word '{_shown(word)}' (the command goes after --)")
+    if command == []:
+        return _usage("-- needs a command")
+    if name is None:
+        if refresh or results or command is not None:
+            return _usage("name a platform")
+        try:
+            print(listing(load()))
+        except PlatformError as error:
+            _say(str(error))
+            return 2
+        return 0
+    return run_command(name, command, refresh, results)
+
+
+def _usage(message):
+    print(f"probes platform: {message}\n{USAGE}", file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
