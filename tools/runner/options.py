@@ -10,11 +10,10 @@ desktop than the one asked for.
 import os
 import re
 import shlex
-import tempfile
 from dataclasses import dataclass
 from typing import Callable
 
-from . import fonts, pictures
+from . import fonts, leftovers, pictures
 
 BUILT_IN_THEMES = ("Adwaita", "HighContrast", "HighContrastInverse")
 SMALLEST_SCREEN = (320, 200)
@@ -236,7 +235,7 @@ class DesktopOptions:
         family = self.font.rpartition(" ")[0]
         if family not in fonts.GENERIC_FAMILIES:
             # The font is looked up among the fonts this desktop sees.
-            with tempfile.TemporaryDirectory(prefix="private-display.") as home:
+            with leftovers.Folder("fonts") as home:
                 try:
                     known = fonts.families(fonts.environment(self.fonts, home))
                 except fonts.FontsError as error:
