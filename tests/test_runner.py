@@ -180,6 +180,7 @@ class FakeTree(unittest.TestCase):
         self.tree = os.path.join(self.work, "d\u00edr with space", "nerix \u00fc")
         os.makedirs(self.tree)
         shutil.copy(PROBES, self.tree)
+        shutil.copy(os.path.join(ROOT, "platforms.txt"), self.tree)
         shutil.copytree(os.path.join(ROOT, "tools"), os.path.join(self.tree, "tools"),
                         ignore=shutil.ignore_patterns("__pycache__"))
         # The stand-ins' table: the real one's pieces, rows of their own.
