@@ -10,8 +10,10 @@ and the page's own status line (filled in once everything loaded) says how many
 pictures loaded and which errors occurred. The checks read the page's DOM as the
 browser left it, use its search, filters and folding as a reader would, and
 screenshots (the page, and its values view at 1400 pixels) are kept beside the
-fixture. A made-up matrix (a failed program, two scales) checks the folding, the
-filters, the search and the pictures' sizes against what it holds.
+fixture. The widget boxes over the pictures are drawn, switched off and on and named
+under the pointer, and marked moved where the programs' numbers say so. A made-up
+matrix (a failed program, two scales, a damaged widgets file) checks the folding, the
+filters, the search, the pictures' sizes and their boxes against what it holds.
 
     python3 tests/test_report.py [unittest options]   (the build: PROBES_BUILD_DIR, else build/)
     REPORT_TEST_OUTPUT=DIR keeps the fixture, the page and the screenshot in DIR.
@@ -33,7 +35,7 @@ import urllib.parse
 from browser import Browser, chromium
 from probetest import PROBES, main
 
-from runner import page, pictures, report, results, schema, values  # noqa: F401 (report: every part of the page)
+from runner import page, page_boxes, pictures, report, results, schema, values  # noqa: F401 (report: every part of the page)
 
 # A hidden-window probe whose widths follow the font and whose "16px BITMAP_BUTTON"
 # is 26 x 26 by design; a probe that ends by a hard exit; a probe that shows windows
@@ -54,6 +56,8 @@ class Dom(html.parser.HTMLParser):
         self.status = None
         self.program_rows = []  # (data-program, [cell texts])
         self.comparisons = {}  # data-program of a section -> its pictures set side by side
+        self.geometry = {}  # data-program of a row -> its geometry line
+        self._geometry = None
         self._section = None
         self.value_rows = []  # (attributes, [cell texts])
         self.values_table = None
@@ -86,8 +90,13 @@ class Dom(html.parser.HTMLParser):
             self._row = (attrs, [])
         elif tag == "td" and self._row is not None:
             self._cell = []
+        elif tag == "span" and self._row is not None and attrs.get("class") == "geometry":
+            self._geometry = []
 
     def handle_endtag(self, tag):
+        if tag == "span" and self._geometry is not None:
+            self.geometry[self._row[0]["data-program"]] = "".join(self._geometry)
+            self._geometry = None
         if tag == "td" and self._cell is not None and self._row is not None:
             self._row[1].append("".join(self._cell).strip())
             self._cell = None
@@ -102,6 +111,8 @@ class Dom(html.parser.HTMLParser):
     def handle_data(self, data):
         if self._cell is not None:
             self._cell.append(data)
+        if self._geometry is not None:
+            self._geometry.append(data)
 
 
 def page_dom(page):
@@ -126,6 +137,67 @@ new Promise(function (resolve) {
   done();
 })
 """
+
+
+# Once every picture has loaded: each picture and the boxes drawn over it.
+BOXES_OF_EVERY_PICTURE = """
+new Promise(function (resolve) {
+  var started = Date.now();
+  function done() {
+    var holders = Array.prototype.slice.call(document.querySelectorAll('.boxed'));
+    if (holders.some(function (holder) { return !holder.dataset.drawn; }) && Date.now() - started < 20000)
+      return setTimeout(done, 50);
+    resolve(Array.prototype.map.call(document.querySelectorAll('img.shot'), function (image) {
+      var holder = image.closest('.boxed');
+      return {src: image.getAttribute('src'), program: image.closest('details.program').dataset.program,
+              onion: Boolean(image.closest('.stack')), boxed: Boolean(holder),
+              drawn: holder ? Number(holder.dataset.drawn || -1) : null,
+              marks: holder ? JSON.parse(holder.dataset.marks || '[]') : null,
+              side: holder ? holder.dataset.side || '' : null, other: holder ? holder.dataset.other || '' : null,
+              note: image.parentNode.textContent};
+    }));
+  }
+  done();
+})
+"""
+
+# Unfolds a program's section and has its pictures load; resolves once their
+# boxes are drawn.
+SHOW_BOXES = """
+new Promise(function (resolve) {
+  var section = document.getElementById(%s);
+  section.open = true;
+  section.querySelectorAll('img').forEach(function (image) { image.loading = 'eager'; });
+  function done() {
+    var holders = Array.prototype.slice.call(section.querySelectorAll('.boxed'));
+    if (!holders.length || holders.some(function (holder) { return !holder.dataset.drawn; })) return setTimeout(done, 50);
+    resolve(holders.length);
+  }
+  done();
+})
+"""
+
+
+def point_of(tab, holder, label, inset):
+    """Where the box labelled `label` in the picture `holder` (a CSS selector) lies
+    in the window, `inset` logical pixels into it from its left edge and half its
+    height down; the picture is scrolled into view first."""
+    return tab.evaluate("""(function () {
+      var holder = document.querySelector(%s), image = holder.querySelector('img');
+      holder.scrollIntoView({block: 'center'});
+      var data = JSON.parse(document.getElementById(holder.dataset.boxes).dataset.boxes);
+      var box = data.b.filter(function (box) { return data.s[box[7]] === %s; })[0];
+      var frame = image.getBoundingClientRect(), view = holder.dataset.view.split(' ').map(Number);
+      return [frame.left + image.clientLeft + (box[1] + %s) * image.clientWidth / view[0],
+              frame.top + image.clientTop + (box[2] + box[4] / 2) * image.clientHeight / view[1]];
+    })()""" % (json.dumps(holder), json.dumps(label), json.dumps(inset)))
+
+
+def hover(tab, x, y):
+    """Moves the pointer there, as a reader does; the name the page shows then."""
+    tab.browser.call("Input.dispatchMouseEvent", tab.session, type="mouseMoved", x=x, y=y)
+    return tab.evaluate("(function () { var name = document.getElementById('box-name');"
+                        " return name && !name.hidden ? name.textContent : null; })()")
 
 
 def probes_run(*arguments):
@@ -170,6 +242,7 @@ class ReportPageTest(unittest.TestCase):
             tab = browser.open("file://" + cls.page)
             cls.dumped = tab.evaluate("document.documentElement.outerHTML")
             cls.everything = tab.evaluate(LOAD_EVERY_PICTURE)
+            cls.boxes = tab.evaluate(BOXES_OF_EVERY_PICTURE)
             tab.screenshot(cls.screenshot, 1400, 2400)
         cls.dom = Dom()
         cls.dom.feed(cls.dumped)
@@ -302,6 +375,89 @@ class ReportPageTest(unittest.TestCase):
                 # Each window, on every desktop against the first.
                 self.assertEqual(self.dom.comparisons.get(name, 0), len(found[name]) * (len(DESKTOPS) - 1))
 
+    def widgets(self, src):
+        """The widgets file beside a picture of the run."""
+        with open(os.path.join(self.run_root, src[:-len(".png")] + ".widgets.json"), encoding="utf-8") as file:
+            return json.load(file)["widgets"]
+
+    def test_every_picture_has_its_boxes(self):
+        shown = [picture for picture in self.boxes if not picture["onion"]]
+        self.assertEqual({picture["program"] for picture in shown},
+                         {"message_dialog_layout", "toplevel_size_trace", "layer_selector_widths"})
+        for picture in shown:
+            with self.subTest(picture["src"]):
+                self.assertTrue(picture["boxed"], picture)
+                if picture["src"].startswith(results.REPORT_DIFF + "/"):
+                    # The other desktop's boxes, over the difference.
+                    self.assertGreater(picture["drawn"], 0)
+                else:
+                    self.assertEqual(picture["drawn"], len(self.widgets(picture["src"])))
+
+    def numbers_of(self, desktop, program):
+        """A program's output without its colours: its geometry's numbers and the rest."""
+        return [re.sub(r"#[0-9a-fA-F]{6}\b|rgb\([^)]*\)", "#", line) for line in self.output(desktop, program)]
+
+    def test_dark_moves_no_box_where_the_numbers_hold_and_a_font_moves_them(self):
+        programs = ("message_dialog_layout", "toplevel_size_trace", "layer_selector_widths")
+        for program in programs:
+            # The dark theme changes colours only; the font moves the message dialog's
+            # and the layer selector's widgets.
+            self.assertEqual(self.numbers_of("dark", program), self.numbers_of("default", program), program)
+        for program in ("message_dialog_layout", "layer_selector_widths"):
+            self.assertNotEqual(self.numbers_of("font", program), self.numbers_of("default", program), program)
+        marked = {}  # (program, desktop) -> kinds of the marks on its pictures
+        for picture in self.boxes:
+            if picture["onion"] or not picture["boxed"]:
+                continue
+            desktop = picture["src"].removeprefix(results.REPORT_DIFF + "/").split("/")[0]
+            if desktop == "default":
+                desktop = picture["other"] or "default"
+            kinds = marked.setdefault((picture["program"], desktop), set())
+            kinds.update(kind for _, kind, *_ in picture["marks"])
+        for program in programs:
+            with self.subTest(program):
+                self.assertEqual(marked.get((program, "dark"), set()), set())
+        for program in ("message_dialog_layout", "layer_selector_widths"):
+            with self.subTest(program):
+                self.assertTrue(any(kind & page_boxes.MOVED for kind in marked[(program, "font")]), marked)
+        # The summary says so without a picture opened.
+        for program in programs:
+            self.assertNotIn("dark:", self.dom.geometry[program], program)
+        for program in ("message_dialog_layout", "layer_selector_widths"):
+            self.assertRegex(self.dom.geometry[program], r"font: \d+ boxes? moved", program)
+
+    def test_boxes_on_and_off_and_named_on_hover(self):
+        with Browser(1400, 1000) as browser:
+            tab = browser.open("file://" + self.page)
+            self.assertGreater(tab.evaluate(SHOW_BOXES % json.dumps(page.anchor("message_dialog_layout"))), 0)
+            font = "#p-message_dialog_layout .boxed[data-side=other]:has(img[src^='font/'])"
+            dark = "#p-message_dialog_layout .boxed:has(img[src^='dark/'])"
+            # A point of the button that its inner label does not cover.
+            name = hover(tab, *point_of(tab, font, "Place Pin Anyway", 3))
+            self.assertRegex(name, r"^GtkButton · wxButton · 'Place Pin Anyway' · x \d+, y \d+, \d+ x 34 · "
+                                   r"against default: moved \+\d+, \+?\d+ in its parent, resized \+\d+ x 0$")
+            name = hover(tab, *point_of(tab, dark, "Place Pin Anyway", 3))
+            self.assertRegex(name, r"^GtkButton · wxButton · 'Place Pin Anyway' · x \d+, y \d+, 149 x 34$")
+            # Its label inside: named with the button it belongs to.
+            name = hover(tab, *point_of(tab, dark, "Place Pin Anyway", 60))
+            self.assertRegex(name, r"^GtkLabel · in wxButton 'Place Pin Anyway' · x \d+")
+            count = """Array.prototype.map.call(document.querySelectorAll('#p-message_dialog_layout svg.boxes'),
+                function (svg) { return Array.prototype.filter.call(svg.querySelectorAll('rect'), function (rect) {
+                  return getComputedStyle(svg).display !== 'none' && getComputedStyle(rect).display !== 'none'; }).length;
+                }).reduce(function (a, b) { return a + b; }, 0)"""
+            changed = tab.evaluate("document.querySelectorAll('#p-message_dialog_layout svg.boxes rect.changed').length")
+            every = tab.evaluate("document.querySelectorAll('#p-message_dialog_layout svg.boxes rect').length")
+            self.assertGreater(every, changed)
+            self.assertGreater(changed, 0)
+            for mode, expected in (("none", 0), ("changed", changed), ("all", every)):
+                with self.subTest(mode):
+                    tab.evaluate(f"""(function () {{ var choice = document.getElementById('boxes-mode');
+                        choice.value = {json.dumps(mode)}; choice.dispatchEvent(new Event('change')); }})()""")
+                    self.assertEqual(tab.evaluate(count), expected)
+            self.assertIsNone(hover(tab, 1, 1))
+            # Drawn and named within the page's policy.
+            self.assertEqual(tab.evaluate("window.pageErrors"), [])
+
     def test_programs_that_differ_come_first(self):
         order = [name for name, _ in self.dom.program_rows]
         self.assertEqual(sorted(order), sorted(PROGRAMS))
@@ -402,7 +558,8 @@ class PageBehaviour(unittest.TestCase):
     """A made-up matrix of two desktops, the second at scale 2: a program that
     failed there, one whose output differs, two the same on both. The page folds,
     orders, filters and searches them by what they are, and shows pictures at
-    their size in application pixels, pixel for pixel on a click."""
+    their size in application pixels, pixel for pixel on a click, with their
+    widget boxes (one widgets file damaged)."""
 
     @classmethod
     def setUpClass(cls):
@@ -432,6 +589,16 @@ class PageBehaviour(unittest.TestCase):
                         * width for y in range(height)]
                 results.write_whole(os.path.join(folder, f"{program}.1.png"),
                                     pictures.encode_png(width, height, rows))
+                window = {"picture": f"{program}.1.png", "picture_width": width, "picture_height": height,
+                          "scale": scale, "client": {"x": 0, "y": 0, "width": size[0], "height": size[1]},
+                          "widgets": [{"parent": None, "depth": 0, "type": "GtkWindow", "wx_class": "wxDialog",
+                                       "x": 0, "y": 0, "width": size[0], "height": size[1]},
+                                      {"parent": 0, "depth": 1, "type": "GtkButton", "wx_class": "wxButton",
+                                       "wx_label": "OK", "x": 2, "y": 2.5, "width": 10, "height": 5}]}
+                text = json.dumps(window)
+                if program == "toplevel_size_trace" and name == "two":
+                    text = text[:len(text) // 2]
+                results.write_whole(os.path.join(folder, f"{program}.1.widgets.json"), text)
         done = subprocess.run([PROBES, "report", cls.root], capture_output=True, text=True, timeout=120)
         if done.returncode != 0:
             raise RuntimeError(done.stderr)
@@ -525,11 +692,61 @@ class PageBehaviour(unittest.TestCase):
         self.assertEqual(self.tab.evaluate(click), [80, 60, True])
         self.assertEqual(self.tab.evaluate(click), [40, 30, False])
 
-    def test_the_summary_gives_the_share_of_changed_pixels(self):
-        row = self.tab.evaluate("document.querySelector('#programs tr[data-program=toplevel_size_trace]')"
-                                ".lastElementChild.textContent")
-        # One row of 30 at scale 1 is black on the 2x desktop.
-        self.assertEqual(row, "two: 1 line, 3.3% of pixels")
+    def test_the_summary_gives_the_share_of_changed_pixels_and_the_geometry(self):
+        cells = self.tab.evaluate("""Array.prototype.map.call(document.querySelectorAll('#programs tbody tr'),
+            function (row) { var cell = row.lastElementChild, geometry = cell.querySelector('.geometry');
+              return [row.dataset.program, cell.firstChild.textContent, geometry && geometry.textContent]; })""")
+        # One row of 30 at scale 1 is black on the 2x desktop. The same boxes at
+        # scales 1 and 2 are the same geometry; a damaged widgets file leaves it unknown.
+        self.assertEqual(cells, [["plot_file_slot_order", "identical", None],
+                                 ["toplevel_size_trace", "two: 1 line, 3.3% of pixels",
+                                  "two: geometry unknown (no widget boxes)"],
+                                 ["message_dialog_layout", "identical", "geometry identical"],
+                                 ["plot_file_sort_check", "identical", None]])
+
+    def test_a_picture_with_a_damaged_widgets_file_shows_with_a_note(self):
+        # A tab of its own: it has every picture load.
+        tab = self.browser.open("file://" + os.path.join(self.root, "report.html"))
+        found = tab.evaluate("""new Promise(function (resolve) {
+            var section = document.getElementById('p-toplevel_size_trace');
+            var images = Array.prototype.slice.call(section.querySelectorAll('figure img'));
+            images.forEach(function (image) { image.loading = 'eager'; });
+            function done() {
+              if (images.some(function (image) { return !image.complete; })) return setTimeout(done, 20);
+              resolve(Array.prototype.map.call(section.querySelectorAll('.shots figure'), function (figure) {
+                var image = figure.querySelector('img');
+                return [figure.querySelector('figcaption').textContent, image.naturalWidth > 0,
+                        Boolean(figure.querySelector('.boxed')), (figure.querySelector('.note') || {}).textContent];
+              }));
+            }
+            done();
+        })""")
+        found[1][3] = found[1][3].split(" (")[0]
+        self.assertEqual(found[:2], [["one", True, True, None], ["two", True, False, "no widget boxes: not JSON"]])
+
+    def test_boxes_follow_a_picture_shown_pixel_for_pixel(self):
+        click = """new Promise(function (resolve) {
+            var holder = document.querySelector('#p-message_dialog_layout .boxed:has(img[src^="two/"])');
+            var image = holder.querySelector('img');
+            document.getElementById('p-message_dialog_layout').open = true;
+            image.loading = 'eager';
+            function go() {
+              if (!holder.dataset.drawn) return setTimeout(go, 20);
+              image.click();
+              // The picture's pixels, inside its border.
+              var svg = holder.querySelector('svg').getBoundingClientRect(), frame = image.getBoundingClientRect();
+              var left = frame.left + image.clientLeft, top = frame.top + image.clientTop;
+              var button = holder.querySelectorAll('rect')[1].getBoundingClientRect();
+              resolve([image.clientWidth, image.clientHeight, svg.width, svg.height, svg.left - left, svg.top - top,
+                       button.left - left, button.top - top]);
+            }
+            go();
+        })"""
+        # Pixel for pixel, then at its size in application pixels again: the button
+        # 2 and 2.5 application pixels in.
+        tab = self.browser.open("file://" + os.path.join(self.root, "report.html"))
+        self.assertEqual(tab.evaluate(click), [40, 20, 40, 20, 0, 0, 4, 5])
+        self.assertEqual(tab.evaluate(click), [20, 10, 20, 10, 0, 0, 2, 2.5])
 
 
 # Text a hostile results folder holds wherever text can go: each would run script,
@@ -562,6 +779,14 @@ class HostileFolders(unittest.TestCase):
         results.write_whole(os.path.join(folder, "toplevel_size_trace.txt"), f"{HOSTILE[4]} {name}\n")
         results.write_whole(os.path.join(folder, "x'><img src=x onerror=document.body.dataset.pwned=1>.txt"),
                             "not a program's\n")
+        results.write_whole(os.path.join(folder, "toplevel_size_trace.1.png"),
+                            pictures.encode_png(30, 20, [b"\xff" * 90] * 20))
+        widgets = {"picture": "toplevel_size_trace.1.png", "picture_width": 30, "picture_height": 20, "scale": 1,
+                   "client": {"x": 0, "y": 0, "width": 30, "height": 20},
+                   "widgets": [{"parent": None, "depth": 0, "type": "GtkWindow", "x": 0, "y": 0, "width": 30, "height": 20},
+                               {"parent": 0, "depth": 1, "type": HOSTILE[4], "wx_class": HOSTILE[0],
+                                "wx_label": HOSTILE_TEXT, "wx_name": HOSTILE[1], "x": 2, "y": 2, "width": 20, "height": 10}]}
+        results.write_json(os.path.join(folder, "toplevel_size_trace.1.widgets.json"), widgets)
         return folder
 
     def report(self, *folders):
@@ -575,10 +800,13 @@ class HostileFolders(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         with Browser() as browser:
             tab = browser.open("file://" + os.path.join(self.root, "report.html"))
-            # Searched for, filtered and unfolded, it stays text.
+            # Searched for, filtered and unfolded, its boxes drawn and named, it stays text.
+            tab.evaluate(SHOW_BOXES % json.dumps(page.anchor("toplevel_size_trace")))
+            name = hover(tab, *point_of(tab, "#p-toplevel_size_trace .boxed", HOSTILE_TEXT, 5))
             found = search(tab, HOSTILE[1])
             tab.evaluate("document.getElementById('unfold-all').click()")
             dumped = tab.evaluate("document.documentElement.outerHTML")
+        self.assertEqual(name, " · ".join([HOSTILE[4], HOSTILE[0], f"'{HOSTILE_TEXT}'", "x 2, y 2, 20 x 10"]))
         self.assertIn("plot_file_slot_order", found)
         elements = Elements()
         elements.feed(dumped)
@@ -599,8 +827,11 @@ class HostileFolders(unittest.TestCase):
                                                                  "plot_file_slot_order", "q' onfocus=x"),
              "without a plain name"),
             ("a picture leading out", lambda folder: os.symlink(os.path.join(outside, "toplevel_size_trace.txt"),
-                                                                os.path.join(folder, "toplevel_size_trace.1.png")),
+                                                                os.path.join(folder, "toplevel_size_trace.2.png")),
              "leads out of"),
+            ("widgets leading out", lambda folder: self.swap_for_link(
+                os.path.join(outside, "toplevel_size_trace.1.widgets.json"),
+                os.path.join(folder, "toplevel_size_trace.1.widgets.json")), "leads out of"),
         ]
         for label, damage, words in cases:
             with self.subTest(label):
@@ -616,6 +847,11 @@ class HostileFolders(unittest.TestCase):
         done = self.report(self.root)
         self.assertEqual(done.returncode, 2, done.stderr)
         self.assertIn("'../elsewhere' is no desktop name", done.stderr)
+
+    @staticmethod
+    def swap_for_link(target, path):
+        os.unlink(path)
+        os.symlink(target, path)
 
     @staticmethod
     def cut(path):
@@ -643,7 +879,9 @@ class Elements(html.parser.HTMLParser):
     def handle_starttag(self, tag, attrs):
         if tag == "script":
             self.scripts += 1
-        if tag in ("svg", "iframe", "object", "embed", "base", "form"):
+        # The page's own script draws widget boxes as an SVG of that class.
+        if tag in ("svg", "iframe", "object", "embed", "base", "form") and \
+                not (tag == "svg" and dict(attrs).get("class") == "boxes"):
             self.injected.append(tag)
         for name, value in attrs:
             if name.startswith("on") or name == "autofocus" or (value or "").lstrip().lower().startswith("javascript:"):

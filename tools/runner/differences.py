@@ -12,12 +12,16 @@ their insides (pictures.alignment); text and edges drawn at two scales never
 agree pixel for pixel, so a pixel is changed only when no pixel within one pixel
 of it in the other picture is within ACROSS_SCALES_TOLERANCE. Where only one of
 the two pictures covers, the pixels are changed.
+
+Where every pixel changes colour (another theme), the pixels say nothing about
+the layout: the two windows' widget boxes do (boxes.py), paired between the two
+desktops and compared in logical pixels, whatever the scales.
 """
 import functools
 import math
 import os
 
-from . import compare, pictures, results
+from . import boxes, compare, pictures, results
 
 # Of 255 per channel. At one scale the same drawing gives the same bytes: the
 # tolerance only keeps out a shade's last bits (a gradient, a blend).
@@ -27,14 +31,26 @@ ACROSS_SCALES_TOLERANCE = 64
 
 class PictureDifference:
     def __init__(self, number, path_a, path_b, diff_path=None, changed=None, error="", box=None,
-                 compared=0, scale=1):
+                 compared=0, scale=1, origin_b=(0, 0)):
         self.number = number
         self.box = box
         self.path_a, self.path_b, self.diff_path = path_a, path_b, diff_path
         self.changed = changed
         self.compared = compared  # pixels compared (of the larger of the two), at `scale`
         self.scale = scale
+        self.origin_b = origin_b  # where b's top-left lies in the difference picture, its device pixels
         self.error = error
+        # Each side's widget boxes (or None and a note why not), and how they changed.
+        (self.widgets_a, self.note_a), (self.widgets_b, self.note_b) = widgets_of(path_a), widgets_of(path_b)
+        self.geometry = (boxes.compare(self.widgets_a, self.widgets_b)
+                         if self.widgets_a and self.widgets_b else None)
+
+    @property
+    def geometry_text(self):
+        """"geometry identical", "2 boxes moved, 1 resized", or why it is unknown."""
+        if self.geometry:
+            return self.geometry.counts().text()
+        return "geometry unknown: " + "; ".join(note for note in (self.note_a, self.note_b) if note)
 
     @property
     def share(self):
@@ -78,6 +94,17 @@ class ProgramDifference:
     def compared_pixels(self):
         return sum(shot.compared for shot in self.pictures)
 
+    def geometry(self):
+        """(Counts summed over the windows whose boxes both desktops have, the
+        numbers of the windows whose boxes are unknown)."""
+        counts, unknown = boxes.Counts(), []
+        for shot in self.pictures:
+            if shot.geometry:
+                counts += shot.geometry.counts()
+            elif shot.path_a and shot.path_b:
+                unknown.append(shot.number)
+        return counts, unknown
+
     @property
     def kind(self):
         """"lines" when its output differs, else "pictures" when a picture does,
@@ -97,6 +124,17 @@ def _read(path, factor, stamp):
     return pictures.reduce(pictures.read_png(path), factor)
 
 
+def widgets_of(path):
+    """(Widgets or None, a note why there are none) of a picture's widget boxes."""
+    if not path:
+        return None, ""
+    try:
+        size = pictures.size_of(path)
+    except (OSError, pictures.PictureError):
+        return None, "the picture cannot be read"
+    return boxes.of_picture(path, size)
+
+
 def common_scale(scale_a, scale_b):
     return math.gcd(scale_a, scale_b)
 
@@ -108,6 +146,7 @@ def picture_difference(name, number, side_a, side_b, diff_folder):
     if not path_a or not path_b:
         return PictureDifference(number, path_a, path_b, error="only on one side")
     scale = common_scale(scale_a, scale_b)
+    origin_b = (0, 0)
     try:
         a = _picture(path_a, scale_a // scale)
         b = _picture(path_b, scale_b // scale)
@@ -116,6 +155,7 @@ def picture_difference(name, number, side_a, side_b, diff_folder):
         else:
             offset = pictures.alignment(a, b, sign=1 if scale_a < scale_b else -1)
             changed, picture, box = pictures.difference(a, b, ACROSS_SCALES_TOLERANCE, offset=offset, near=True)
+            origin_b = (max(offset[0], 0), max(offset[1], 0))
     except (OSError, pictures.PictureError) as error:
         return PictureDifference(number, path_a, path_b, error=str(error))
     diff_path = None
@@ -124,7 +164,7 @@ def picture_difference(name, number, side_a, side_b, diff_folder):
         diff_path = os.path.join(diff_folder, f"{name}.{number}.png")
         results.write_whole(diff_path, pictures.encode_png(*picture))
     return PictureDifference(number, path_a, path_b, diff_path, changed, box=box,
-                             compared=picture[0] * picture[1], scale=scale)
+                             compared=picture[0] * picture[1], scale=scale, origin_b=origin_b)
 
 
 def percent(share):
@@ -157,6 +197,32 @@ def gist(difference):
     if difference.changed_pixels:
         pieces.append(pixels_text(difference))
     return ", ".join(pieces)
+
+
+def geometry_gist(difference):
+    """How the boxes of a program's windows changed on one desktop against the
+    first: "geometry identical", "3 boxes moved, 1 resized", what is unknown, or
+    "" when no window is on both."""
+    counts, unknown = difference.geometry()
+    known = any(shot.geometry for shot in difference.pictures)
+    if not known and not unknown:
+        return ""
+    if not known:
+        return "geometry unknown (no widget boxes)"
+    text = counts.text()
+    if unknown:
+        text += f", boxes of window{'s' if len(unknown) > 1 else ''} {', '.join(map(str, unknown))} unknown"
+    return text
+
+
+def geometry_summary(sides, found):
+    """One line of how the windows' boxes changed on each desktop against the
+    first: "font: 3 boxes moved, 1 resized", "geometry identical", or ""."""
+    gists = [(side.name, geometry_gist(difference)) for side, difference in zip(sides[1:], found)]
+    changed = [f"{name}: {gist}" for name, gist in gists if gist and gist != "geometry identical"]
+    if changed:
+        return "; ".join(changed)
+    return "geometry identical" if any(gist for _, gist in gists) else ""
 
 
 def summary(sides, found):

@@ -13,7 +13,7 @@ import os
 import re
 import urllib.parse
 
-from . import differences, pictures
+from . import differences, page_boxes, pictures
 
 STYLE = """
 body { font: 14px/1.4 sans-serif; margin: 1em 2em; color: #222; background: #fff; }
@@ -30,6 +30,7 @@ pre { background: #f7f7f7; padding: 6px; overflow-x: auto; font-size: 12px; max-
 details.program { border-top: 1px solid #e4e4e4; padding: 4px 0; }
 details.program > summary { cursor: pointer; padding: 2px 0; }
 details.program > summary .gist { color: #555; margin-left: 1em; }
+td .geometry, details.program > summary .geometry { display: block; color: #555; }
 details.program[data-verdict=failed] > summary .gist { color: #b00020; }
 /* Sections out of view are neither laid out nor painted until they come near. */
 details.program[open] { content-visibility: auto; contain-intrinsic-size: auto 900px; }
@@ -173,6 +174,7 @@ PROGRAMS_SCRIPT = """
     var image = event.target;
     if (!(image instanceof HTMLImageElement) || !image.classList.contains('shot') || image.closest('.stack')) return;
     var actual = image.classList.toggle('actual');
+    if (image.parentNode.classList.contains('boxed')) image.parentNode.classList.toggle('actual', actual);
     image.width = actual ? image.naturalWidth : Number(image.dataset.width);
     image.height = actual ? image.naturalHeight : Number(image.dataset.height);
   });
@@ -183,8 +185,8 @@ PROGRAMS_SCRIPT = """
 
 # The style and the scripts of the page's parts (page_values.py adds its own),
 # each an element of its own; LATE_SCRIPT runs last, once the page is built.
-STYLES = [STYLE]
-SCRIPTS = [PROGRAMS_SCRIPT]
+STYLES = [STYLE, page_boxes.STYLE]
+SCRIPTS = [PROGRAMS_SCRIPT, page_boxes.SCRIPT]
 
 
 def _hash(text):
@@ -232,6 +234,15 @@ class Page:
     def __init__(self, out):
         self.out = out
         self.parts = []
+        self.boxes_ids = {}  # picture path -> the id of its boxes' data on the page
+
+    def boxes_data(self, path, widgets):
+        """(The id of a picture's boxes' data, the element that holds it where it is
+        the first picture to show them, else "")."""
+        if path in self.boxes_ids:
+            return self.boxes_ids[path], ""
+        ident = self.boxes_ids[path] = f"boxes-{len(self.boxes_ids) + 1}"
+        return ident, f"<div hidden id='{ident}' data-boxes='{e(page_boxes.data_json(widgets))}'></div>"
 
     def add(self, text):
         self.parts.append(text)
@@ -321,6 +332,14 @@ def tools(page, sides, names):
              + ("<label>difference <select id='difference-filter'>"
                 + "".join(f"<option value='{value}'>{e(label)}</option>" for value, label in DIFFERENCE_CHOICES)
                 + "</select></label>" if len(sides) > 1 else "")
+             + ("<label>boxes <select id='boxes-mode'><option value='all'>all</option>"
+                + ("<option value='changed'>changed only</option>" if len(sides) > 1 else "")
+                + "<option value='none'>none</option></select></label>"
+                + (" <span class='box-key'>(<span class='moved'>moved</span>, <span class='resized'>resized</span>, "
+                   "<span class='both'>both</span>, <span class='only'>on one desktop only</span>; "
+                   "a box's name on hover)</span>"
+                   if len(sides) > 1 else " <span class='box-key'>(a box's name on hover)</span>")
+                if any(side.pictures for side in sides) else "")
              + " <button type='button' id='unfold-all'>unfold all</button>"
              "<button type='button' id='fold-all'>fold all</button>"
              f"<span id='shown-count' data-shown='{len(names)}'>{len(names)} of {len(names)} programs shown</span>"
@@ -355,7 +374,9 @@ def programs_table(page, sides, names, kinds, found_differences):
             page.add(f"<td class='verdict{' failed' if row.reason else ''}'><b>{verdict}</b><br>"
                      f"<small>{e(' · '.join(fact for fact in facts if fact))}</small></td>")
         if len(sides) > 1:
-            page.add(f"<td>{e(differences.summary(sides, found))}</td>")
+            geometry = differences.geometry_summary(sides, found)
+            page.add(f"<td>{e(differences.summary(sides, found))}"
+                     + (f"<span class='geometry'>{e(geometry)}</span>" if geometry else "") + "</td>")
         page.add("</tr>")
     page.add("</tbody></table>")
 
@@ -365,6 +386,7 @@ def program_section(page, sides, name, program, found_differences):
     found = [found_differences[(name, index)] for index in range(1, len(sides))]
     verdict, kind = verdict_of(sides, name), difference_of(found)
     unfolded = verdict == "failed" or kind != "none"
+    geometry = differences.geometry_summary(sides, found) if len(sides) > 1 else ""
     if verdict == "failed":
         gist = "failed"
     elif len(sides) > 1:
@@ -374,7 +396,8 @@ def program_section(page, sides, name, program, found_differences):
     page.add(f"<details class='program' id='{e(anchor(name))}' data-program='{e(name)}' "
              f"data-verdict='{verdict}' data-difference='{kind}' data-unfolded='{int(unfolded)}'"
              f"{' open' if unfolded else ''}><summary><h3>{e(name)}</h3>"
-             f"<span class='gist'>{e(gist)}</span></summary>")
+             f"<span class='gist'>{e(gist)}</span>"
+             + (f"<span class='gist geometry'>{e(geometry)}</span>" if geometry else "") + "</summary>")
     for side in sides:
         row = side.programs.get(name)
         if row and row.reason:
@@ -385,7 +408,9 @@ def program_section(page, sides, name, program, found_differences):
     base = sides[0]
     for index, other in enumerate(sides[1:], start=1):
         difference = found[index - 1]
-        page.add(f"<h4>{e(base.name)} &rarr; {e(other.name)}: {e(differences.gist(difference) or 'identical')}</h4>")
+        geometry = differences.geometry_gist(difference)
+        page.add(f"<h4>{e(base.name)} &rarr; {e(other.name)}: {e(differences.gist(difference) or 'identical')}"
+                 + (f"; {e(geometry)}" if geometry else "") + "</h4>")
         if difference.lines:
             page.add("<pre class='deltas'>" + e("\n".join(difference.lines)) + "</pre>")
         for shot in difference.pictures:
@@ -395,7 +420,7 @@ def program_section(page, sides, name, program, found_differences):
         if shots:
             page.add("<div class='row'>" + "".join(
                 f"<figure><figcaption>window {number}</figcaption>"
-                f"{picture(page, path, base.scale, f'{name} window {number}')}</figure>"
+                f"{boxed(page, path, base.scale, f'{name} window {number}', *differences.widgets_of(path))}</figure>"
                 for number, path in enumerate(shots, start=1)) + "</div>")
         else:
             page.add(f"<p class='note'>{e(picture_note(base, name, program))}</p>")
@@ -429,6 +454,28 @@ def picture(page, path, scale, alt, extra_class=""):
             f"decoding='async' width='{width}' height='{height}' data-width='{width}' data-height='{height}'>")
 
 
+def boxed(page, path, scale, alt, widgets, note, marks="[]", other="", side="", view=None, origin=(0, 0),
+          owner=None):
+    """A picture with its widget boxes over it, which the page draws once it is
+    shown (marks: the changed ones), or with a note saying why it has none.
+    `view` is the picture's size in the boxes' logical pixels, `origin` where the
+    boxes' top-left lies in it, `owner` the picture they are of when not this one."""
+    image = picture(page, path, scale, alt)
+    if not image.startswith("<img"):
+        return image
+    if widgets is None:
+        return image + (f"<small class='note'>no widget boxes: {e(note)}</small>" if note else "")
+    ident, data = page.boxes_data(owner or path, widgets)
+    width, height = view or widgets.size
+    number = page_boxes.number
+    # What is the same for most pictures is left out: no marks, boxes from the top-left.
+    more = f" data-origin='{number(origin[0])} {number(origin[1])}'" if any(origin) else ""
+    if marks != "[]":
+        more += f" data-marks='{e(marks)}' data-other='{e(other)}' data-side='{e(side)}'"
+    return (f"{data}<span class='boxed' data-boxes='{ident}' data-view='{number(width)} {number(height)}'{more}>"
+            f"{image}</span>")
+
+
 def picture_comparison(page, base, other, shot):
     caption = f"window {shot.number}"
     if shot.error:
@@ -440,15 +487,33 @@ def picture_comparison(page, base, other, shot):
         at = f" at scale {shot.scale}" if base.scale != other.scale else ""
         caption += (f": {differences.percent(shot.share)} of pixels differ{at} ({shot.changed} of "
                     f"{shot.compared}), within x {left}..{right - 1}, y {top}..{bottom - 1}")
+    if shot.path_a and shot.path_b:
+        caption += "; " + shot.geometry_text
     page.add(f"<div class='shots'><p>{e(caption)}</p><div class='row'>")
-    for side, path in ((base, shot.path_a), (other, shot.path_b)):
+    geometry = shot.geometry
+
+    def marks(code):
+        return page_boxes.marks_json(geometry, code) if geometry else "[]"
+    for side, path, widgets, note, code, against in (
+            (base, shot.path_a, shot.widgets_a, shot.note_a, "a", other),
+            (other, shot.path_b, shot.widgets_b, shot.note_b, "b", base)):
         if path:
-            page.add(f"<figure><figcaption>{e(side.name)}</figcaption>{picture(page, path, side.scale, side.name)}</figure>")
+            shown = boxed(page, path, side.scale, side.name, widgets, note, marks(code), against.name,
+                          "base" if code == "a" else "other")
+            page.add(f"<figure><figcaption>{e(side.name)}</figcaption>{shown}</figure>")
         else:
             page.add(f"<figure><figcaption>{e(side.name)}</figcaption><p class='note'>no picture</p></figure>")
     if shot.diff_path:
-        page.add("<figure><figcaption>difference (magenta: changed)</figcaption>"
-                 f"{picture(page, shot.diff_path, shot.scale, 'difference')}</figure>")
+        # The other desktop's boxes, where its picture lies in the difference.
+        try:
+            width, height = pictures.size_of(shot.diff_path)
+        except (OSError, pictures.PictureError):
+            width, height = 0, 0
+        shown = boxed(page, shot.diff_path, shot.scale, "difference", shot.widgets_b, "", marks("b"), base.name,
+                      "other", view=(width / shot.scale, height / shot.scale),
+                      origin=(shot.origin_b[0] / shot.scale, shot.origin_b[1] / shot.scale), owner=shot.path_b)
+        page.add("<figure><figcaption>difference (magenta: changed)"
+                 + (f", boxes of {e(other.name)}" if shot.widgets_b else "") + f"</figcaption>{shown}</figure>")
     if shot.path_a and shot.path_b and shot.changed:
         page.add(f"<figure><figcaption>onion skin: {e(base.name)} &harr; {e(other.name)}</figcaption>"
                  f"<div class='stack'>{picture(page, shot.path_a, base.scale, base.name)}"

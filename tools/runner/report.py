@@ -13,7 +13,8 @@ folders, or a matrix run, where every desktop is set against the first) each
 program also gets the two pictures side by side, their difference with the changed
 pixels in magenta (see differences.py), an onion skin to fade one into the other
 and the changed numbers as `probes compare` gives them; failed programs come first,
-then those that differ.
+then those that differ. Every picture shows its window's widget boxes, and between
+two desktops those that moved or changed size (boxes.py, page_boxes.py).
 
 A folder is read whole or refused, and nothing outside the folders given is read
 or written. Difference pictures are written beside the page, in DIR/report-diff/.
