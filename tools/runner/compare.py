@@ -33,10 +33,9 @@ import json
 import math
 import os
 import re
-import sys
 
 from . import results, values
-from .results import FolderError
+from .commands import Usage, guarded
 from .units import PIXEL_UNITS
 from .verdicts import escaped
 
@@ -44,10 +43,6 @@ from .verdicts import escaped
 MAX_PORT_BYTES = results.MAX_RECORD_BYTES
 MAX_PORT_KEYS = 100_000
 MAX_TOLERANCE = 1000
-
-
-class Usage(Exception):
-    pass
 
 
 # ---------------------------------------------------------------------------
@@ -553,11 +548,4 @@ def main(argv):
 
 
 def command(argv):
-    try:
-        return main(argv)
-    except Usage as usage:
-        print(usage, file=sys.stderr)
-        return 2
-    except FolderError as error:
-        print(f"probes compare: {error}", file=sys.stderr)
-        return 2
+    return guarded("compare", main, argv)

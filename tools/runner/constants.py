@@ -28,6 +28,7 @@ import re
 import sys
 
 from . import results, value_table, values
+from .commands import Usage, guarded
 from .units import UNITS
 
 SCHEMA = "probes-constants"
@@ -36,10 +37,6 @@ FILES = results.CONSTANTS  # constants.csv, constants.json, constants.h
 USAGE = ("usage: probes constants RESULTS... [--out DIR]  (results folders, or a matrix run's root; "
          "writes constants.json, constants.csv and constants.h)")
 MAX_FOLDERS = results.MAX_DESKTOPS
-
-
-class Usage(Exception):
-    pass
 
 
 class Side:
@@ -347,17 +344,7 @@ def main(argv):
 
 
 def command(argv):
-    try:
-        return main(argv)
-    except Usage as usage:
-        print(usage, file=sys.stderr)
-        return 2
-    except results.FolderError as error:
-        print(f"probes constants: {error}", file=sys.stderr)
-        return 2
-    except results.ResultsError as error:
-        print(f"probes constants: {error}", file=sys.stderr)
-        return 1
+    return guarded("constants", main, argv)
 
 
 if __name__ == "__main__":

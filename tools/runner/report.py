@@ -26,10 +26,7 @@ import time
 
 from . import (catalog, constants, differences, options, page as html, page_values, pictures, results,
                value_table, values)
-
-
-class Usage(Exception):
-    pass
+from .commands import Usage, guarded
 
 
 class Side:
@@ -169,17 +166,7 @@ def main(argv):
 
 
 def command(argv):
-    try:
-        return main(argv)
-    except Usage as usage:
-        print(usage, file=sys.stderr)
-        return 2
-    except (results.FolderError, pictures.PictureError) as error:
-        print(f"probes report: {error}", file=sys.stderr)
-        return 2
-    except results.ResultsError as error:
-        print(f"probes report: {error}", file=sys.stderr)
-        return 1
+    return guarded("report", main, argv)
 
 
 if __name__ == "__main__":
