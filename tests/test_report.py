@@ -83,8 +83,10 @@ class Dom(html.parser.HTMLParser):
         if tag == "a" and "href" in attrs:
             self.links.append(attrs["href"])
         if tag == "table":
-            self._table = attrs.get("id")
-            if self._table == "values":
+            # The values view is one table, then blocks of rows in tables of their own.
+            self._table = attrs.get("id") or \
+                ("values" if "values" in (attrs.get("class") or "").split() else None)
+            if attrs.get("id") == "values":
                 self.values_table = attrs
         elif tag == "tr" and self._table in ("programs", "values") and "data-program" in attrs:
             self._row = (attrs, [])

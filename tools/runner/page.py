@@ -112,7 +112,7 @@ PROGRAMS_SCRIPT = """
     sections.forEach(function (section) {
       texts[section.dataset.program] = {output: section.textContent.toLowerCase(), values: ''};
     });
-    document.querySelectorAll('#values tbody tr').forEach(function (row) {
+    document.querySelectorAll('table.values > tbody > tr').forEach(function (row) {
       var entry = texts[row.dataset.program];
       if (entry) entry.values += ' ' + row.textContent.toLowerCase();
     });

@@ -11,17 +11,24 @@ from .value_table import ABSENT, follows_text, proves_constants, state_text, val
 
 # A value longer than this is cut in its cell, whole on hover.
 SHOWN_VALUE = 48
+# Rows in the table under the header, and in each block after it (see the style).
+FIRST_ROWS = 60
+BLOCK_ROWS = 100
 
 STYLE = """
-#values { table-layout: fixed; width: 100%; font-size: 12px; }
-#values td, #values th { overflow: hidden; }
-#values col.key { width: 22%; } #values col.label { width: 15%; } #values col.unit { width: 4em; }
-#values col.state { width: 6.5em; } #values col.follows { width: 6.5em; } #values col.range { width: 11%; }
-#values td.key { overflow-wrap: anywhere; font-family: monospace; }
-#values td.label { white-space: nowrap; text-overflow: ellipsis; }
-#values td.value, #values td.range { overflow-wrap: anywhere; }
-#values td.constant { color: #11651f; } #values td.same { color: #4d5d00; } #values td.varies { color: #8a4b00; }
-#values td.absent { color: #999; }
+table.values { table-layout: fixed; width: 100%; font-size: 12px; }
+table.values td, table.values th { overflow: hidden; }
+table.values col.key { width: 22%; } table.values col.label { width: 15%; } table.values col.unit { width: 4em; }
+table.values col.state { width: 6.5em; } table.values col.follows { width: 6.5em; }
+table.values col.range { width: 11%; }
+table.values td.key { overflow-wrap: anywhere; font-family: monospace; }
+table.values td.label { white-space: nowrap; text-overflow: ellipsis; }
+table.values td.value, table.values td.range { overflow-wrap: anywhere; }
+table.values td.constant { color: #11651f; } table.values td.same { color: #4d5d00; }
+table.values td.varies { color: #8a4b00; } table.values td.absent { color: #999; }
+/* Rows after the first ones come in blocks the browser lays out only once they are
+   near the view: one table of thousands of rows took seconds to lay out. */
+div.value-rows { content-visibility: auto; contain-intrinsic-size: auto 2400px; }
 pre span:target { background: #ffef9e; outline: 1px solid #d4b000; }
 """
 
@@ -31,7 +38,17 @@ SCRIPT = """
   var onlyVarying = document.getElementById('only-varying');
   var table = document.getElementById('values');
   if (!filter || !table) return;
-  var rows = Array.prototype.slice.call(table.tBodies[0].rows);
+  var rows = Array.prototype.slice.call(document.querySelectorAll('table.values > tbody > tr'));
+  var blocks = Array.prototype.slice.call(document.querySelectorAll('div.value-rows'));
+  // What a filter looks in: each cell's text and its title (a cut value's whole text).
+  function searched(row) {
+    if (row.searched === undefined) {
+      row.searched = Array.prototype.map.call(row.cells, function (cell) {
+        return cell.textContent + ' ' + cell.title;
+      }).join(' ').toLowerCase();
+    }
+    return row.searched;
+  }
   var shown = document.getElementById('values-shown');
   function fromAddress() {
     var hash = decodeURIComponent(location.hash.slice(1));
@@ -54,11 +71,14 @@ SCRIPT = """
     var words = filter.value.toLowerCase().split(/\\s+/).filter(function (word) { return word; });
     var count = 0;
     rows.forEach(function (row) {
-      var text = row.dataset.search;
       var visible = (!onlyVarying.checked || row.dataset.state === 'varies') &&
-                    words.every(function (word) { return text.indexOf(word) >= 0; });
+                    (!words.length || words.every(function (word) { return searched(row).indexOf(word) >= 0; }));
       row.hidden = !visible;
       if (visible) count += 1;
+    });
+    // A block with no row shown would still keep its estimated height.
+    blocks.forEach(function (block) {
+      block.hidden = !block.querySelector('tr:not([hidden])');
     });
     shown.textContent = count + ' of ' + rows.length + ' shown';
   }
@@ -133,14 +153,18 @@ def values_section(page, sides, table):
              "<p><input id='value-filter' placeholder='filter: words of the key, label, unit or values' "
              "size='50'> <label><input type='checkbox' id='only-varying'> only varying</label> "
              "<span id='values-shown'></span></p>")
-    page.add("<table id='values'><colgroup><col class='key'><col class='label'><col class='unit'>"
-             "<col class='state'><col class='follows'><col class='range'>"
-             + "".join("<col class='desktop'>" for _ in sides) + "</colgroup>"
+    columns = ("<colgroup><col class='key'><col class='label'><col class='unit'>"
+               "<col class='state'><col class='follows'><col class='range'>"
+               + "".join("<col class='desktop'>" for _ in sides) + "</colgroup>")
+    page.add(f"<table id='values' class='values'>{columns}"
              "<thead><tr><th>key</th><th>label</th><th>unit</th><th>state</th><th>follows</th>"
              "<th>range</th>"
              + "".join(f"<th class='desktop' data-desktop='{e(side.name)}'>{e(side.name)}</th>"
                        for side in sides) + "</tr></thead><tbody>")
-    for row in table:
+    for number, row in enumerate(table):
+        if number >= FIRST_ROWS and (number - FIRST_ROWS) % BLOCK_ROWS == 0:
+            page.add(("</tbody></table>" if number == FIRST_ROWS else "</tbody></table></div>")
+                     + f"<div class='value-rows'><table class='values'>{columns}<tbody>")
         index = next(index for index, entry in enumerate(row["entries"]) if entry is not None)
         link = line_anchor(row["program"], index, row["lines"][index])
         state = row["state"]
@@ -153,10 +177,7 @@ def values_section(page, sides, table):
             title = f" title='{e(text)}'" if len(text) > SHOWN_VALUE else ""
             cells.append(f"<td class='value'{title}>{e(_cut(text))}</td>")
         follows = follows_text(row)
-        search = " ".join([row["key"], row["label"], row["unit"] or "", state, follows]
-                          + [value_text(value) for value in row["values"]]).lower()
-        page.add(f"<tr data-state='{state}' data-program='{e(row['program'])}' data-key='{e(row['key'])}' "
-                 f"data-search='{e(search)}'>"
+        page.add(f"<tr data-state='{state}' data-program='{e(row['program'])}' data-key='{e(row['key'])}'>"
                  f"<td class='key'><a href='#{e(link)}'>{e(row['key'])}</a></td>"
                  f"<td class='label' title='{e(row['label'])}'>{e(row['label'])}</td>"
                  f"<td>{e(row['unit'] or '')}</td>"
@@ -164,4 +185,4 @@ def values_section(page, sides, table):
                  f"{e('same' if state == 'same' else state)}</td>"
                  f"<td>{e(follows)}</td><td class='range'>{e(_range_text(row))}</td>"
                  + "".join(cells) + "</tr>")
-    page.add("</tbody></table>")
+    page.add("</tbody></table>" + ("</div>" if len(table) > FIRST_ROWS else ""))
