@@ -35,6 +35,17 @@ check "the console shows no build chatter" eval '! grep -Eq "Built target|Buildi
 check "the console says what was built" grep -q "^probes: built 1 program(s) and tools/desktop_info" "$work/one.log"
 check "the console stays short" test "$(wc -l <"$work/one.log")" -le 14
 
+# `probes run` from a fresh build folder builds just what it runs (never the test
+# programs), and its console carries no build chatter.
+PROBES_BUILD_DIR=$work/build-run env -u DISPLAY "$tree/probes" run plot_file_sort_check \
+    --out "$work/results" >"$work/run.log" 2>&1
+check "a run of one program exits 0" test $? = 0
+check "the run built its program" test -x "$work/build-run/oracles/plot_file_sort_check"
+check "the run built no other program" test ! -e "$work/build-run/oracles/plot_file_slot_order"
+check "the run built no test program" test ! -e "$work/build-run/tests/kit_test"
+check "the run's console shows no build chatter" eval '! grep -Eq "Built target|Building CXX|^\[[0-9]+/[0-9]+\] " "$work/run.log"'
+check "the run's console has its build line" grep -q "^probes: built 1 program(s) and tools/desktop_info" "$work/run.log"
+
 # A compile error: the compiler's message on the console and a failed status.
 echo 'int broken_on_purpose = "not a number";' >>"$tree/oracles/plot_file_sort_check.cpp"
 "$tree/probes" build plot_file_sort_check >"$work/broken.log" 2>&1
