@@ -48,7 +48,7 @@ const char* const NUMBER_KEY = "probe-kit-picture";
 gint64 g_takingUs = 0;
 unsigned g_takings = 0;
 
-bool debugging()
+bool debuggingPictures()
 {
     static const bool on = kit::envSet("PROBE_KIT_DEBUG_PICTURES");
     return on;
@@ -240,7 +240,7 @@ std::vector<PictureOutcome> writePictures()
                     failed.empty() ? outcome.error.c_str() : error.c_str());
         outcomes.push_back(outcome);
     }
-    if (debugging())
+    if (debuggingPictures())
         fprintf(stderr, "probe kit: %u waits pictured in %lld ms, %zu pictures written in %lld ms\n",
                 g_takings, (long long)g_takingUs / 1000, pictures().size(),
                 (long long)(g_get_monotonic_time() - start) / 1000);

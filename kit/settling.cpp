@@ -26,7 +26,7 @@ constexpr gint64 LIMIT_US = 2 * 1000 * 1000;
 // A frame is never scheduled further ahead than a few refresh intervals.
 constexpr gint FRAME_HORIZON_MS = 100;
 
-bool debugging()
+bool debuggingSettle()
 {
     static const bool on = kit::envSet("PROBE_KIT_DEBUG_SETTLE");
     return on;
@@ -410,7 +410,7 @@ bool endWait(WaitEnding ending, gint64 start, const char* reason, int rounds)
         run.firstUnsettled = ending == WaitEnding::Bound       ? reason
                              : ending == WaitEnding::Skipped ? "waits skipped"
                                                                : "no X11 display";
-    if (debugging()) {
+    if (debuggingSettle()) {
         const double ms = spent / 1000.0;
         switch (ending) {
         case WaitEnding::Settled:

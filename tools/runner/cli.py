@@ -43,7 +43,8 @@ USAGE = """usage: ./probes COMMAND [OPTIONS]
             fixed private desktops and re-approve the outputs that ran ok and alike 3 times
   test      set up, build, and run the whole test suite on private displays
   setup     install the Debian packages the suite needs (as root)
-  build     configure and build into build/
+  build [NAME...]   configure and build into build/: the named programs (and
+            tools/desktop_info), or everything, tests included, when none is named
   list      name every program with its subsystem and what it measures
   platform [NAME [--refresh-platform] [--results DIR] [-- COMMAND...]]   list the platforms,
             or make (or reuse) the root file system of one and run a command in it""".format(

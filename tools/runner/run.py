@@ -290,9 +290,10 @@ class Runner:
             for thread in threads:
                 thread.join(0.05)
 
-    def build_suite(self):
-        """`probes build`, stopped with the run."""
-        process = subprocess.Popen([os.path.join(catalog.ROOT, "probes"), "build"],
+    def build_suite(self, programs):
+        """`probes build` of the programs to run (not the tests), stopped with the run."""
+        process = subprocess.Popen([os.path.join(catalog.ROOT, "probes"), "build",
+                                    *(program.name for program in programs)],
                                    stdin=subprocess.DEVNULL, start_new_session=True)
         while process.poll() is None:
             if self.stop.is_set():
@@ -376,7 +377,7 @@ class Runner:
                 signal.signal(number, self.on_signal)
             try:
                 if not settings.no_build:
-                    self.build_suite()
+                    self.build_suite(programs)
                 # Only the command-line programs can run without the display.
                 if desktops == [(None, None)] and any(program.gui for program in programs):
                     self.check_user_display()
