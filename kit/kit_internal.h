@@ -105,11 +105,15 @@ struct Picture {
     std::vector<uint32_t> pixels;
 };
 
+// How the screen was read: not at all (the picture untouched), through memory
+// shared with the X server, or through the connection itself.
+enum class ScreenRead { Failed, Shared, Connection };
+
 // Reads the rectangle `area` of the root window, in device pixels and inside
-// the screen, into `picture`; false (picture untouched) when it cannot be read.
-// Through memory shared with the X server where it offers that: a read through
-// the connection itself takes tens of milliseconds for a dialog.
-bool readScreen(GdkDisplay* display, const GdkRectangle& area, Picture& picture);
+// the screen, into `picture`. Through memory shared with the X server where it
+// offers that: a read through the connection takes tens of milliseconds for a
+// dialog.
+ScreenRead readScreen(GdkDisplay* display, const GdkRectangle& area, Picture& picture);
 
 // Where the screen's pixels changed, as the X server tracks every drawing on
 // it (the toolkit's, a child X window's, the window manager's frames, other

@@ -53,9 +53,10 @@ const char* const NUMBER_KEY = "probe-kit-picture";
 // What pictures took, said on standard error with PROBE_KIT_DEBUG_PICTURES=1.
 gint64 g_takingUs = 0;
 unsigned g_takings = 0;
-unsigned long g_reads = 0;      // windows read back
-unsigned long g_unchanged = 0;  // windows whose pixels were not read again
-gint64 g_boxesUs = 0;           // of g_takingUs, taking the boxes
+unsigned long g_reads = 0;        // windows read back
+unsigned long g_sharedReads = 0;  // of them, through shared memory
+unsigned long g_unchanged = 0;    // windows whose pixels were not read again
+gint64 g_boxesUs = 0;             // of g_takingUs, taking the boxes
 
 bool debuggingPictures()
 {
@@ -224,9 +225,12 @@ void takePictures()
             ++g_unchanged;
         } else {
             // A window that cannot be read keeps the picture and boxes it has.
-            if (!readScreen(display, device, kept.picture))
+            const ScreenRead read = readScreen(display, device, kept.picture);
+            if (read == ScreenRead::Failed)
                 continue;
             ++g_reads;
+            if (read == ScreenRead::Shared)
+                ++g_sharedReads;
             kept.taken = true;
             kept.area = area;
             kept.device = device;
@@ -275,9 +279,10 @@ std::vector<PictureOutcome> writePictures()
     }
     if (debuggingPictures())
         fprintf(stderr,
-                "probe kit: %u waits pictured in %lld ms (%lu windows read back, %lu unchanged; "
-                "boxes %lld ms), %zu pictures written in %lld ms\n",
-                g_takings, (long long)g_takingUs / 1000, g_reads, g_unchanged, (long long)g_boxesUs / 1000,
+                "probe kit: %u waits pictured in %lld ms (%lu windows read back, %lu through shared memory, "
+                "%lu unchanged; boxes %lld ms), %zu pictures written in %lld ms\n",
+                g_takings, (long long)g_takingUs / 1000, g_reads, g_sharedReads, g_unchanged,
+                (long long)g_boxesUs / 1000,
                 pictures().size(),
                 (long long)(g_get_monotonic_time() - start) / 1000);
     return outcomes;

@@ -248,11 +248,13 @@ bool startTracking(GdkDisplay* display)
 
 namespace kit {
 
-bool readScreen(GdkDisplay* display, const GdkRectangle& area, Picture& picture)
+ScreenRead readScreen(GdkDisplay* display, const GdkRectangle& area, Picture& picture)
 {
     if (area.width <= 0 || area.height <= 0)
-        return false;
-    return readShared(display, area, picture) || readThroughConnection(display, area, picture);
+        return ScreenRead::Failed;
+    if (readShared(display, area, picture))
+        return ScreenRead::Shared;
+    return readThroughConnection(display, area, picture) ? ScreenRead::Connection : ScreenRead::Failed;
 }
 
 void ScreenChanges::take(GdkDisplay* display)

@@ -185,15 +185,22 @@ class Runs(unittest.TestCase):
     def test_pictures_are_of_the_last_wait(self):
         # A window whose pixels nothing drew over keeps its picture unread; one
         # drawn over (here in a child X window of its own) is read again, and its
-        # boxes are taken at every wait, even when nothing is drawn.
-        for display in ([], ["--no-wm"]):
-            with self.subTest(display=display):
-                status, out, err = run(self.work, display, {
+        # boxes are taken at every wait, even when nothing is drawn. A server
+        # without shared memory gives the same through the connection.
+        plain_server = os.path.join(self.work, "no-shm")
+        os.mkdir(plain_server)
+        with open(os.path.join(plain_server, "Xvfb"), "w", encoding="utf-8") as file:
+            file.write(f'#!/bin/sh\nexec {shutil.which("Xvfb")} "$@" -extension MIT-SHM\n')
+        os.chmod(os.path.join(plain_server, "Xvfb"), 0o755)
+        no_shm = {"PATH": plain_server + os.pathsep + os.environ["PATH"]}
+        for display, env, shared in (([], {}, 2), (["--no-wm"], {}, 2), ([], no_shm, 0)):
+            with self.subTest(display=display, shared_memory=bool(shared)):
+                status, out, err = run(self.work, display, dict(env, **{
                     "PROBE_KIT_PICTURES": os.path.join(self.work, "p"), "PROBE_KIT_DEBUG_PICTURES": "1",
-                    "KIT_TEST_CHANGE": "1"})
+                    "KIT_TEST_CHANGE": "1"}))
                 self.assertEqual((status, out), (255, "settled\nsettled\nsettled\n"), err)
                 self.assertIn("3 waits pictured in ", err)
-                self.assertIn("(2 windows read back, 1 unchanged; ", err)
+                self.assertIn(f"(2 windows read back, {shared} through shared memory, 1 unchanged; ", err)
                 width, height, rows = pictures.read_png(os.path.join(self.work, "p.1.png"))
                 with open(os.path.join(self.work, "p.1.widgets.json"), encoding="utf-8") as file:
                     boxes = json.load(file)
