@@ -106,12 +106,12 @@ void appendWord(std::string& out, uint32_t value)
         out.push_back(static_cast<char>((value >> shift) & 0xff));
 }
 
-void appendChunk(std::string& out, const char* type, const std::string& data)
+void appendChunk(std::string& out, const char* type, const char* data, size_t size)
 {
-    appendWord(out, data.size());
+    appendWord(out, size);
     const size_t start = out.size();
     out.append(type, 4);
-    out.append(data);
+    out.append(data, size);
     appendWord(out, crc32(0, reinterpret_cast<const Bytef*>(out.data() + start), out.size() - start));
 }
 
@@ -119,33 +119,38 @@ void appendChunk(std::string& out, const char* type, const std::string& data)
 // with nothing but an inflater (the report's) takes it in at once.
 std::string encodePng(const kit::Picture& picture)
 {
+    // The rows and their packed form are kept from one picture to the next:
+    // buffers of that size, mapped afresh for each picture, cost more in first
+    // touches of their pages than the packing itself.
+    static auto* rows = new std::string;
+    static auto* packed = new std::string;
     const int width = picture.width;
     const int height = picture.height;
-    std::string rows((size_t(width) * 3 + 1) * height, '\0');
-    char* out = &rows[0];
+    rows->resize((size_t(width) * 3 + 1) * height);
+    char* out = &(*rows)[0];
     const uint32_t* pixel = picture.pixels.data();
     for (int y = 0; y < height; ++y) {
         *out++ = 0;  // filter type None
-        for (int x = 0; x < width; ++x, ++pixel) {
-            *out++ = static_cast<char>(*pixel >> 16);
-            *out++ = static_cast<char>(*pixel >> 8);
-            *out++ = static_cast<char>(*pixel);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t rgb = *pixel++;
+            *out++ = static_cast<char>(rgb >> 16);
+            *out++ = static_cast<char>(rgb >> 8);
+            *out++ = static_cast<char>(rgb);
         }
     }
-    uLongf packedSize = compressBound(rows.size());
-    std::string packed(packedSize, '\0');
-    compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedSize,
-              reinterpret_cast<const Bytef*>(rows.data()), rows.size(), 1);
-    packed.resize(packedSize);
+    uLongf packedSize = compressBound(rows->size());
+    packed->resize(packedSize);
+    compress2(reinterpret_cast<Bytef*>(&(*packed)[0]), &packedSize,
+              reinterpret_cast<const Bytef*>(rows->data()), rows->size(), 1);
 
     std::string header;
     appendWord(header, width);
     appendWord(header, height);
     header += {8, 2, 0, 0, 0};  // 8 bits a channel, RGB
     std::string file("\x89PNG\r\n\x1a\n", 8);
-    appendChunk(file, "IHDR", header);
-    appendChunk(file, "IDAT", packed);
-    appendChunk(file, "IEND", "");
+    appendChunk(file, "IHDR", header.data(), header.size());
+    appendChunk(file, "IDAT", packed->data(), packedSize);
+    appendChunk(file, "IEND", "", 0);
     return file;
 }
 

@@ -40,8 +40,13 @@ void copyRows(const XImage* image, kit::Picture& picture)
 {
     picture.width = image->width;
     picture.height = image->height;
-    picture.pixels.resize(size_t(image->width) * image->height);
     const size_t row = size_t(image->width) * 4;
+    if (size_t(image->bytes_per_line) == row) {  // one copy, no clearing first
+        const auto* pixels = reinterpret_cast<const uint32_t*>(image->data);
+        picture.pixels.assign(pixels, pixels + size_t(image->width) * image->height);
+        return;
+    }
+    picture.pixels.resize(size_t(image->width) * image->height);
     for (int y = 0; y < image->height; ++y)
         memcpy(&picture.pixels[size_t(y) * image->width], image->data + size_t(y) * image->bytes_per_line, row);
 }
