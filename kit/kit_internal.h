@@ -4,6 +4,7 @@
 
 #include "kit/probe_kit.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -96,9 +97,47 @@ WindowBoxes boxesOf(wxWindow* tlw, int left, int top);
 // where the frame is not a whole number of them.
 std::string widgetsJson(const WindowBoxes& boxes, const std::string& picture, int width, int height);
 
+// Pixels read back from the screen, device pixels row by row, each a word
+// 0x00RRGGBB (the top byte is whatever the server keeps there).
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// How the screen was read: not at all (the picture untouched), through memory
+// shared with the X server, or through the connection itself.
+enum class ScreenRead { Failed, Shared, Connection };
+
+// Reads the rectangle `area` of the root window, in device pixels and inside
+// the screen, into `picture`. Through memory shared with the X server where it
+// offers that: a read through the connection takes tens of milliseconds for a
+// dialog.
+ScreenRead readScreen(GdkDisplay* display, const GdkRectangle& area, Picture& picture);
+
+// Where the screen's pixels changed, as the X server tracks every drawing on
+// it (the toolkit's, a child X window's, the window manager's frames, other
+// programs'), between one call of take() and the next.
+class ScreenChanges {
+public:
+    // Takes what was drawn since the last call: from then on touches() answers
+    // for it. Everything counts as changed at the first call, and always where
+    // the server cannot track changes.
+    void take(GdkDisplay* display);
+    // Whether anything was drawn inside `area` (device pixels).
+    bool touches(const GdkRectangle& area) const;
+
+private:
+    bool everything_ = true;
+    std::vector<GdkRectangle> changed_;
+};
+
 // Keeps a picture of every shown top-level window as the X server painted it,
 // frame included, with the boxes of its widgets as the toolkit allocated them,
-// replacing the window's previous ones. The last thing every wait does.
+// replacing the window's previous ones. The last thing every wait does. A
+// window whose area of the screen nothing was drawn in since its last picture,
+// and which did not move, keeps its pixels: reading them again would give the
+// same. Its boxes are always taken anew.
 void takePictures();
 
 // What became of one picture at the end of the run.

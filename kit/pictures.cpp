@@ -7,8 +7,9 @@
 // window's widgets at the same moment. The last picture of each window is kept
 // with its boxes and written as <prefix>.<n>.png and <prefix>.<n>.widgets.json
 // when the program ends, n counting the windows in the order they were first
-// shown, from 1. Nothing is printed: a program's output and exit status are the
-// same with or without pictures.
+// shown, from 1. A window is read again only when it may look otherwise than in
+// its picture (see takePictures()). Nothing is printed: a program's output and
+// exit status are the same with or without pictures.
 #include "kit/kit_internal.h"
 
 #include <gdk/gdkx.h>
@@ -25,18 +26,23 @@
 
 namespace {
 
-// What is kept of one window: its last picture, if one could be read, and the
-// boxes of its widgets at that moment.
-struct Kept {
-    GdkPixbuf* pixbuf = nullptr;
+// What is kept of one window: the pixels of its last picture, if one could be
+// read, where on the screen they were read, whether anything was drawn there
+// since, and the boxes of its widgets at the last wait.
+struct KeptPicture {
+    bool taken = false;
+    kit::Picture picture;
+    GdkRectangle area{};    // logical pixels
+    GdkRectangle device{};  // the same in device pixels
+    bool drawnOver = false; // something was drawn in `device` since it was read
     kit::WindowBoxes boxes;
 };
 
 // The kept pictures, by picture number - 1. Never freed: they must outlive
 // everything else until the program's last exit handler has run.
-std::vector<Kept>& pictures()
+std::vector<KeptPicture>& pictures()
 {
-    static auto* kept = new std::vector<Kept>;
+    static auto* kept = new std::vector<KeptPicture>;
     return *kept;
 }
 
@@ -44,9 +50,13 @@ std::vector<Kept>& pictures()
 // pictured, its number.
 const char* const MAPPED_KEY = "probe-kit-mapped";
 const char* const NUMBER_KEY = "probe-kit-picture";
-// Time spent on pictures, said on standard error with PROBE_KIT_DEBUG_PICTURES=1.
+// What pictures took, said on standard error with PROBE_KIT_DEBUG_PICTURES=1.
 gint64 g_takingUs = 0;
 unsigned g_takings = 0;
+unsigned long g_reads = 0;        // windows read back
+unsigned long g_sharedReads = 0;  // of them, through shared memory
+unsigned long g_unchanged = 0;    // windows whose pixels were not read again
+gint64 g_boxesUs = 0;             // of g_takingUs, taking the boxes
 
 bool debuggingPictures()
 {
@@ -74,21 +84,20 @@ unsigned mappedOrder(wxWindow* tlw)
     return order ? order : G_MAXUINT;
 }
 
-// The window's frame (or, with no window manager, the window itself) read back
-// from the root window, clipped to the screen, with the rectangle it covers in
-// root coordinates; nullptr when nothing of it is on the screen.
-GdkPixbuf* readBack(GdkWindow* window, GdkRectangle& area)
+// Where the window's frame (or, with no window manager, the window itself)
+// lies on the screen, clipped to it, in logical pixels; empty when nothing of
+// it is on the screen.
+GdkRectangle screenArea(GdkWindow* window)
 {
     GdkRectangle frame;
     gdk_window_get_frame_extents(window, &frame);
     GdkWindow* root = gdk_screen_get_root_window(gdk_window_get_screen(window));
+    GdkRectangle area;
     area.x = std::max(frame.x, 0);
     area.y = std::max(frame.y, 0);
-    area.width = std::min(frame.x + frame.width, gdk_window_get_width(root)) - area.x;
-    area.height = std::min(frame.y + frame.height, gdk_window_get_height(root)) - area.y;
-    if (area.width <= 0 || area.height <= 0)
-        return nullptr;
-    return gdk_pixbuf_get_from_window(root, area.x, area.y, area.width, area.height);
+    area.width = std::max(std::min(frame.x + frame.width, gdk_window_get_width(root)) - area.x, 0);
+    area.height = std::max(std::min(frame.y + frame.height, gdk_window_get_height(root)) - area.y, 0);
+    return area;
 }
 
 void appendWord(std::string& out, uint32_t value)
@@ -97,44 +106,51 @@ void appendWord(std::string& out, uint32_t value)
         out.push_back(static_cast<char>((value >> shift) & 0xff));
 }
 
-void appendChunk(std::string& out, const char* type, const std::string& data)
+void appendChunk(std::string& out, const char* type, const char* data, size_t size)
 {
-    appendWord(out, data.size());
+    appendWord(out, size);
     const size_t start = out.size();
     out.append(type, 4);
-    out.append(data);
+    out.append(data, size);
     appendWord(out, crc32(0, reinterpret_cast<const Bytef*>(out.data() + start), out.size() - start));
 }
 
-// The PNG file of `pixbuf`: 8-bit RGB or RGBA, every row unfiltered, so that a
-// reader with nothing but an inflater (the report's) takes it in at once.
-std::string encodePng(GdkPixbuf* pixbuf)
+// The PNG file of `picture`: 8-bit RGB, every row unfiltered, so that a reader
+// with nothing but an inflater (the report's) takes it in at once.
+std::string encodePng(const kit::Picture& picture)
 {
-    const int width = gdk_pixbuf_get_width(pixbuf);
-    const int height = gdk_pixbuf_get_height(pixbuf);
-    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-    const auto* pixels = reinterpret_cast<const char*>(gdk_pixbuf_read_pixels(pixbuf));
-    std::string rows;
-    rows.reserve(static_cast<size_t>(width * channels + 1) * height);
+    // The rows and their packed form are kept from one picture to the next:
+    // buffers of that size, mapped afresh for each picture, cost more in first
+    // touches of their pages than the packing itself.
+    static auto* rows = new std::string;
+    static auto* packed = new std::string;
+    const int width = picture.width;
+    const int height = picture.height;
+    rows->resize((size_t(width) * 3 + 1) * height);
+    char* out = &(*rows)[0];
+    const uint32_t* pixel = picture.pixels.data();
     for (int y = 0; y < height; ++y) {
-        rows.push_back(0);  // filter type None
-        rows.append(pixels + static_cast<size_t>(y) * stride, static_cast<size_t>(width) * channels);
+        *out++ = 0;  // filter type None
+        for (int x = 0; x < width; ++x) {
+            const uint32_t rgb = *pixel++;
+            *out++ = static_cast<char>(rgb >> 16);
+            *out++ = static_cast<char>(rgb >> 8);
+            *out++ = static_cast<char>(rgb);
+        }
     }
-    uLongf packedSize = compressBound(rows.size());
-    std::string packed(packedSize, '\0');
-    compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedSize,
-              reinterpret_cast<const Bytef*>(rows.data()), rows.size(), 1);
-    packed.resize(packedSize);
+    uLongf packedSize = compressBound(rows->size());
+    packed->resize(packedSize);
+    compress2(reinterpret_cast<Bytef*>(&(*packed)[0]), &packedSize,
+              reinterpret_cast<const Bytef*>(rows->data()), rows->size(), 1);
 
     std::string header;
     appendWord(header, width);
     appendWord(header, height);
-    header += {8, static_cast<char>(channels == 4 ? 6 : 2), 0, 0, 0};
+    header += {8, 2, 0, 0, 0};  // 8 bits a channel, RGB
     std::string file("\x89PNG\r\n\x1a\n", 8);
-    appendChunk(file, "IHDR", header);
-    appendChunk(file, "IDAT", packed);
-    appendChunk(file, "IEND", "");
+    appendChunk(file, "IHDR", header.data(), header.size());
+    appendChunk(file, "IDAT", packed->data(), packedSize);
+    appendChunk(file, "IEND", "", 0);
     return file;
 }
 
@@ -167,6 +183,11 @@ void watchWindowsShown()
     g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, onMap, nullptr, nullptr);
 }
 
+// A window's pixels are read again only when they may differ from its picture:
+// the X server saw something drawn in its area of the screen since the last
+// read (by the toolkit, a child X window, the window manager or any other
+// program), or the area moved. Its boxes are taken at every wait: a widget can
+// move, or a label change, without a pixel changing.
 void takePictures()
 {
     GdkDisplay* display = gdk_display_get_default();
@@ -182,6 +203,15 @@ void takePictures()
     }
     std::stable_sort(shown.begin(), shown.end(),
                      [](wxWindow* a, wxWindow* b) { return mappedOrder(a) < mappedOrder(b); });
+    // Taken before any window is read: what is drawn after this counts at the
+    // next wait, so a read never misses a change.
+    static ScreenChanges changes;
+    changes.take(display);
+    // Every kept picture learns of the drawing over it, whether or not its
+    // window is shown now: a window hidden and shown again may not repaint all.
+    for (KeptPicture& kept : pictures())
+        if (kept.taken && changes.touches(kept.device))
+            kept.drawnOver = true;
     for (wxWindow* tlw : shown) {
         GtkWidget* widget = tlw->GetHandle();
         // A window seen shown has its picture, or says why it has none.
@@ -191,15 +221,29 @@ void takePictures()
             number = pictures().size();
             g_object_set_data(G_OBJECT(widget), NUMBER_KEY, GUINT_TO_POINTER(number));
         }
-        GdkRectangle area;
-        GdkPixbuf* pixbuf = readBack(gtk_widget_get_window(widget), area);
-        if (!pixbuf)
-            continue;
-        Kept& kept = pictures()[number - 1];
-        if (kept.pixbuf)
-            g_object_unref(kept.pixbuf);
-        kept.pixbuf = pixbuf;
+        KeptPicture& kept = pictures()[number - 1];
+        GdkWindow* window = gtk_widget_get_window(widget);
+        const GdkRectangle area = screenArea(window);
+        const int scale = gdk_window_get_scale_factor(window);
+        const GdkRectangle device{area.x * scale, area.y * scale, area.width * scale, area.height * scale};
+        if (kept.taken && !kept.drawnOver && gdk_rectangle_equal(&area, &kept.area)) {
+            ++g_unchanged;
+        } else {
+            // A window that cannot be read keeps the picture and boxes it has.
+            const ScreenRead read = readScreen(display, device, kept.picture);
+            if (read == ScreenRead::Failed)
+                continue;
+            ++g_reads;
+            if (read == ScreenRead::Shared)
+                ++g_sharedReads;
+            kept.taken = true;
+            kept.area = area;
+            kept.device = device;
+            kept.drawnOver = false;
+        }
+        const gint64 boxesStart = g_get_monotonic_time();
         kept.boxes = boxesOf(tlw, area.x, area.y);
+        g_boxesUs += g_get_monotonic_time() - boxesStart;
     }
     g_takingUs += g_get_monotonic_time() - start;
     ++g_takings;
@@ -213,7 +257,7 @@ std::vector<PictureOutcome> writePictures()
         return outcomes;
     const gint64 start = g_get_monotonic_time();
     for (size_t index = 0; index < pictures().size(); ++index) {
-        const Kept& kept = pictures()[index];
+        const KeptPicture& kept = pictures()[index];
         const std::string path = std::string(prefix) + "." + std::to_string(index + 1);
         const std::string png = path + ".png";
         const std::string widgets = path + ".widgets.json";
@@ -222,13 +266,11 @@ std::vector<PictureOutcome> writePictures()
         outcome.widgets = baseName(widgets);
         std::string failed;  // the file that could not be written
         std::string error;
-        if (!kept.pixbuf)
+        if (!kept.taken)
             outcome.error = "could not read the window back from the server";
-        else if (!writeWhole(png, encodePng(kept.pixbuf), error))
+        else if (!writeWhole(png, encodePng(kept.picture), error))
             failed = png;
-        else if (!writeWhole(widgets,
-                             widgetsJson(kept.boxes, outcome.file, gdk_pixbuf_get_width(kept.pixbuf),
-                                         gdk_pixbuf_get_height(kept.pixbuf)),
+        else if (!writeWhole(widgets, widgetsJson(kept.boxes, outcome.file, kept.picture.width, kept.picture.height),
                              error))
             failed = widgets;
         else
@@ -241,8 +283,12 @@ std::vector<PictureOutcome> writePictures()
         outcomes.push_back(outcome);
     }
     if (debuggingPictures())
-        fprintf(stderr, "probe kit: %u waits pictured in %lld ms, %zu pictures written in %lld ms\n",
-                g_takings, (long long)g_takingUs / 1000, pictures().size(),
+        fprintf(stderr,
+                "probe kit: %u waits pictured in %lld ms (%lu windows read back, %lu through shared memory, "
+                "%lu unchanged; boxes %lld ms), %zu pictures written in %lld ms\n",
+                g_takings, (long long)g_takingUs / 1000, g_reads, g_sharedReads, g_unchanged,
+                (long long)g_boxesUs / 1000,
+                pictures().size(),
                 (long long)(g_get_monotonic_time() - start) / 1000);
     return outcomes;
 }

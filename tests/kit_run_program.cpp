@@ -2,7 +2,10 @@
 // panel and a button at known places, one wait for a settled desktop, then an
 // early return. With KIT_TEST_STALL=wm it then stops the private display's
 // window manager (SIGSTOP), asks for a redraw and waits again, which can only
-// end by the wait's bound, and lets the manager go on.
+// end by the wait's bound, and lets the manager go on. With KIT_TEST_CHANGE=1
+// the panel is a child X window of its own; the program waits again with
+// nothing changed, then turns the panel blue and renames the frame (which
+// draws nothing without a window manager) and waits a third time.
 #include "kit/probe_kit.h"
 
 #include <csignal>
@@ -30,7 +33,17 @@ public:
         red->SetBackgroundColour(*wxRED);
         new wxButton(frame, wxID_ANY, "Press", wxPoint(150, 100), wxSize(120, 40));
         frame->Show(true);
+        const char* change = getenv("KIT_TEST_CHANGE");
+        if (change && strcmp(change, "1") == 0)
+            gdk_window_ensure_native(gtk_widget_get_window(red->GetHandle()));
         printf("%s\n", kit::waitUntilSettled() ? "settled" : "not settled");
+        if (change && strcmp(change, "1") == 0) {
+            printf("%s\n", kit::waitUntilSettled() ? "settled" : "not settled");
+            red->SetBackgroundColour(*wxBLUE);
+            red->Refresh();
+            frame->SetTitle("kit run, changed");
+            printf("%s\n", kit::waitUntilSettled() ? "settled" : "not settled");
+        }
 
         const char* stall = getenv("KIT_TEST_STALL");
         if (stall && strcmp(stall, "wm") == 0) {

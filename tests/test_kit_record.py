@@ -19,6 +19,7 @@ from runner import kit_record, pictures
 
 PROGRAM = os.path.join(BUILD, "tests", "kit_run_program")
 RED = b"\xff\x00\x00"
+BLUE = b"\x00\x00\xff"
 
 SOUND = {
     "program": "kit_run_program", "ending": "exit", "toolkit_started": True, "waits": 2,
@@ -180,6 +181,33 @@ class Runs(unittest.TestCase):
                     self.assertEqual(pixel(x, y), RED, (x, y))
                 for x, y in ((left - 1, top), (right, top), (left, top - 1), (left, bottom)):
                     self.assertNotEqual(pixel(x, y), RED, (x, y))
+
+    def test_pictures_are_of_the_last_wait(self):
+        # A window whose pixels nothing drew over keeps its picture unread; one
+        # drawn over (here in a child X window of its own) is read again, and its
+        # boxes are taken at every wait, even when nothing is drawn. A server
+        # without shared memory gives the same through the connection.
+        plain_server = os.path.join(self.work, "no-shm")
+        os.mkdir(plain_server)
+        with open(os.path.join(plain_server, "Xvfb"), "w", encoding="utf-8") as file:
+            file.write(f'#!/bin/sh\nexec {shutil.which("Xvfb")} "$@" -extension MIT-SHM\n')
+        os.chmod(os.path.join(plain_server, "Xvfb"), 0o755)
+        no_shm = {"PATH": plain_server + os.pathsep + os.environ["PATH"]}
+        for display, env, shared in (([], {}, 2), (["--no-wm"], {}, 2), ([], no_shm, 0)):
+            with self.subTest(display=display, shared_memory=bool(shared)):
+                status, out, err = run(self.work, display, dict(env, **{
+                    "PROBE_KIT_PICTURES": os.path.join(self.work, "p"), "PROBE_KIT_DEBUG_PICTURES": "1",
+                    "KIT_TEST_CHANGE": "1"}))
+                self.assertEqual((status, out), (255, "settled\nsettled\nsettled\n"), err)
+                self.assertIn("3 waits pictured in ", err)
+                self.assertIn(f"(2 windows read back, {shared} through shared memory, 1 unchanged; ", err)
+                width, height, rows = pictures.read_png(os.path.join(self.work, "p.1.png"))
+                with open(os.path.join(self.work, "p.1.widgets.json"), encoding="utf-8") as file:
+                    boxes = json.load(file)
+                self.assertEqual(boxes["widgets"][0]["wx_label"], "kit run, changed")
+                panel = next(box for box in boxes["widgets"] if box.get("wx_class") == "wxPanel")
+                x, y = int(panel["x"]) + 1, int(panel["y"]) + 1
+                self.assertEqual(rows[y][3 * x:3 * x + 3], BLUE)
 
     def test_a_stalled_window_manager_ends_a_wait_by_its_bound(self):
         status, out, err = run(self.work, [], {
