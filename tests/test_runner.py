@@ -18,6 +18,7 @@ import unittest
 import uuid
 
 from probetest import PROBES, ROOT, main
+from runner import platforms
 
 # SUBSYSTEM PROGRAM KIND LIBRARIES [ARGUMENTS]
 CATALOG = """\
@@ -544,7 +545,7 @@ class Approving(FakeTree):
         self.assertEqual(status, 1, log)
         self.assertIn("NOT OK    clock: output changed in run 2", log)
         self.assertIn("new       fine", log)
-        approved = os.path.join(self.tree, "tests", "approved", "default")
+        approved = os.path.join(self.tree, "tests", "approved", platforms.host_name(), "default")
         self.assertFalse(os.path.exists(os.path.join(approved, "clock.txt")))
         self.assertTrue(os.path.exists(os.path.join(approved, "fine.txt")))
         self.assert_clean(self.work)

@@ -8,7 +8,7 @@ import unittest
 
 from probetest import HERE, main
 
-from runner import catalog
+from runner import approved_outputs, catalog
 from runner.checks import ROWS
 from runner.checks.table import F, Group, Many, R, Rel, Row, Series, match_lines, read_values
 
@@ -281,25 +281,26 @@ class RowsAgainstApprovedOutputs(unittest.TestCase):
     lacks, or that no longer holds, is found here before any user meets it."""
 
     def test_every_row_holds_on_its_approved_outputs(self):
-        approved = os.path.join(HERE, "approved")
-        for desktop in sorted(os.listdir(approved)):
+        for platform, desktop, folder in approved_outputs.every_folder():
             for program in catalog.load():
-                path = os.path.join(approved, desktop, program.name + ".txt")
+                path = os.path.join(folder, program.name + ".txt")
                 if not os.path.isfile(path):
                     continue
                 row = ROWS[program.name]
-                if desktop == "no_wm":
+                if not desktop.options.window_manager:
                     row = row.without_window_manager()
                 with open(path, encoding="utf-8") as file:
                     text = file.read()
-                with self.subTest(desktop=desktop, program=program.name):
+                with self.subTest(platform=platform, desktop=desktop.name, program=program.name):
                     self.assertEqual(match_lines(row, text), [])
 
     def test_every_program_has_approved_outputs_to_hold(self):
-        approved = os.path.join(HERE, "approved", "default")
-        missing = [program.name for program in catalog.load()
-                   if not os.path.isfile(os.path.join(approved, program.name + ".txt"))]
-        self.assertEqual(missing, [])
+        for platform, desktop, folder in approved_outputs.every_folder():
+            missing = [program.name for program in catalog.load()
+                       if program.gui or desktop.options.window_manager
+                       if not os.path.isfile(os.path.join(folder, program.name + ".txt"))]
+            with self.subTest(platform=platform, desktop=desktop.name):
+                self.assertEqual(missing, [])
 
 
 if __name__ == "__main__":

@@ -20,9 +20,7 @@ from probetest import HERE, main
 
 from runner.checks.table import F, Group, Many, R, Row, Series
 from runner.checks.toolkit_metrics import SIZE_LINE
-from runner import constants, pictures, results, schema, value_table, values
-
-APPROVED = os.path.join(HERE, "approved")
+from runner import approved_outputs, constants, pictures, results, schema, value_table, values
 LABELS = ("wxFrame  before Show", "wxFrame  after Show", "wxFrame  SetSize mapped",
           "wxDialog before Show", "wxDialog after Show", "wxDialog SetSize mapped")
 
@@ -39,12 +37,11 @@ def load_schema():
 
 
 def approved_cases():
-    """(desktop, case, output text) of every approved output."""
-    for desktop in sorted(os.listdir(APPROVED)):
-        folder = os.path.join(APPROVED, desktop)
+    """(platform/desktop, case, output text) of every approved output."""
+    for platform, desktop, folder in approved_outputs.every_folder():
         for name in sorted(results.outputs(folder, results.read_run(folder))):
             with open(os.path.join(folder, name + ".txt"), encoding="utf-8") as file:
-                yield desktop, name, file.read()
+                yield f"{platform}/{desktop.name}", name, file.read()
 
 
 class ValuesTest(unittest.TestCase):
@@ -232,9 +229,9 @@ class ApprovedOutputs(unittest.TestCase):
 
     def test_every_folder_holds_the_schema(self):
         validator = load_schema()
-        for desktop in sorted(os.listdir(APPROVED)):
-            with self.subTest(desktop=desktop):
-                self.assertEqual(validator.errors(values.document(os.path.join(APPROVED, desktop))), [])
+        for platform, desktop, folder in approved_outputs.every_folder():
+            with self.subTest(platform=platform, desktop=desktop.name):
+                self.assertEqual(validator.errors(values.document(folder)), [])
 
 
 class SchemaValidator(unittest.TestCase):

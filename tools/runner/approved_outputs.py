@@ -1,6 +1,6 @@
 """The approved outputs: what every program printed on the fixed private desktops when
-its output was last approved, kept in tests/approved/<desktop>/ and compared byte for
-byte.
+its output was last approved, kept in tests/approved/<platform>/<desktop>/ and compared
+byte for byte: each platform (platforms.txt; this machine's by default) has its own.
 
 A desktop's folder is a results folder (so `probes compare` and `probes report`
 read it): desktop.txt, the desktop the outputs were made on; summary.txt and
@@ -12,7 +12,7 @@ import json
 import os
 from dataclasses import dataclass
 
-from . import cases, catalog, compare, results
+from . import cases, catalog, compare, platforms, results
 from .display import PrivateDisplay
 from .execute import execute
 from .options import DesktopOptions
@@ -45,8 +45,24 @@ def cases_on(desktop, programs):
             if case.program.gui or desktop.options.window_manager]
 
 
-def folder_of(desktop):
-    return os.path.join(APPROVED, desktop.name)
+def platform_folder(platform=None):
+    """The approved outputs of a platform (by default this machine's)."""
+    return os.path.join(APPROVED, platform or platforms.host_name() or "unknown")
+
+
+def folder_of(desktop, platform=None):
+    return os.path.join(platform_folder(platform), desktop.name)
+
+
+def every_folder():
+    """[(platform, desktop, folder)] of every approved folder in the tree."""
+    found = []
+    for platform in sorted(os.listdir(APPROVED)) if os.path.isdir(APPROVED) else []:
+        for desktop in DESKTOPS:
+            folder = folder_of(desktop, platform)
+            if os.path.isdir(folder):
+                found.append((platform, desktop, folder))
+    return found
 
 
 def where(desktop, display):
