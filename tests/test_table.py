@@ -276,6 +276,36 @@ class Values(unittest.TestCase):
                     self.assertIn("newline", failures[0])
 
 
+class WrappedMessage(unittest.TestCase):
+    """A toolkit that wraps the long message into a text per line (wxWidgets 3.2.8) still
+    shows the dialog's own message; texts that leave a part out, or come apart, do not."""
+
+    def test_a_message_wrapped_into_texts_a_line_each(self):
+        with open(os.path.join(HERE, "approved", "debian-12", "default", "message_dialog_layout.txt"),
+                  encoding="utf-8") as file:
+            text = file.read()
+        whole = next(line for line in text.splitlines() if "The board file" in line)
+        message = whole[whole.index("label='") + len("label='"):-1]
+        # Where wxWidgets 3.2.8 breaks it on the default desktop.
+        first, rest = message.split(" version does ", 1)
+        second, third = ("version does " + rest).split(" before saving", 1)
+        third = "before saving" + third
+        self.assertEqual(" ".join([first, second, third]), message)
+
+        def wrapped(*parts):
+            prefix = whole[:whole.index("label='")]
+            return text.replace(whole, "\n".join(f"{prefix}label='{part}'" for part in parts))
+        row = ROWS["message_dialog_layout"]
+        fails = "relation does not hold: each dialog shows its own message"
+        for parts, failure in [((first, second, third), None),
+                               ((first, third), fails),
+                               ((first, second + " " + third), None),
+                               ((first + " " + second, "", third), fails)]:
+            with self.subTest(parts=parts):
+                failures = match_lines(row, wrapped(*parts))
+                self.assertEqual(failures, [] if failure is None else [failure])
+
+
 class RowsAgainstApprovedOutputs(unittest.TestCase):
     """Every relation of every row runs on real outputs: one that reads a name its row
     lacks, or that no longer holds, is found here before any user meets it."""
