@@ -302,6 +302,18 @@ class ValueTableTest(unittest.TestCase):
             self.assertEqual((row["state"], row["follows"], row["low"], row["low_desktop"], row["high"],
                               row["high_desktop"], row["absent"]), expected, line)
 
+    def test_a_value_follows_the_platform_not_its_versions(self):
+        twelve = BASE | {"platform": "debian-12 (Debian GNU/Linux 12 (bookworm))", "versions": "3.2.2 3.24.38 2.11.1"}
+        thirteen = BASE | {"platform": "debian-13 (Debian GNU/Linux 13 (trixie))", "versions": "3.2.8 3.24.49 2.15.0"}
+        sides = [side("d12", twelve, [("w", 10), ("x", 1), ("y", 1)]),
+                 side("d12-dark", twelve | {"theme": "Adwaita:dark"}, [("w", 10), ("x", 2), ("y", 1)]),
+                 side("d13", thirteen, [("w", 11), ("x", 1), ("y", 1)]),
+                 side("d12-update", twelve | {"versions": "3.2.2 3.24.39 2.11.1"}, [("w", 10), ("x", 1), ("y", 2)])]
+        rows = {row["key"].split("/")[1]: row for row in value_table.rows(sides)}
+        # y: the same platform with other versions differs too.
+        for line, follows in [("w", ["platform"]), ("x", ["theme"]), ("y", ["platform", "versions"])]:
+            self.assertEqual((rows[line]["follows"], rows[line]["may_follow"]), (follows, []), line)
+
     def test_fewer_desktops_prove_no_constant(self):
         two = [side("default", BASE, [("c", 3), ("w", 1)]),
                side("big", BASE | {"font": "Sans 14", "scale": "2"}, [("c", 3), ("w", 2)])]
