@@ -15,7 +15,7 @@ from dataclasses import dataclass
 from . import cases, catalog, compare, platforms, results
 from .display import PrivateDisplay
 from .execute import execute
-from .options import DesktopOptions
+from .options import HOST, DesktopOptions
 from .results import Entry, RunRecord
 
 APPROVED = os.path.join(catalog.ROOT, "tests", "approved")
@@ -30,7 +30,8 @@ class ApprovedDesktop:
     options: DesktopOptions
 
     def display_line(self):
-        described = self.options.describe()
+        # The folder names the platform.
+        described = self.options.describe(platform=False)
         return "private" + (" " + described if described else "")
 
 
@@ -47,11 +48,24 @@ def cases_on(desktop, programs):
 
 def platform_folder(platform=None):
     """The approved outputs of a platform (by default this machine's)."""
-    return os.path.join(APPROVED, platform or platforms.host_name() or "unknown")
+    return os.path.join(APPROVED, platform or HOST)
 
 
 def folder_of(desktop, platform=None):
     return os.path.join(platform_folder(platform), desktop.name)
+
+
+def test_plan(description=None):
+    """What `probes test` checks: (whether this machine's platform has approved outputs,
+    checked here, and the platforms whose outputs are checked in their roots). Those are
+    platforms.txt's test-platforms; on a machine whose platform has none of its own, and
+    no test-platform either, the first platform that has them."""
+    description = description or platforms.load()
+    here = os.path.isdir(platform_folder(HOST))
+    roots = [platform.name for platform in description.test_platforms() if platform.name != HOST]
+    if not here and not roots:
+        roots = [name for name in description.names() if os.path.isdir(platform_folder(name))][:1]
+    return here, roots
 
 
 def every_folder():
@@ -160,3 +174,12 @@ def output_differences(approved, current):
 def changed_lines(differences):
     """How many lines of the approved output the differences change or remove."""
     return sum(1 for line in differences if line[6:7] != "+")
+
+
+if __name__ == "__main__":
+    # For CMake: "1;debian-13" (this machine's are checked; then the roots' platforms).
+    import sys
+    if sys.argv[1:] != ["--test-plan"]:
+        sys.exit("usage: python3 -m runner.approved_outputs --test-plan")
+    checked_here, in_roots = test_plan()
+    print(";".join(["1" if checked_here else "0"] + in_roots))
