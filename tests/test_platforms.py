@@ -31,7 +31,7 @@ fonts fonts-common
 fonts fake-1: fonts-one
 fonts fake-2: fonts-two pkg-b
 test-packages pkg-t
-root-packages pkg-r
+root-tools pkg-r
 test-platforms fake-2
 """
 
@@ -144,7 +144,8 @@ class Description(Scratch):
         self.assertEqual(description.packages(one), ("pkg-a", "pkg-b", "pkg-c", "fonts-common", "fonts-one"))
         self.assertEqual(description.fonts(two), ("fonts-common", "fonts-two", "pkg-b"))
         self.assertEqual(description.root_packages(two),
-                         ("fonts-common", "fonts-two", "pkg-a", "pkg-b", "pkg-c", "pkg-r", "pkg-t"))
+                         ("fonts-common", "fonts-two", "pkg-a", "pkg-b", "pkg-c", "pkg-t"))
+        self.assertEqual(description.listed("root-tools", two), ("pkg-r",))
         self.assertEqual(description.test_platforms(), [two])
         self.assertEqual(description.sources(description.find("fake-2")), (
             "deb http://archive.invalid/debian othersuite main",
@@ -357,10 +358,10 @@ class Making(Scratch):
         self.assertFalse(os.path.lexists(os.path.join(files, "dev", "null")))
         (call,) = self.calls()
         self.assertIn("--mode=unshare", call)
-        self.assertIn("--include=fonts-common,fonts-one,pkg-a,pkg-b,pkg-c,pkg-r,pkg-t", call)
+        self.assertIn("--include=fonts-common,fonts-one,pkg-a,pkg-b,pkg-c,pkg-t", call)
         self.assertEqual(call[-5:], ["fakesuite", "-", *self.description.sources(self.platform)])
         record = read(os.path.join(self.cache, "fake-1", "made.txt"))
-        self.assertIn("packages fonts-common fonts-one pkg-a pkg-b pkg-c pkg-r pkg-t\n", record)
+        self.assertIn("packages fonts-common fonts-one pkg-a pkg-b pkg-c pkg-t\n", record)
         self.assertNothingLeft()
         self.assertIn("the fake-1 root is not made yet", self.messages[0])
 

@@ -163,15 +163,14 @@ class Description:
 
     def root_packages(self, platform):
         """What a root of the platform holds: every package the suite and its tests
-        need there, and what only a root needs, sorted."""
-        return tuple(sorted(set(self.packages(platform)) | set(self.test_packages(platform))
-                            | set(self.listed("root-packages", platform))))
+        need there, sorted (not the root-tools, which make roots)."""
+        return tuple(sorted(set(self.packages(platform)) | set(self.test_packages(platform))))
 
     def test_platforms(self):
         return [self.find(name) for name in self.tested]
 
 
-PACKAGE_KEYWORDS = ("packages", "test-packages", "fonts", "root-packages")
+PACKAGE_KEYWORDS = ("packages", "test-packages", "fonts", "root-tools")
 
 
 def load(path=DESCRIPTION):
