@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
-"""Runs one program's cases on a fixed private desktop and compares what they print
-with the approved outputs in tests/approved/<desktop>/, byte for byte, and their exit
-statuses.
+"""Runs one program's cases (or every program's) on a fixed private desktop and
+compares what they print with the approved outputs in tests/approved/<platform>/<desktop>/,
+byte for byte, and their exit statuses.
 
     check_approved.py NAME [--no-wm]   (the build: PROBES_BUILD_DIR, else build/)
+    check_approved.py --all [--no-wm] [--platform NAME] [--approved DIR]
+
+The platform is this machine's unless --platform names another: then the check runs
+in that platform's root (made or reused), on its build there. --approved takes the
+platform's approved outputs from DIR instead (a folder holding default/ and no_wm/).
 
 A difference fails with each changed number and its difference, as `probes compare`
 shows them. A desktop that differs from the one the outputs were approved on (another
@@ -19,24 +24,32 @@ import threading
 from probetest import PROGRAMS
 
 from runner import approved_outputs as store
+from runner import catalog, options as desktop_options, platforms
 from runner.display import DisplayFailed
 from runner.execute import DisplayDied
 
 
-def check(name, desktop):
-    """Failure lines for one program on one desktop (empty: all as approved)."""
-    program = PROGRAMS.get(name)
-    if program is None:
+def check(name, desktop, folder=None):
+    """Failure lines for one program (or every program, with name None) on one desktop
+    (empty: all as approved); `folder` holds the approved outputs (by default this
+    machine's platform's)."""
+    if name is None:
+        programs = catalog.load()
+    elif name in PROGRAMS:
+        programs = [PROGRAMS[name]]
+    else:
         return [f"no program named {name} in catalog.txt"]
-    chosen = store.cases_on(desktop, [program])
-    folder = store.folder_of(desktop)
+    chosen = store.cases_on(desktop, programs)
+    folder = folder or store.folder_of(desktop)
+    name = name or "every program"
     approved_record = store.read_bytes(os.path.join(folder, "desktop.txt"))
     statuses = store.read_statuses(folder)
     missing = [case.name for case in chosen
                if case.name not in statuses or not os.path.isfile(os.path.join(folder, case.name + ".txt"))]
     if approved_record is None or missing:
         return [f"no approved output for {', '.join(missing) or name} in {folder}: "
-                f"approve it with `./probes approve {name}` and commit the new files"]
+                f"approve it with `./probes approve{' ' + name if name in PROGRAMS else ''}` "
+                "and commit the new files"]
 
     record, found = store.run_cases(desktop, chosen, 1, threading.Event())
     changes = store.record_differences(approved_record.decode("utf-8"), record)
@@ -66,21 +79,36 @@ def main():
     # A TERM (a test's time limit) ends through the clean-up: displays, programs.
     signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
     parser = argparse.ArgumentParser()
-    parser.add_argument("name")
+    parser.add_argument("name", nargs="?")
+    parser.add_argument("--all", action="store_true", help="every program")
     parser.add_argument("--no-wm", action="store_true")
+    parser.add_argument("--platform", default=desktop_options.HOST)
+    parser.add_argument("--approved", help="the platform's approved outputs")
     options = parser.parse_args()
+    if (options.name is None) != options.all:
+        parser.error("name one program, or give --all")
+    if options.platform != desktop_options.HOST:
+        # The same check, in the platform's root.
+        command = ["python3", os.path.abspath(__file__)] + sys.argv[1:]
+        approved = [os.path.abspath(options.approved)] if options.approved else []
+        return platforms.run_command(options.platform, command, writable=approved)
     desktop = store.DESKTOPS[1 if options.no_wm else 0]
+    folder = os.path.join(options.approved, desktop.name) if options.approved else None
+    what = options.name or "every program"
     try:
-        failures = check(options.name, desktop)
+        failures = check(options.name, desktop, folder)
     except (DisplayFailed, DisplayDied, RuntimeError) as error:
         failures = [f"the private display failed: {error}"]
+    where = f"the {desktop.name} desktop of {options.platform}"
     if failures:
-        print(f"FAIL {options.name} on the {desktop.name} desktop")
+        print(f"FAIL {what} on {where}")
         for failure in failures:
             print("  " + failure)
-        print("If the change is meant, re-approve: ./probes approve " + options.name)
+        elsewhere = options.platform != desktop_options.HOST or desktop_options.inside_root()
+        print(f"If the change is meant, re-approve: ./probes approve"
+              f"{' --platform ' + options.platform if elsewhere else ''} {options.name or ''}".rstrip())
         return 1
-    print(f"ok {options.name}: as approved on the {desktop.name} desktop")
+    print(f"ok {what}: as approved on {where}")
     return 0
 
 

@@ -15,7 +15,7 @@ from probetest import HERE, main
 
 from runner import compare, results, values
 
-APPROVED = os.path.join(HERE, "approved", "default")
+APPROVED = os.path.join(HERE, "approved", "debian-12", "default")
 
 
 def quietly(function, *arguments):

@@ -27,7 +27,12 @@ archive  http://archive.invalid/debian
 security http://archive.invalid/debian-security
 packages pkg-a pkg-b   # a comment
 packages pkg-c
+fonts fonts-common
+fonts fake-1: fonts-one
+fonts fake-2: fonts-two pkg-b
 test-packages pkg-t
+root-tools pkg-r
+test-platforms fake-2
 """
 
 # A stand-in mmdebstrap: STANDIN_MODE says what it does; each call's arguments are
@@ -69,6 +74,9 @@ if mode == "unsafe":
     # A link out of the root, and a file through it.
     add("./outside", tarfile.SYMTYPE, link=os.environ["STANDIN_OUTSIDE"])
     add("./outside/escaped", data=b"through a link\n")
+if mode == "big":
+    # More than the small disk of a test holds.
+    add("./usr/bin/big", data=b"x" * (4 << 20))
 if mode == "fail":
     sys.stdout.buffer.write(b"half a header")
     print("E: apt-get update failed: Could not resolve 'archive.invalid'", file=sys.stderr)
@@ -132,8 +140,13 @@ class Description(Scratch):
         description = platforms.parse(DESCRIPTION, "fixture")
         self.assertEqual([(p.name, p.suite) for p in description.platforms],
                          [("fake-1", "fakesuite"), ("fake-2", "othersuite")])
-        self.assertEqual(description.packages, ("pkg-a", "pkg-b", "pkg-c"))
-        self.assertEqual(description.root_packages(), ("pkg-a", "pkg-b", "pkg-c", "pkg-t"))
+        one, two = description.platforms
+        self.assertEqual(description.packages(one), ("pkg-a", "pkg-b", "pkg-c", "fonts-common", "fonts-one"))
+        self.assertEqual(description.fonts(two), ("fonts-common", "fonts-two", "pkg-b"))
+        self.assertEqual(description.root_packages(two),
+                         ("fonts-common", "fonts-two", "pkg-a", "pkg-b", "pkg-c", "pkg-t"))
+        self.assertEqual(description.listed("root-tools", two), ("pkg-r",))
+        self.assertEqual(description.test_platforms(), [two])
         self.assertEqual(description.sources(description.find("fake-2")), (
             "deb http://archive.invalid/debian othersuite main",
             "deb http://archive.invalid/debian othersuite-updates main",
@@ -152,6 +165,9 @@ class Description(Scratch):
             ("archive http://a http://b", "'archive' takes one"),
             ("archive http://archive.invalid/debian", "fixture:3: a second 'archive' address"),
             ("mirror http://x", "fixture:1: unknown keyword 'mirror'"),
+            ("packages fake-3: pkg-x", "fixture:1: no platform fake-3 is described (known: fake-2)"),
+            ("fonts fake-1:", "fixture:1: 'fonts' names no package"),
+            ("test-platforms fake-9", "fixture:1: no platform fake-9 is described"),
             ("platform fake-\x1b[2J fakesuite", "'fake-\\x1b[2J' is no platform name"),
         ]
         for line, expected in cases:
@@ -164,7 +180,7 @@ class Description(Scratch):
     def test_incomplete_description(self):
         for dropped, expected in [("platform", "describes no platform"),
                                   ("security", "gives no 'security' address"),
-                                  ("packages", "lists no packages")]:
+                                  ("packages", "lists no packages for fake-1")]:
             text = "".join(line + "\n" for line in DESCRIPTION.splitlines()
                            if not line.startswith(dropped + " "))
             with self.subTest(dropped=dropped), self.assertRaises(platforms.PlatformError) as caught:
@@ -175,6 +191,15 @@ class Description(Scratch):
         with self.assertRaises(platforms.PlatformError) as caught:
             platforms.parse(DESCRIPTION, "fixture").find("debian-99")
         self.assertEqual(str(caught.exception), "unknown platform 'debian-99' (known: fake-1, fake-2)")
+
+    def test_a_machine_takes_its_platforms_packages_or_the_first(self):
+        description = platforms.parse(DESCRIPTION, "fixture")
+        for text, expected in [("ID=fake\nVERSION_ID=2\n", "fonts-two"), ("ID=fake\nVERSION_ID=1\n", "fonts-one"),
+                               ("ID=ubuntu\nVERSION_ID=24.04\n", "fonts-one")]:
+            write(os.path.join(self.work, "os-release"), text)
+            with self.subTest(text=text):
+                here = description.here(os.path.join(self.work, "os-release"))
+                self.assertIn(expected, description.fonts(here))
 
     def test_the_host_from_os_release(self):
         description = platforms.parse(DESCRIPTION.replace("fake-2", "debian-13"), "fixture")
@@ -204,17 +229,25 @@ class Description(Scratch):
 class Setup(Scratch):
     def test_probes_setup_installs_the_described_packages(self):
         """./probes setup, as an ordinary user on a machine without any of them, asks for
-        exactly the packages the runner reads from the description."""
+        exactly the packages the runner reads from the description for this machine: the
+        tree's own, and one that does not describe this machine (the first platform's)."""
         standins = os.path.join(self.work, "bin")
         write(os.path.join(standins, "dpkg-query"), "#!/bin/sh\nexit 1\n", 0o755)
         write(os.path.join(standins, "id"), "#!/bin/sh\necho 1000\n", 0o755)
-        done = subprocess.run([PROBES, "setup"], stdin=subprocess.DEVNULL, capture_output=True,
-                              text=True, timeout=60,
-                              env=dict(os.environ, PATH=standins + ":" + os.environ["PATH"]))
-        self.assertEqual(done.returncode, 1, done.stderr)
-        install = done.stderr.splitlines()[-1].split()
-        self.assertEqual(install[:5], ["sudo", "apt-get", "install", "-y", "--no-install-recommends"])
-        self.assertEqual(install[5:], list(platforms.load().packages))
+        fixture = os.path.join(self.work, "tree")
+        write(os.path.join(fixture, "platforms.txt"), DESCRIPTION)
+        shutil.copy(PROBES, fixture)
+        for tree in (ROOT, fixture):
+            with self.subTest(tree=tree):
+                done = subprocess.run([os.path.join(tree, "probes"), "setup"], stdin=subprocess.DEVNULL,
+                                      capture_output=True, text=True, timeout=60,
+                                      env=dict(os.environ, PATH=standins + ":" + os.environ["PATH"]))
+                self.assertEqual(done.returncode, 1, done.stderr)
+                install = done.stderr.splitlines()[-1].split()
+                self.assertEqual(install[:5], ["sudo", "apt-get", "install", "-y", "--no-install-recommends"])
+                description = platforms.load(os.path.join(tree, "platforms.txt"))
+                self.assertEqual(install[5:], list(description.packages(description.here())))
+        self.assertEqual(install[5:], ["pkg-a", "pkg-b", "pkg-c", "fonts-common", "fonts-one"])
 
 
 class NamespaceCheck(Scratch):
@@ -325,10 +358,10 @@ class Making(Scratch):
         self.assertFalse(os.path.lexists(os.path.join(files, "dev", "null")))
         (call,) = self.calls()
         self.assertIn("--mode=unshare", call)
-        self.assertIn("--include=pkg-a,pkg-b,pkg-c,pkg-t", call)
+        self.assertIn("--include=fonts-common,fonts-one,pkg-a,pkg-b,pkg-c,pkg-t", call)
         self.assertEqual(call[-5:], ["fakesuite", "-", *self.description.sources(self.platform)])
         record = read(os.path.join(self.cache, "fake-1", "made.txt"))
-        self.assertIn("packages pkg-a pkg-b pkg-c pkg-t\n", record)
+        self.assertIn("packages fonts-common fonts-one pkg-a pkg-b pkg-c pkg-t\n", record)
         self.assertNothingLeft()
         self.assertIn("the fake-1 root is not made yet", self.messages[0])
 
@@ -397,9 +430,8 @@ class Making(Scratch):
         self.assertIn(f"removed what an interrupted make left: {leftover}", self.messages)
 
 
-@unittest.skipUnless(can_make_roots(), "this user cannot make roots here")
-class InterruptedMake(Scratch):
-    """`probes platform NAME` in a copy of the tree, stopped while the stand-in works."""
+class FakeTree(Scratch):
+    """A copy of the tree describing the fixture's platforms, with a stand-in mmdebstrap."""
 
     def setUp(self):
         super().setUp()
@@ -420,14 +452,35 @@ class InterruptedMake(Scratch):
                         TMPDIR=self.temporary, STANDIN_LOG=os.path.join(self.work, "calls"),
                         STANDIN_PIDS=self.pids)
 
+    # Each entry point that may make a root, as (words after ./probes, what it says first).
+    ENTRY_POINTS = [
+        (["platform", "fake-1"], "probes platform: "),
+        (["run", "--no-build", "--headless", "--platform", "fake-1", "--out", "{work}/out"], "probes: "),
+        (["approve", "--no-build", "--platform", "fake-1", "stripline_reference_table"], "probes approve: "),
+        (["../tools/private-display", "--platform", "fake-1", "--", "true"], "private-display: "),
+    ]
+
+    def command(self, words):
+        words = [word.format(work=self.work) for word in words]
+        if words[0].startswith("../"):
+            return [os.path.join(self.tree, words[0][3:])] + words[1:]
+        return [os.path.join(self.tree, "probes")] + words
+
+
+@unittest.skipUnless(can_make_roots(), "this user cannot make roots here")
+class InterruptedMake(FakeTree):
+    """Every entry point that makes a root, stopped while the stand-in works."""
+
     def test_stopped_by_a_signal(self):
-        cases = [("hang", signal.SIGINT), ("hang", signal.SIGTERM), ("hang", signal.SIGHUP),
-                 ("stubborn", signal.SIGTERM)]  # killed once its grace is over
-        for mode, number in cases:
-            with self.subTest(mode=mode, signal=number.name):
+        cases = [("hang", signal.SIGINT, self.ENTRY_POINTS[0]), ("hang", signal.SIGTERM, self.ENTRY_POINTS[0]),
+                 ("hang", signal.SIGHUP, self.ENTRY_POINTS[0]),
+                 ("stubborn", signal.SIGTERM, self.ENTRY_POINTS[0])]  # killed once its grace is over
+        cases += [("hang", signal.SIGINT, entry) for entry in self.ENTRY_POINTS[1:]]
+        for mode, number, (words, prefix) in cases:
+            with self.subTest(mode=mode, signal=number.name, command=words[0]):
                 if os.path.exists(self.pids):
                     os.remove(self.pids)
-                make = subprocess.Popen([os.path.join(self.tree, "probes"), "platform", "fake-1"],
+                make = subprocess.Popen(self.command(words),
                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, text=True,
                                         env=dict(self.env, STANDIN_MODE=mode))
@@ -439,21 +492,59 @@ class InterruptedMake(Scratch):
                 make.send_signal(number)
                 out, err = make.communicate(timeout=platforms.STOP_GRACE + 30)
                 self.assertEqual(make.returncode, 128 + number, err)
-                self.assertEqual(err.splitlines()[-1], f"probes platform: interrupted by {number.name} "
+                self.assertEqual(err.splitlines()[-1], f"{prefix}interrupted by {number.name} "
                                  "while making the fake-1 root; nothing of it was kept")
                 self.assertEqual(out, "")
                 self.assertTrue(gone_soon(standin_pids), "mmdebstrap's process group is stopped")
                 self.assertEqual(sorted(os.listdir(self.cache + "/nerix-probes/platforms")), ["fake-1.lock"])
                 self.assertEqual(os.listdir(self.temporary), [])
+                self.assertFalse(os.path.exists(os.path.join(self.work, "out")))
 
+
+class EntryPoints(FakeTree):
     def test_unknown_platform_refused_before_anything(self):
-        done = subprocess.run([os.path.join(self.tree, "probes"), "platform", "debian-13", "--", "true"],
-                              stdin=subprocess.DEVNULL, capture_output=True, text=True, env=self.env,
-                              timeout=60)
-        self.assertEqual(done.returncode, 2)
-        self.assertEqual(done.stderr, "probes platform: unknown platform 'debian-13' (known: fake-1, fake-2)\n")
-        self.assertFalse(os.path.exists(self.cache))
-        self.assertFalse(os.path.exists(os.path.join(self.work, "calls")))
+        matrix = os.path.join(self.work, "desktops.txt")
+        write(matrix, "here\nthere --platform debian-99 --theme Adwaita:dark\n")
+        known = "unknown platform 'debian-99' (known: fake-1, fake-2)"
+        cases = [(["platform", "debian-99", "--", "true"], f"probes platform: {known}"),
+                 (["run", "--headless", "--platform", "debian-99", "--out", "{work}/out"], f"probes: {known}"),
+                 (["run", "--headless", "--matrix", matrix, "--out", "{work}/out"],
+                  f"probes: {matrix}:2: there: {known}"),
+                 (["approve", "--platform", "debian-99"], f"probes approve: {known}"),
+                 (["../tools/private-display", "--platform", "debian-99", "--", "true"],
+                  f"private-display: {known}")]
+        for words, said in cases:
+            with self.subTest(command=words):
+                done = subprocess.run(self.command(words), stdin=subprocess.DEVNULL, capture_output=True,
+                                      text=True, env=self.env, timeout=60)
+                self.assertEqual((done.returncode, done.stderr), (2, said + "\n"))
+                self.assertFalse(os.path.exists(self.cache))
+                self.assertFalse(os.path.exists(os.path.join(self.work, "calls")))
+                self.assertFalse(os.path.exists(os.path.join(self.work, "out")))
+
+    @unittest.skipUnless(can_make_roots(), "this user cannot make roots here")
+    def test_a_make_that_fails_ends_every_entry_point_keeping_nothing(self):
+        """An archive out of reach, and a disk that fills while the root is unpacked."""
+        disk = os.path.join(self.cache, "nerix-probes", "platforms")
+        os.makedirs(disk)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=2m", "tmpfs", disk],
+                                 capture_output=True, text=True)
+        if mounted.returncode == 0:
+            self.addCleanup(subprocess.run, ["umount", "-l", disk])
+        cases = [("fail", "mmdebstrap failed (status 1): apt-get update failed: Could not resolve "
+                          "'archive.invalid'")]
+        if mounted.returncode == 0:  # only root may mount a small disk
+            cases.append(("big", f"cannot write in {disk}: No space left on device"))
+        for mode, reason in cases:
+            for words, prefix in self.ENTRY_POINTS:
+                with self.subTest(mode=mode, command=words[0]):
+                    done = subprocess.run(self.command(words), stdin=subprocess.DEVNULL, capture_output=True,
+                                          text=True, env=dict(self.env, STANDIN_MODE=mode), timeout=120)
+                    self.assertEqual(done.returncode, 1, done.stderr)
+                    self.assertIn(f"{prefix}cannot make the fake-1 root: {reason}", done.stderr.splitlines()[-1])
+                    self.assertEqual(os.listdir(disk), ["fake-1.lock"])
+                    self.assertEqual(os.listdir(self.temporary), [])
+                    self.assertFalse(os.path.exists(os.path.join(self.work, "out")))
 
 
 @unittest.skipIf(platforms.sandbox_problem(), "bwrap cannot make a sandbox here")

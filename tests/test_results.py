@@ -186,6 +186,39 @@ class Reading(Scratch):
                 self.assertIn(words, str(raised.exception))
 
 
+class Joining(Scratch):
+    """Runs made apart (a CI matrix's jobs, one folder each) joined into one matrix root."""
+
+    def test_runs_become_a_matrix_in_the_order_named(self):
+        root = os.path.join(self.work, "joined")
+        for name in ("debian-12-default", "debian-13-dark", "debian-13-default"):
+            self.run_folder(os.path.join(root, name))
+        write(os.path.join(root, "notes", "readme.txt"))  # not a run: left out
+        self.assertEqual(results.join(root), ["debian-12-default", "debian-13-dark", "debian-13-default"])
+        self.assertEqual(results.join(root, ["debian-13-default", "debian-12-default"]),
+                         ["debian-13-default", "debian-12-default"])
+        self.assertEqual([name for name, _ in results.desktops(root)], ["debian-13-default", "debian-12-default"])
+
+    def test_what_is_no_run_is_refused_and_nothing_written(self):
+        root = os.path.join(self.work, "joined")
+        self.run_folder(os.path.join(root, "a"))
+        write(os.path.join(root, "damaged", "run.json"), "{")
+        write(os.path.join(root, "damaged", "summary.txt"))
+        os.symlink(self.run_folder(os.path.join(self.work, "elsewhere")), os.path.join(root, "link"))
+        cases = [(["a", "../a"], "'../a' is no desktop name"),
+                 (["a", "notes"], "no results folder of a run"),
+                 (["a", "link"], "leads out of"),
+                 (["a", "damaged"], "run.json is damaged"),
+                 (["a", "a"], "named twice")]
+        for names, words in cases:
+            with self.subTest(names=names), self.assertRaises(results.FolderError) as caught:
+                results.join(root, names)
+            self.assertIn(words, str(caught.exception))
+        self.assertFalse(os.path.exists(os.path.join(root, results.MATRIX)))
+        with self.assertRaises(results.FolderError):
+            results.join(os.path.join(root, "a"))  # a run itself
+
+
 class Locking(Scratch):
     def test_a_folder_in_use_is_refused_until_its_holder_ends(self):
         folder = os.path.join(self.work, "busy")

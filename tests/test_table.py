@@ -8,7 +8,7 @@ import unittest
 
 from probetest import HERE, main
 
-from runner import catalog
+from runner import approved_outputs, catalog
 from runner.checks import ROWS
 from runner.checks.table import F, Group, Many, R, Rel, Row, Series, match_lines, read_values
 
@@ -276,30 +276,61 @@ class Values(unittest.TestCase):
                     self.assertIn("newline", failures[0])
 
 
+class WrappedMessage(unittest.TestCase):
+    """A toolkit that wraps the long message into a text per line (wxWidgets 3.2.8) still
+    shows the dialog's own message; texts that leave a part out, or come apart, do not."""
+
+    def test_a_message_wrapped_into_texts_a_line_each(self):
+        with open(os.path.join(HERE, "approved", "debian-12", "default", "message_dialog_layout.txt"),
+                  encoding="utf-8") as file:
+            text = file.read()
+        whole = next(line for line in text.splitlines() if "The board file" in line)
+        message = whole[whole.index("label='") + len("label='"):-1]
+        # Where wxWidgets 3.2.8 breaks it on the default desktop.
+        first, rest = message.split(" version does ", 1)
+        second, third = ("version does " + rest).split(" before saving", 1)
+        third = "before saving" + third
+        self.assertEqual(" ".join([first, second, third]), message)
+
+        def wrapped(*parts):
+            prefix = whole[:whole.index("label='")]
+            return text.replace(whole, "\n".join(f"{prefix}label='{part}'" for part in parts))
+        row = ROWS["message_dialog_layout"]
+        fails = "relation does not hold: each dialog shows its own message"
+        for parts, failure in [((first, second, third), None),
+                               ((first, third), fails),
+                               ((first, second + " " + third), None),
+                               ((first + " " + second, "", third), fails)]:
+            with self.subTest(parts=parts):
+                failures = match_lines(row, wrapped(*parts))
+                self.assertEqual(failures, [] if failure is None else [failure])
+
+
 class RowsAgainstApprovedOutputs(unittest.TestCase):
     """Every relation of every row runs on real outputs: one that reads a name its row
     lacks, or that no longer holds, is found here before any user meets it."""
 
     def test_every_row_holds_on_its_approved_outputs(self):
-        approved = os.path.join(HERE, "approved")
-        for desktop in sorted(os.listdir(approved)):
+        for platform, desktop, folder in approved_outputs.every_folder():
             for program in catalog.load():
-                path = os.path.join(approved, desktop, program.name + ".txt")
+                path = os.path.join(folder, program.name + ".txt")
                 if not os.path.isfile(path):
                     continue
                 row = ROWS[program.name]
-                if desktop == "no_wm":
+                if not desktop.options.window_manager:
                     row = row.without_window_manager()
                 with open(path, encoding="utf-8") as file:
                     text = file.read()
-                with self.subTest(desktop=desktop, program=program.name):
+                with self.subTest(platform=platform, desktop=desktop.name, program=program.name):
                     self.assertEqual(match_lines(row, text), [])
 
     def test_every_program_has_approved_outputs_to_hold(self):
-        approved = os.path.join(HERE, "approved", "default")
-        missing = [program.name for program in catalog.load()
-                   if not os.path.isfile(os.path.join(approved, program.name + ".txt"))]
-        self.assertEqual(missing, [])
+        for platform, desktop, folder in approved_outputs.every_folder():
+            missing = [program.name for program in catalog.load()
+                       if program.gui or desktop.options.window_manager
+                       if not os.path.isfile(os.path.join(folder, program.name + ".txt"))]
+            with self.subTest(platform=platform, desktop=desktop.name):
+                self.assertEqual(missing, [])
 
 
 if __name__ == "__main__":

@@ -20,9 +20,7 @@ from probetest import HERE, main
 
 from runner.checks.table import F, Group, Many, R, Row, Series
 from runner.checks.toolkit_metrics import SIZE_LINE
-from runner import constants, pictures, results, schema, value_table, values
-
-APPROVED = os.path.join(HERE, "approved")
+from runner import approved_outputs, constants, pictures, results, schema, value_table, values
 LABELS = ("wxFrame  before Show", "wxFrame  after Show", "wxFrame  SetSize mapped",
           "wxDialog before Show", "wxDialog after Show", "wxDialog SetSize mapped")
 
@@ -39,12 +37,11 @@ def load_schema():
 
 
 def approved_cases():
-    """(desktop, case, output text) of every approved output."""
-    for desktop in sorted(os.listdir(APPROVED)):
-        folder = os.path.join(APPROVED, desktop)
+    """(platform/desktop, case, output text) of every approved output."""
+    for platform, desktop, folder in approved_outputs.every_folder():
         for name in sorted(results.outputs(folder, results.read_run(folder))):
             with open(os.path.join(folder, name + ".txt"), encoding="utf-8") as file:
-                yield desktop, name, file.read()
+                yield f"{platform}/{desktop.name}", name, file.read()
 
 
 class ValuesTest(unittest.TestCase):
@@ -232,9 +229,9 @@ class ApprovedOutputs(unittest.TestCase):
 
     def test_every_folder_holds_the_schema(self):
         validator = load_schema()
-        for desktop in sorted(os.listdir(APPROVED)):
-            with self.subTest(desktop=desktop):
-                self.assertEqual(validator.errors(values.document(os.path.join(APPROVED, desktop))), [])
+        for platform, desktop, folder in approved_outputs.every_folder():
+            with self.subTest(platform=platform, desktop=desktop.name):
+                self.assertEqual(validator.errors(values.document(folder)), [])
 
 
 class SchemaValidator(unittest.TestCase):
@@ -304,6 +301,18 @@ class ValueTableTest(unittest.TestCase):
             row = rows[line]
             self.assertEqual((row["state"], row["follows"], row["low"], row["low_desktop"], row["high"],
                               row["high_desktop"], row["absent"]), expected, line)
+
+    def test_a_value_follows_the_platform_not_its_versions(self):
+        twelve = BASE | {"platform": "debian-12 (Debian GNU/Linux 12 (bookworm))", "versions": "3.2.2 3.24.38 2.11.1"}
+        thirteen = BASE | {"platform": "debian-13 (Debian GNU/Linux 13 (trixie))", "versions": "3.2.8 3.24.49 2.15.0"}
+        sides = [side("d12", twelve, [("w", 10), ("x", 1), ("y", 1)]),
+                 side("d12-dark", twelve | {"theme": "Adwaita:dark"}, [("w", 10), ("x", 2), ("y", 1)]),
+                 side("d13", thirteen, [("w", 11), ("x", 1), ("y", 1)]),
+                 side("d12-update", twelve | {"versions": "3.2.2 3.24.39 2.11.1"}, [("w", 10), ("x", 1), ("y", 2)])]
+        rows = {row["key"].split("/")[1]: row for row in value_table.rows(sides)}
+        # y: the same platform with other versions differs too.
+        for line, follows in [("w", ["platform"]), ("x", ["theme"]), ("y", ["platform", "versions"])]:
+            self.assertEqual((rows[line]["follows"], rows[line]["may_follow"]), (follows, []), line)
 
     def test_fewer_desktops_prove_no_constant(self):
         two = [side("default", BASE, [("c", 3), ("w", 1)]),

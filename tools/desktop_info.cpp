@@ -7,6 +7,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -83,6 +84,39 @@ static void printFonts()
     printf("\n");
 }
 
+// The release this runs on, from os-release: "debian-13 (Debian GNU/Linux 13 (trixie))",
+// the name platforms.txt knows it by (ID-VERSION_ID) and the release's own name.
+static void printPlatform()
+{
+    std::map<std::string, std::string> fields;
+    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
+        std::ifstream file(path);
+        std::string line;
+        while (std::getline(file, line)) {
+            const size_t equals = line.find('=');
+            if (equals == std::string::npos || line[0] == '#')
+                continue;
+            std::string value = line.substr(equals + 1);
+            if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+                value = value.substr(1, value.size() - 2);
+            std::string plain;  // a backslash quotes the next character
+            for (size_t i = 0; i < value.size(); ++i)
+                if (value[i] != '\\' || ++i < value.size())
+                    plain += value[i];
+            fields[line.substr(0, equals)] = plain;
+        }
+        if (!fields.empty())
+            break;
+    }
+    if (fields["ID"].empty()) {
+        printf("platform: unknown (no os-release)\n");
+        return;
+    }
+    std::string name = fields["ID"] + (fields["VERSION_ID"].empty() ? "" : "-" + fields["VERSION_ID"]);
+    const std::string pretty = fields["PRETTY_NAME"].empty() ? fields["NAME"] : fields["PRETTY_NAME"];
+    printf("platform: %s%s\n", name.c_str(), pretty.empty() ? "" : (" (" + pretty + ")").c_str());
+}
+
 int main(int argc, char** argv)
 {
     if (!gtk_init_check(&argc, &argv)) {
@@ -142,6 +176,7 @@ int main(int argc, char** argv)
 
     printFonts();
 
+    printPlatform();
     printf("wxWidgets: %s\n", wxVERSION_NUM_DOT_STRING);
     printf("GTK: %u.%u.%u\n", gtk_get_major_version(), gtk_get_minor_version(),
            gtk_get_micro_version());

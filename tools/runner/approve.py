@@ -5,7 +5,11 @@ ok: every case ended with the status its row says, its output holds its row, and
 runs printed the same bytes. The others keep their approved outputs. Nothing is
 written when nothing changed.
 
-    probes approve [--no-build] [NAME...]
+    probes approve [--no-build] [--platform NAME] [NAME...]
+
+The outputs are the platform's (tests/approved/<platform>/), by default this machine's;
+another platform's are approved by the same command run in its root (made or reused),
+with only that platform's folder writable there.
 
 Exit status: 0 when every named program ran ok, 1 when one did not (its approved
 outputs stay as they were), 2 on bad arguments.
@@ -17,7 +21,7 @@ import sys
 import threading
 
 from . import approved_outputs as store
-from . import catalog
+from . import catalog, options, platforms
 from .display import DisplayFailed, Interrupted
 from .execute import DisplayDied, Stopped
 
@@ -104,19 +108,34 @@ def approve_desktop(desktop, chosen, every_program, stop=None):
     return all_ok
 
 
+USAGE = "usage: probes approve [--no-build] [--platform NAME] [NAME...]"
+
+
 def main(argv):
-    no_build = "--no-build" in argv
-    names = [word for word in argv if word != "--no-build"]
+    words = list(argv)
+    no_build, platform, names = False, options.HOST, []
+    while words:
+        word = words.pop(0)
+        if word == "--no-build":
+            no_build = True
+        elif word == "--platform":
+            if not words:
+                print(f"probes approve: --platform needs a value\n{USAGE}", file=sys.stderr)
+                return 2
+            platform = words.pop(0)
+        elif word.startswith("-"):
+            print(f"probes approve: unknown option {word}\n{USAGE}", file=sys.stderr)
+            return 2
+        else:
+            names.append(word)
     programs = catalog.load()
     known = catalog.by_name(programs)
     for name in names:
-        if name.startswith("-"):
-            print(f"probes approve: unknown option {name}\n"
-                  "usage: probes approve [--no-build] [NAME...]", file=sys.stderr)
-            return 2
         if name not in known:
             print(f"probes approve: no program named '{name}' (see ./probes list)", file=sys.stderr)
             return 2
+    if platform != options.HOST:
+        return in_root(platform, no_build, names)
     chosen = [program for program in programs if not names or program.name in names]
     if not no_build:
         if subprocess.call([os.path.join(catalog.ROOT, "probes"), "build"]) != 0:
@@ -133,6 +152,20 @@ def main(argv):
     print("Review the changes with `git diff tests/approved` and commit them with the change "
           "that made them.")
     return 0 if all_ok else 1
+
+
+def in_root(platform, no_build, names):
+    """`probes approve` run in another platform's root: the command there builds into
+    its own build folder and writes only that platform's approved outputs."""
+    try:
+        platforms.load().find(platform)
+    except platforms.PlatformError as error:
+        print(f"probes approve: {error}", file=sys.stderr)
+        return 2
+    command = [os.path.join(catalog.ROOT, "probes"), "approve"] + (["--no-build"] if no_build else []) + names
+    return platforms.run_command(platform, command, writable=[store.platform_folder(platform)],
+                                 say=lambda message: print(f"probes approve: {message}", file=sys.stderr,
+                                                           flush=True))
 
 
 def command(argv):

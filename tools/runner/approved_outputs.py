@@ -1,6 +1,6 @@
 """The approved outputs: what every program printed on the fixed private desktops when
-its output was last approved, kept in tests/approved/<desktop>/ and compared byte for
-byte.
+its output was last approved, kept in tests/approved/<platform>/<desktop>/ and compared
+byte for byte: each platform (platforms.txt; this machine's by default) has its own.
 
 A desktop's folder is a results folder (so `probes compare` and `probes report`
 read it): desktop.txt, the desktop the outputs were made on; summary.txt and
@@ -12,10 +12,10 @@ import json
 import os
 from dataclasses import dataclass
 
-from . import cases, catalog, compare, results
+from . import cases, catalog, compare, platforms, results
 from .display import PrivateDisplay
 from .execute import execute
-from .options import DesktopOptions
+from .options import HOST, DesktopOptions
 from .results import Entry, RunRecord
 
 APPROVED = os.path.join(catalog.ROOT, "tests", "approved")
@@ -30,7 +30,8 @@ class ApprovedDesktop:
     options: DesktopOptions
 
     def display_line(self):
-        described = self.options.describe()
+        # The folder names the platform.
+        described = self.options.describe(platform=False)
         return "private" + (" " + described if described else "")
 
 
@@ -45,8 +46,37 @@ def cases_on(desktop, programs):
             if case.program.gui or desktop.options.window_manager]
 
 
-def folder_of(desktop):
-    return os.path.join(APPROVED, desktop.name)
+def platform_folder(platform=None):
+    """The approved outputs of a platform (by default this machine's)."""
+    return os.path.join(APPROVED, platform or HOST)
+
+
+def folder_of(desktop, platform=None):
+    return os.path.join(platform_folder(platform), desktop.name)
+
+
+def test_plan(description=None):
+    """What `probes test` checks: (whether this machine's platform has approved outputs,
+    checked here, and the platforms whose outputs are checked in their roots). Those are
+    platforms.txt's test-platforms; on a machine whose platform has none of its own, and
+    no test-platform either, the first platform that has them."""
+    description = description or platforms.load()
+    here = os.path.isdir(platform_folder(HOST))
+    roots = [platform.name for platform in description.test_platforms() if platform.name != HOST]
+    if not here and not roots:
+        roots = [name for name in description.names() if os.path.isdir(platform_folder(name))][:1]
+    return here, roots
+
+
+def every_folder():
+    """[(platform, desktop, folder)] of every approved folder in the tree."""
+    found = []
+    for platform in sorted(os.listdir(APPROVED)) if os.path.isdir(APPROVED) else []:
+        for desktop in DESKTOPS:
+            folder = folder_of(desktop, platform)
+            if os.path.isdir(folder):
+                found.append((platform, desktop, folder))
+    return found
 
 
 def where(desktop, display):
@@ -144,3 +174,12 @@ def output_differences(approved, current):
 def changed_lines(differences):
     """How many lines of the approved output the differences change or remove."""
     return sum(1 for line in differences if line[6:7] != "+")
+
+
+if __name__ == "__main__":
+    # For CMake: "1;debian-13" (this machine's are checked; then the roots' platforms).
+    import sys
+    if sys.argv[1:] != ["--test-plan"]:
+        sys.exit("usage: python3 -m runner.approved_outputs --test-plan")
+    checked_here, in_roots = test_plan()
+    print(";".join(["1" if checked_here else "0"] + in_roots))

@@ -29,6 +29,7 @@ USAGE = """usage: ./probes COMMAND [OPTIONS]
 {desktop_options}
       --matrix FILE       one run per desktop listed in FILE, a line each: a name and
                           desktop options, e.g.  dark --theme Adwaita:dark --scale 2
+                          (a desktop on another platform runs in its root, made first)
       --jobs N            N private displays at once (default: one per core, {cores};
                           at most {max_jobs})
   compare A B [--tolerance N]   compare two results folders (or two matrix runs, or two
@@ -37,11 +38,15 @@ USAGE = """usage: ./probes COMMAND [OPTIONS]
             subset of the keys of RESULTS/values.json, against RESULTS
   constants RESULTS... [--out DIR]   constants.json, constants.csv and constants.h: the
             values the same on every desktop given, and what the others follow
+  join DIR [NAME...]   make DIR, a folder of runs made apart (a CI matrix's jobs), a
+            matrix run's root: DIR/matrix.txt names them (all, by name, when none is named)
   report DIR [DIR2]   write DIR/report.html: desktop, programs, outputs and pictures;
             with DIR2 or a matrix run, pictures side by side, differences, values across desktops
-  approve [--no-build] [NAME...]   run the named programs (all when none is named) on the
-            fixed private desktops and re-approve the outputs that ran ok and alike 3 times
-  test      set up, build, and run the whole test suite on private displays
+  approve [--no-build] [--platform NAME] [NAME...]   run the named programs (all when none
+            is named) on the fixed private desktops and re-approve the outputs that ran ok
+            and alike 3 times: this machine's platform's, or in its root another's
+  test [--platform NAME]   set up, build, and run the whole test suite on private
+            displays (here, or in the root of another platform)
   setup     install the Debian packages the suite needs (as root)
   build [NAME...]   configure and build into build/: the named programs (and
             tools/desktop_info), or everything, tests included, when none is named
@@ -96,6 +101,21 @@ def parse_run(argv):
     return settings
 
 
+def join(argv):
+    """`probes join DIR [NAME...]`."""
+    from . import results
+    if not argv or argv[0].startswith("-") or any(name.startswith("-") for name in argv[1:]):
+        print("usage: probes join DIR [NAME...]", file=sys.stderr)
+        return 2
+    try:
+        names = results.join(argv[0], argv[1:])
+    except (results.FolderError, results.ResultsError) as error:
+        print(f"probes join: {error}", file=sys.stderr)
+        return 2
+    print(f"{os.path.join(argv[0], results.MATRIX)}: {', '.join(names)}")
+    return 0
+
+
 def list_programs():
     for program in catalog.load():
         print(f"{program.name:<28} {program.subsystem:<16} {program.description}")
@@ -119,6 +139,8 @@ def main(argv):
     if command == "constants":
         from . import constants
         return constants.command(arguments)
+    if command == "join":
+        return join(arguments)
     if command == "report":
         from . import report
         return report.command(arguments)

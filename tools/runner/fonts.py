@@ -1,7 +1,8 @@
 """The fonts a private desktop's programs see: only the suite's own ("suite", the
 default: the same on every machine) or all the machine's ("system").
 
-The suite's fonts are those of a few Debian packages, shown through a fontconfig
+The suite's fonts are those of a few Debian packages (platforms.txt's `fonts` lines for
+this machine's platform), shown through a fontconfig
 configuration of their own: their files, fontconfig's stock Debian rules (so that
 "Sans", "Serif" and "Monospace" resolve as on a normal system), a cache of its
 own, no user font folders and no local settings.
@@ -11,31 +12,45 @@ import shutil
 import subprocess
 from xml.sax.saxutils import escape as xml_escape
 
+from . import platforms
+
 CHOICES = ("suite", "system")
 GENERIC_FAMILIES = ("Sans", "Serif", "Monospace")
-# The suite's fonts: those of these Debian packages (installed by `probes setup`).
-SUITE_FONT_PACKAGES = ("fonts-dejavu-core", "fonts-liberation2")
-# Fontconfig's own rules as Debian 12 enables them: rendering, and the aliases that
-# make "Sans", "Serif" and "Monospace" resolve as on a normal system.
-STOCK_RULES = ("10-hinting-slight", "10-scale-bitmap-fonts", "10-yes-antialias",
-               "11-lcdfilter-default", "20-unhint-small-vera", "30-metric-aliases", "40-nonlatin",
-               "45-generic", "45-latin", "48-spacing", "49-sansserif", "60-generic", "60-latin",
-               "65-fonts-persian", "65-nonlatin", "69-unifont", "70-no-bitmaps", "80-delicious",
-               "90-synthetic")
+
+
+# Fontconfig's own rules as the platform enables them: rendering, and the aliases that
+# make "Sans", "Serif" and "Monospace" resolve as on a normal system. Debian's
+# fontconfig-config ships most of them enabled; these two it enables as configured,
+# here as it does by default (a machine's own configuration changes no number).
+CONFIGURED_RULES = ("10-hinting-slight", "70-no-bitmaps")
+# The user's and the machine's local settings stay out.
+LOCAL_RULES = ("50-user", "51-local")
+ENABLED_RULES = "/etc/fonts/conf.d/"
 
 
 class FontsError(RuntimeError):
     """The fonts a desktop needs are missing."""
 
 
+def suite_font_packages():
+    """The Debian packages of the suite's fonts on this machine's platform, as
+    platforms.txt names them (installed by `probes setup`)."""
+    try:
+        description = platforms.load()
+    except platforms.PlatformError as error:
+        raise FontsError(f"the suite's fonts are unknown: {error}")
+    return description.fonts(description.here())
+
+
 def suite_fonts_conf(home):
     """A fontconfig configuration that shows the programs only the suite's font
     files (their folders may hold other packages' files too), with the rules those
     packages ship and a cache of its own in `home`."""
+    packages = suite_font_packages()
     missing = FontsError("the suite's fonts are missing; install them with: apt-get install "
-                         + " ".join(SUITE_FONT_PACKAGES))
+                         + " ".join(packages))
     try:
-        listed = subprocess.run(["dpkg-query", "-L"] + list(SUITE_FONT_PACKAGES),
+        listed = subprocess.run(["dpkg-query", "-L"] + list(packages),
                                 stdin=subprocess.DEVNULL, capture_output=True, text=True,
                                 errors="replace", timeout=60).stdout.splitlines()
     except FileNotFoundError:
@@ -52,10 +67,26 @@ def suite_fonts_conf(home):
               "  <selectfont>", "    <rejectfont><glob>*</glob></rejectfont>", "    <acceptfont>"]
     lines += [f"      <glob>{xml_escape(file)}</glob>" for file in faces]
     lines += ["    </acceptfont>", "  </selectfont>"]
-    lines += [f"  <include>/usr/share/fontconfig/conf.avail/{rule}.conf</include>" for rule in STOCK_RULES]
+    lines += [f"  <include>/usr/share/fontconfig/conf.avail/{xml_escape(rule)}.conf</include>"
+              for rule in stock_rules()]
     lines += [f"  <include>{xml_escape(file)}</include>" for file in files if file.endswith(".conf")]
     lines.append("</fontconfig>")
     return "\n".join(lines) + "\n"
+
+
+def stock_rules():
+    """Fontconfig's own rules this platform enables, in the order fontconfig reads them."""
+    try:
+        listed = subprocess.run(["dpkg-query", "-L", "fontconfig-config"], stdin=subprocess.DEVNULL,
+                                capture_output=True, text=True, errors="replace",
+                                timeout=60).stdout.splitlines()
+    except FileNotFoundError:
+        listed = []
+    shipped = [os.path.basename(path)[:-len(".conf")] for path in listed
+               if path.startswith(ENABLED_RULES) and path.endswith(".conf")]
+    if not shipped:
+        raise FontsError("fontconfig's rules are missing; install them with: apt-get install fontconfig")
+    return sorted(set(shipped + list(CONFIGURED_RULES)) - set(LOCAL_RULES))
 
 
 def environment(choice, home):

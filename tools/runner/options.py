@@ -2,18 +2,20 @@
 lines, tools/private-display), their checks, their usage texts and the display
 line of desktop.txt all follow. Adding an option is adding a row to OPTIONS.
 
-A private desktop is the default one (Adwaita, "Sans 10", ...) with the options
-that differ from it; `DesktopOptions` holds them, checked before anything runs:
-GTK falls back silently on names it does not know, which would measure another
-desktop than the one asked for.
+A private desktop is the default one (Adwaita, "Sans 10", ..., on this machine's
+platform) with the options that differ from it; `DesktopOptions` holds them, checked
+before anything runs: GTK falls back silently on names it does not know, which would
+measure another desktop than the one asked for. A desktop on another platform than
+this machine's runs in that platform's root (runner.platforms), where the names it
+looks up (themes, icon themes, fonts) are checked; here only their form is.
 """
 import os
 import re
 import shlex
 from dataclasses import dataclass
-from typing import Callable
+from typing import Callable, Optional
 
-from . import fonts, leftovers, pictures
+from . import fonts, leftovers, pictures, platforms
 
 BUILT_IN_THEMES = ("Adwaita", "HighContrast", "HighContrastInverse")
 SMALLEST_SCREEN = (320, 200)
@@ -37,7 +39,10 @@ class Option:
     default: str
     metavar: str       # how the usage names its value
     help: str          # one line of the usage
-    check: Callable    # check(value) raises OptionError
+    check: Callable    # check(value) raises OptionError: the value's form
+    # lookup(value) raises OptionError for a name the platform does not have; it runs
+    # where the desktop runs (in a platform's root for another platform)
+    lookup: Optional[Callable] = None
 
     @property
     def field(self):
@@ -79,12 +84,16 @@ def installed_themes():
 
 
 def _check_theme(theme):
+    if not _THEME_NAME.fullmatch(theme_parts(theme)[0]):
+        raise OptionError(f"unknown GTK 3 theme '{theme}' (a theme's name is letters, digits, . _ + -)")
+
+
+def _look_up_theme(theme):
     name, dark = theme_parts(theme)
     if name in BUILT_IN_THEMES:
         return
     css = "gtk-dark.css" if dark else "gtk.css"
-    if _THEME_NAME.fullmatch(name) and any(
-            os.path.isfile(os.path.join(folder, name, "gtk-3.0", css)) for folder in data_folders("themes")):
+    if any(os.path.isfile(os.path.join(folder, name, "gtk-3.0", css)) for folder in data_folders("themes")):
         return
     raise OptionError(f"unknown GTK 3 theme '{theme}' (installed: {', '.join(installed_themes())})")
 
@@ -96,8 +105,12 @@ def _check_font(font):
 
 
 def _check_icons(icons):
-    if not (_THEME_NAME.fullmatch(icons) and any(
-            os.path.isfile(os.path.join(folder, icons, "index.theme")) for folder in data_folders("icons"))):
+    if not _THEME_NAME.fullmatch(icons):
+        raise OptionError(f"unknown icon theme '{icons}'")
+
+
+def _look_up_icons(icons):
+    if not any(os.path.isfile(os.path.join(folder, icons, "index.theme")) for folder in data_folders("icons")):
         raise OptionError(f"unknown icon theme '{icons}'")
 
 
@@ -127,11 +140,34 @@ def _check_fonts(choice):
         raise OptionError(f"--fonts takes {' or '.join(fonts.CHOICES)}, not '{choice}'")
 
 
+# This machine's platform (ID-VERSION_ID of its os-release), the default one.
+HOST = platforms.host_name() or "unknown"
+
+
+def _check_platform(name):
+    """A platform platforms.txt describes, or this machine's own."""
+    if name == HOST:
+        return
+    try:
+        platforms.load().find(name)
+    except platforms.PlatformError as error:
+        raise OptionError(str(error))
+
+
+def inside_root():
+    """Whether this runs inside a platform's root (runner.platforms.run_inside): then
+    its desktops are another platform's than the machine's the run was started on."""
+    return os.environ.get("PROBES_PLATFORM") == HOST
+
+
 # The options a desktop takes with a value, in the order they are described.
 OPTIONS = (
-    Option("--theme", "Adwaita", "NAME[:dark]", "a GTK 3 theme, or its dark variant", _check_theme),
+    Option("--platform", HOST, "NAME",
+           "a platform of platforms.txt (another runs in its root)", _check_platform),
+    Option("--theme", "Adwaita", "NAME[:dark]", "a GTK 3 theme, or its dark variant", _check_theme,
+           _look_up_theme),
     Option("--font", "Sans 10", '"FAMILY SIZE"', "the desktop font (gtk-font-name)", _check_font),
-    Option("--icons", "Adwaita", "NAME", "the icon theme", _check_icons),
+    Option("--icons", "Adwaita", "NAME", "the icon theme", _check_icons, _look_up_icons),
     Option("--scale", "1", "N", f"integer window scaling, 1 to {LARGEST_SCALE}", _check_scale),
     Option("--screen", "1920x1080", "WxH",
            "the screen in application pixels, {}x{} to {}x{} (times the scale too)".format(
@@ -191,21 +227,30 @@ class DesktopOptions:
     def __repr__(self):
         return f"DesktopOptions({self.describe() or 'default'})"
 
-    def words(self):
-        """The options that differ from the default desktop, as command-line words."""
+    def words(self, platform=True):
+        """The options that differ from the default desktop, as command-line words; the
+        platform too inside a platform's root (without `platform`, never)."""
         words = [] if self.window_manager else ["--no-wm"]
         for option in OPTIONS:
             value = getattr(self, option.field)
-            if value != option.default:
+            if option.flag == "--platform":
+                if platform and (value != option.default or inside_root()):
+                    words += [option.flag, value]
+            elif value != option.default:
                 words += [option.flag, value]
         return words
 
-    def is_default_desktop(self):
-        """Whether this is the default private desktop, whichever fonts it shows."""
-        return self.words() in ([], ["--fonts", "system"])
+    def runs_here(self):
+        """Whether the desktop is on this machine's platform (else in its root)."""
+        return self.platform == HOST
 
-    def describe(self):
-        return " ".join(shlex.quote(word) for word in self.words())
+    def is_default_desktop(self):
+        """Whether this is the default private desktop, whichever fonts it shows and
+        on whichever platform."""
+        return self.words(platform=False) in ([], ["--fonts", "system"])
+
+    def describe(self, platform=True):
+        return " ".join(shlex.quote(word) for word in self.words(platform))
 
     def screen_size(self):
         """The screen in application pixels: what the programs lay out on."""
@@ -224,7 +269,9 @@ class DesktopOptions:
         return theme_parts(self.theme)
 
     def check(self):
-        """Raises OptionError unless GTK would give exactly this desktop."""
+        """Raises OptionError unless GTK would give exactly this desktop; on another
+        platform than this machine's, unless their forms are right (its root checks
+        the names they look up)."""
         for option in OPTIONS:
             option.check(getattr(self, option.field))
         width, height = self.device_screen_size()
@@ -232,6 +279,11 @@ class DesktopOptions:
             raise OptionError("--screen {} at --scale {} needs a {}x{} X screen, larger than {}x{}: "
                               "give a smaller --screen or --scale".format(
                                   self.screen, self.scale, width, height, *LARGEST_DEVICE_SCREEN))
+        if not self.runs_here():
+            return
+        for option in OPTIONS:
+            if option.lookup:
+                option.lookup(getattr(self, option.field))
         family = self.font.rpartition(" ")[0]
         if family not in fonts.GENERIC_FAMILIES:
             # The font is looked up among the fonts this desktop sees.

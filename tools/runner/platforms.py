@@ -39,7 +39,7 @@ import threading
 import time
 from collections import deque
 from dataclasses import dataclass
-from typing import Tuple
+from typing import Dict, Optional, Tuple
 
 from . import catalog, results as result_files
 
@@ -114,8 +114,10 @@ class Description:
     platforms: Tuple[Platform, ...]
     archive: str
     security: str
-    packages: Tuple[str, ...]
-    test_packages: Tuple[str, ...]
+    # Every package line's packages, in order: {keyword: ((platform name or None, package), ...)}
+    # with None for a line that holds on every platform.
+    lists: Dict[str, Tuple[Tuple[Optional[str], str], ...]]
+    tested: Tuple[str, ...] = ()  # the test-platforms, in order
     path: str = DESCRIPTION
 
     def names(self):
@@ -132,15 +134,43 @@ class Description:
         name = host_name(os_release)
         return next((platform for platform in self.platforms if platform.name == name), None)
 
+    def here(self, os_release=OS_RELEASE):
+        """The platform whose packages this machine takes: its own, or the first one
+        described when it is none of them."""
+        return self.host(os_release) or self.platforms[0]
+
     def sources(self, platform):
         """The archive lines a root of the platform is made from."""
         return (f"deb {self.archive} {platform.suite} main",
                 f"deb {self.archive} {platform.suite}-updates main",
                 f"deb {self.security} {platform.suite}-security main")
 
-    def root_packages(self):
-        """What a root holds: every package the suite and its tests need, sorted."""
-        return tuple(sorted(set(self.packages) | set(self.test_packages)))
+    def listed(self, keyword, platform):
+        """The packages of one keyword's lines on the platform, in order, each once."""
+        return tuple(dict.fromkeys(package for only, package in self.lists.get(keyword, ())
+                                   if only in (None, platform.name)))
+
+    def packages(self, platform):
+        """What the suite needs on the platform to build and run: its packages and fonts."""
+        return tuple(dict.fromkeys(self.listed("packages", platform) + self.listed("fonts", platform)))
+
+    def test_packages(self, platform):
+        return self.listed("test-packages", platform)
+
+    def fonts(self, platform):
+        """The packages of the suite's own fonts on the platform."""
+        return self.listed("fonts", platform)
+
+    def root_packages(self, platform):
+        """What a root of the platform holds: every package the suite and its tests
+        need there, sorted (not the root-tools, which make roots)."""
+        return tuple(sorted(set(self.packages(platform)) | set(self.test_packages(platform))))
+
+    def test_platforms(self):
+        return [self.find(name) for name in self.tested]
+
+
+PACKAGE_KEYWORDS = ("packages", "test-packages", "fonts", "root-tools")
 
 
 def load(path=DESCRIPTION):
@@ -157,9 +187,12 @@ def load(path=DESCRIPTION):
 
 
 def parse(text, path=DESCRIPTION):
-    """The description in `text`: every line a keyword and words, '#' starting a comment
-    (./probes reads the package lines the same way). Errors name the file and line."""
-    platforms, packages, test_packages, addresses = [], [], [], {}
+    """The description in `text`: every line a keyword and words, '#' starting a comment;
+    a package line whose first word is NAME: holds on that platform only (./probes reads
+    the package lines the same way). Errors name the file and line."""
+    platforms, addresses, tested = [], {}, []
+    lists = {keyword: [] for keyword in PACKAGE_KEYWORDS}
+    only_lines = []  # (where, platform name) of the lines for one platform
     for number, line in enumerate(text.splitlines(), start=1):
         words = line.split("#", 1)[0].split()
         if not words:
@@ -184,25 +217,45 @@ def parse(text, path=DESCRIPTION):
             if keyword in addresses:
                 raise PlatformError(f"{where}: a second '{keyword}' address")
             addresses[keyword] = rest[0].rstrip("/")
-        elif keyword in ("packages", "test-packages"):
+        elif keyword in PACKAGE_KEYWORDS:
+            only = None
+            if rest and rest[0].endswith(":"):
+                only = rest.pop(0)[:-1]
+                if not _NAME.fullmatch(only):
+                    raise PlatformError(f"{where}: '{_shown(only)}' is no platform name")
+                only_lines.append((where, only))
             if not rest:
                 raise PlatformError(f"{where}: '{keyword}' names no package")
             for package in rest:
                 if not _PACKAGE.fullmatch(package):
                     raise PlatformError(f"{where}: '{_shown(package)}' is no Debian package name")
-            (packages if keyword == "packages" else test_packages).extend(rest)
+            lists[keyword].extend((only, package) for package in rest)
+        elif keyword == "test-platforms":
+            if not rest:
+                raise PlatformError(f"{where}: 'test-platforms' names no platform")
+            only_lines += [(where, name) for name in rest]
+            tested += [name for name in rest if name not in tested]
         else:
             raise PlatformError(f"{where}: unknown keyword '{_shown(keyword)}' "
-                                "(platform, archive, security, packages, test-packages)")
+                                f"(platform, archive, security, {', '.join(PACKAGE_KEYWORDS)}, "
+                                "test-platforms)")
     if not platforms:
         raise PlatformError(f"{path} describes no platform")
     for keyword in ("archive", "security"):
         if keyword not in addresses:
             raise PlatformError(f"{path} gives no '{keyword}' address")
-    if not packages:
-        raise PlatformError(f"{path} lists no packages")
-    return Description(tuple(platforms), addresses["archive"], addresses["security"],
-                       tuple(dict.fromkeys(packages)), tuple(dict.fromkeys(test_packages)), path)
+    names = [platform.name for platform in platforms]
+    for where, name in only_lines:
+        if name not in names:
+            raise PlatformError(f"{where}: no platform {_shown(name)} is described "
+                                f"(known: {', '.join(names)})")
+    description = Description(tuple(platforms), addresses["archive"], addresses["security"],
+                              {keyword: tuple(found) for keyword, found in lists.items()},
+                              tuple(tested), path)
+    for platform in platforms:
+        if not description.listed("packages", platform):
+            raise PlatformError(f"{path} lists no packages for {platform.name}")
+    return description
 
 
 def host_name(os_release=OS_RELEASE):
@@ -381,7 +434,7 @@ def record_text(description, platform, made=None):
     """made.txt: what a root of the platform is made from (and when, once made)."""
     lines = [f"platform {platform.name}", f"suite {platform.suite}"]
     lines += [f"source {source}" for source in description.sources(platform)]
-    lines.append("packages " + " ".join(description.root_packages()))
+    lines.append("packages " + " ".join(description.root_packages(platform)))
     if made:
         lines.append(f"made {made}")
     return "\n".join(lines) + "\n"
@@ -555,7 +608,7 @@ def _make(description, platform, cache, say):
             os.chmod(temporary, 0o755)
             result_files.write_whole(os.path.join(partial, "tmpdir"), temporary + "\n")
             command = ["mmdebstrap", "--verbose", "--mode=unshare", "--variant=apt", "--format=tar",
-                       "--include=" + ",".join(description.root_packages()),
+                       "--include=" + ",".join(description.root_packages(platform)),
                        platform.suite, "-", *description.sources(platform)]
             process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                        stderr=subprocess.PIPE, start_new_session=True,
@@ -777,7 +830,7 @@ def mount_words(files, mounts):
 
 
 def sandbox_command(root, command, tree=catalog.ROOT, results=None, writable=(), cwd=None,
-                    env=None, info_fd=None):
+                    env=None, info_fd=None, extra_env=None):
     """bwrap's command line for run_inside, and the folders it needs made first."""
     env = os.environ if env is None else env
     tree = os.path.realpath(tree)
@@ -798,6 +851,7 @@ def sandbox_command(root, command, tree=catalog.ROOT, results=None, writable=(),
     inside = {"PATH": PATH_INSIDE, "HOME": home, "LANG": "C.UTF-8", "PROBES_BUILD_DIR": build,
               "PROBES_PLATFORM": root.platform.name, "PYTHONDONTWRITEBYTECODE": "1"}
     inside.update({name: env[name] for name in PASSED if name in env})
+    inside.update(extra_env or {})
     words = ["bwrap", "--die-with-parent", "--new-session", "--unshare-all"]
     if info_fd is not None:
         words += ["--info-fd", str(info_fd)]
@@ -809,7 +863,8 @@ def sandbox_command(root, command, tree=catalog.ROOT, results=None, writable=(),
     return words, [build, results] + writable
 
 
-def run_inside(root, command, tree=catalog.ROOT, results=None, writable=(), cwd=None, env=None):
+def run_inside(root, command, tree=catalog.ROOT, results=None, writable=(), cwd=None, env=None,
+               extra_env=None, notify=None, stderr=None):
     """Runs `command` (a list of words) inside the root with bwrap; returns its exit
     status, or 128+N when signal N stopped it.
 
@@ -819,17 +874,20 @@ def run_inside(root, command, tree=catalog.ROOT, results=None, writable=(), cwd=
     missing); /tmp, /run and HOME empty and private; no network, so no display but
     private ones; a fresh environment (PATH, HOME, LANG=C.UTF-8, PROBES_BUILD_DIR,
     PROBES_PLATFORM, and PASSED as set here). It runs in the current folder when that
-    lies in the tree, else at the tree's top.
+    lies in the tree, else at the tree's top. `extra_env` sets further variables
+    inside; `stderr` (a file) takes the command's standard error.
 
-    SIGINT, SIGTERM and SIGHUP are passed on to the command's process group; what
-    still runs STOP_GRACE seconds later, or at a second signal, is killed with the
-    whole sandbox. If this process dies, bwrap ends the sandbox (--die-with-parent)."""
+    SIGINT, SIGTERM and SIGHUP are passed on to the command's process group (and each
+    to `notify(number)`); what still runs STOP_GRACE seconds later, or at a second
+    signal, is killed with the whole sandbox. If this process dies, bwrap ends the
+    sandbox (--die-with-parent)."""
     problem = sandbox_problem()
     if problem:
         raise Unavailable(problem)
     read_end, write_end = os.pipe()
     try:
-        words, folders = sandbox_command(root, command, tree, results, writable, cwd, env, write_end)
+        words, folders = sandbox_command(root, command, tree, results, writable, cwd, env, write_end,
+                                         extra_env)
         for folder in folders:
             os.makedirs(folder, exist_ok=True)
     except OSError as error:
@@ -840,10 +898,11 @@ def run_inside(root, command, tree=catalog.ROOT, results=None, writable=(), cwd=
         os.close(read_end)
         os.close(write_end)
         raise
-    sandbox = _Sandbox()
+    sandbox = _Sandbox(notify)
     with _Signals(sandbox.forward) as signals:
         try:
-            sandbox.process = subprocess.Popen(words, pass_fds=(write_end,), start_new_session=True)
+            sandbox.process = subprocess.Popen(words, pass_fds=(write_end,), start_new_session=True,
+                                               stderr=stderr)
         except OSError as error:
             os.close(read_end)
             raise Unavailable(f"cannot run bwrap: {error.strerror}")
@@ -861,14 +920,17 @@ class _Sandbox:
     whose leader is the sandbox's first process (bwrap's own init, which ignores them;
     --new-session keeps bwrap itself out of that group)."""
 
-    def __init__(self):
+    def __init__(self, notify=None):
         self.process = None
         self.child = None
         self.signalled = None
+        self.notify = notify
 
     def forward(self, number):
         if self.signalled is None:
             self.signalled = time.monotonic()
+        if self.notify is not None:
+            self.notify(number)
         if self.child is not None:
             try:
                 os.killpg(self.child, number)

@@ -3,13 +3,16 @@ the display down on every exit path. The exit status is the command's; 2 for bad
 options, 3 when the display could not be started.
 
 The command sees DISPLAY, XAUTHORITY and PRIVATE_DISPLAY_PIDS (the server's and
-the manager's process ids).
+the manager's process ids). With --platform naming another platform than this
+machine's, the display and the command are those of that platform's root (made or
+reused): the command must be one the root has, or lie in the tree.
 """
+import os
 import signal
 import subprocess
 import sys
 
-from . import options as desktop_options
+from . import catalog, options as desktop_options, platforms
 from .display import DisplayFailed, PrivateDisplay, stop_process
 from .options import DesktopOptions, OptionError
 
@@ -54,11 +57,18 @@ def main(argv):
     except OptionError as error:
         print(f"private-display: {error}", file=sys.stderr)
         return 2
-    if check_only:
-        return 0
-    if not command:
+    if not check_only and not command:
         print(USAGE, file=sys.stderr)
         return 2
+    if not options.runs_here():
+        # The names the options look up are checked in the root too.
+        inside = [os.path.join(catalog.ROOT, "tools", "private-display")] + options.words() + \
+            (["--check"] if check_only else ["--"] + command)
+        return platforms.run_command(options.platform, inside,
+                                     say=lambda message: print(f"private-display: {message}",
+                                                               file=sys.stderr, flush=True))
+    if check_only:
+        return 0
 
     received = []
 

@@ -170,6 +170,37 @@ def write_matrix(folder, names):
     write_whole(os.path.join(folder, MATRIX), "".join(name + "\n" for name in names))
 
 
+def join(folder, names=()):
+    """Makes `folder` a matrix run's root over runs made apart (a CI matrix's jobs,
+    each a results folder inside it): writes matrix.txt naming `names` in order, or
+    every subfolder holding a run, by name. Returns the names; FolderError when one
+    is no plain name or no run's folder, or when `folder` is a run itself."""
+    if not os.path.isdir(folder):
+        raise FolderError(f"{folder} is no folder")
+    if is_run(folder):
+        raise FolderError(f"{folder} holds a run itself; join the runs in a folder of their own")
+    if not names:
+        names = sorted(name for name in os.listdir(folder)
+                       if is_plain_name(name) and os.path.isdir(os.path.join(folder, name))
+                       and not os.path.islink(os.path.join(folder, name)) and is_run(os.path.join(folder, name)))
+        if not names:
+            raise FolderError(f"{folder} holds no results folder of a run")
+    if len(names) > MAX_DESKTOPS:
+        raise FolderError(f"at most {MAX_DESKTOPS} desktops, not {len(names)}")
+    for name in names:
+        if not is_plain_name(name):
+            raise FolderError(f"'{name}' is no desktop name (letters, digits, . _ -, not starting "
+                              "with - or .)")
+        path = inside(folder, name)
+        if not os.path.isdir(path) or os.path.islink(path) or not is_run(path):
+            raise FolderError(f"{path} is no results folder of a run")
+        read_run(path)  # whole, or refused naming the file
+    if len(set(names)) != len(names):
+        raise FolderError("a desktop is named twice")
+    write_matrix(folder, names)
+    return list(names)
+
+
 # ---------------------------------------------------------------------------
 # Reading.
 

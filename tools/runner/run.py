@@ -5,6 +5,11 @@ would steal each other's focus) or private displays (as many at once as the
 machine has cores, unless --jobs says otherwise), or one private desktop after
 another from a matrix file. Ctrl-C, SIGTERM and SIGHUP stop everything the run
 started and keep what was measured.
+
+A desktop on another platform than this machine's (--platform) is handed to a run
+inside that platform's root (runner.platforms: made or reused first, the suite built
+there in a build folder of its own), which writes the desktop's folder, bound
+writable, and leaves its verdicts there for this run to read.
 """
 import contextlib
 import os
@@ -12,12 +17,13 @@ import queue
 import signal
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 from dataclasses import dataclass, field
 from typing import Optional
 
-from . import cases, catalog, leftovers, matrix, results, values
+from . import cases, catalog, leftovers, matrix, platforms, results, values
 from .display import DisplayFailed, Interrupted, PrivateDisplay
 from .execute import DisplayDied, Stopped, Unsettled, execute, kill_group
 from .options import DesktopOptions, OptionError
@@ -29,6 +35,9 @@ MAX_TIMEOUT = 3600
 MAX_REPEAT = 1000
 CORES = os.cpu_count() or 1
 MAX_JOBS = 4 * CORES
+# Set for a run inside a platform's root to the desktop folder the run outside handed
+# it: that run holds the folder's lock, has made it ready, and reports the verdicts.
+HANDED = "PROBES_HANDED_FOLDER"
 
 
 class Usage(ValueError):
@@ -263,6 +272,8 @@ class Runner:
         self.noted_private = False
         self.finished = []  # each desktop's outcomes
         self.print_lock = threading.Lock()
+        self.roots = {}  # platform name: its platforms.Root, for the desktops on other platforms
+        self.handed = False  # a desktop handed over by a run outside this platform's root
 
     def say(self, message):
         with self.print_lock:
@@ -270,7 +281,7 @@ class Runner:
 
     def note_private_displays(self):
         """Said once a run, before its first private display starts."""
-        if not self.noted_private:
+        if not self.noted_private and not self.handed:
             self.noted_private = True
             self.say("probes: measuring on private displays (an X server and a window manager of "
                      "their own, on a fixed desktop); your own desktop is not touched")
@@ -280,7 +291,7 @@ class Runner:
         self.faults.append(message)
         self.stop.set()
 
-    def on_signal(self, number, frame):
+    def on_signal(self, number, frame=None):
         if self.received is None:
             self.received = number
         self.stop.set()
@@ -309,6 +320,64 @@ class Runner:
             time.sleep(0.05)
         if process.returncode != 0:
             raise Fatal("the build failed; nothing was run")
+
+    def prepare_roots(self, desktops, held):
+        """Makes (or reuses) the root of every other platform the desktops are on, held
+        until the run ends, and checks there the names each desktop looks up."""
+        wanted = []
+        for _, options in desktops:
+            if options is not None and not options.runs_here() and options.platform not in wanted:
+                wanted.append(options.platform)
+        if not wanted:
+            return
+        try:
+            description = platforms.load()
+            for name in wanted:
+                self.roots[name] = held.enter_context(platforms.prepare(
+                    description, description.find(name), say=lambda message: self.say(f"probes: {message}")))
+        except platforms.Interrupted as stop:
+            self.on_signal(stop.number)
+            raise Interrupted(f"{stop.during}".strip())
+        except platforms.PlatformError as error:
+            raise Usage(str(error))
+        except (platforms.Unavailable, platforms.MakeFailed) as error:
+            raise Fatal(f"{error}; nothing was run")
+        for name, options in desktops:
+            if options is None or options.runs_here():
+                continue
+            with tempfile.TemporaryFile() as said:
+                status = self.inside(options.platform, [os.path.join(catalog.ROOT, "tools", "private-display"),
+                                                        "--check", *options.words()], stderr=said)
+                said.seek(0)
+                text = said.read(4096).decode("utf-8", "replace").strip()
+            if status == 2:
+                lines = [line.removeprefix("private-display: ") for line in text.splitlines()]
+                raise Usage(f"{name + ': ' if name else ''}{lines[0] if lines else 'refused'} "
+                            f"(in the {options.platform} root)")
+            if status != 0:
+                raise Fatal(f"cannot check the desktop in the {options.platform} root "
+                            f"(status {status}{': ' + escaped(text.splitlines()[0]) if text else ''})")
+
+    def inside(self, platform, command, **options):
+        """`command` run in a platform's root; its exit status. A signal to this run
+        reaches the command there, and stops this run too."""
+        try:
+            return platforms.run_inside(self.roots[platform], command, notify=self.on_signal, **options)
+        except platforms.Unavailable as error:
+            raise Fatal(f"{error}; nothing more runs")
+
+    def build_in_roots(self, programs):
+        """`probes build` of the programs to run in every root the run uses, into its
+        own build folder."""
+        for name in self.roots:
+            self.say(f"probes: building the suite in the {name} root "
+                     f"({os.path.relpath(platforms.build_folder(catalog.ROOT, self.roots[name].platform))})")
+            status = self.inside(name, [os.path.join(catalog.ROOT, "probes"), "build",
+                                       *(program.name for program in programs)])
+            if self.received is not None:
+                raise Interrupted("stopped while building")
+            if status != 0:
+                raise Fatal(f"the build in the {name} root failed; nothing was run")
 
     def check_user_display(self):
         """The user's display must open before anything runs on it."""
@@ -363,27 +432,36 @@ class Runner:
         desktops = self.desktops()
         leftovers.sweep()  # what a run killed before it could clean up left behind
         names = [program.name for program in catalog.load()]
+        handed = os.environ.get(HANDED)
+        self.handed = handed is not None and settings.out is not None and \
+            os.path.realpath(settings.out) == os.path.realpath(handed) and len(desktops) == 1
         with contextlib.ExitStack() as held:
             # A folder another run is writing is refused at once, before anything else.
             locked = settings.out is not None and os.path.isdir(settings.out) \
-                and not os.path.islink(settings.out)
+                and not os.path.islink(settings.out) and not self.handed
             if locked:
                 held.enter_context(results.Lock(settings.out))
-            if settings.out is not None:
+            if settings.out is not None and not self.handed:
                 refused = results.refusal(settings.out, settings.overwrite, names)
                 if refused:
                     raise Usage(refused)
             for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
                 signal.signal(number, self.on_signal)
             try:
+                self.prepare_roots(desktops, held)
+                here = any(options is None or options.runs_here() for _, options in desktops)
                 if not settings.no_build:
-                    self.build_suite(programs)
+                    if here:
+                        self.build_suite(programs)
+                    self.build_in_roots(programs)
                 # Only the command-line programs can run without the display.
                 if desktops == [(None, None)] and any(program.gui for program in programs):
                     self.check_user_display()
                 if settings.out is None:
                     out = results.default_folder(catalog.ROOT)
                     held.enter_context(results.Lock(out))
+                elif self.handed:
+                    out = settings.out
                 else:
                     out = settings.out
                     if not locked:
@@ -395,8 +473,9 @@ class Runner:
                             raise Usage(refused)
                     results.prepare(out, settings.overwrite, names)
                 return self.run_desktops(out, desktops, programs)
-            except Interrupted:
-                self.say(f"probes: interrupted by {signal.Signals(self.received or 2).name}")
+            except Interrupted as stop:
+                during = f" {stop}" if str(stop).startswith(("while", "after")) else ""
+                self.say(f"probes: interrupted by {signal.Signals(self.received or 2).name}{during}")
                 return 128 + (self.received or signal.SIGINT)
             except ResultsError as error:
                 raise Fatal(f"{error}; the run ends")
@@ -413,7 +492,17 @@ class Runner:
                 described = options.describe() or "the default private desktop"
                 self.say(f"probes: desktop {number} of {len(desktops)}: {name} ({described})")
                 results.prepare(folder, False)
-            failed[name] = self.run_desktop(folder, options, programs, name)
+            if options is not None and not options.runs_here():
+                failed[name] = self.hand_over(folder, options, programs, name)
+            else:
+                failed[name] = self.run_desktop(folder, options, programs, name)
+        if self.handed:
+            # The run outside reports on the desktop.
+            if self.received is not None:
+                return 128 + self.received
+            if self.faults:
+                raise Fatal(self.faults[0] + "; the run ends")
+            return 1 if any(failed.values()) else 0
         statuses = sorted({outcome.status for outcomes in self.finished for outcome in outcomes
                            if not outcome.reason and outcome.status not in (0, None)})
         if statuses:
@@ -458,6 +547,14 @@ class Runner:
             values.write(folder)
         finally:
             results.remove_temporary(folder)
+        return self.report_desktop(folder, record, unstable, name)
+
+    def report_desktop(self, folder, record, unstable, name):
+        """Says how one desktop went (unless the run outside reports it); returns the
+        number of programs that failed."""
+        failures = record.failures()
+        if self.handed:
+            return len(failures)
         prefix = f"{name}: " if name else ""
         if self.settings.repeat > 1 and not self.stop.is_set():
             if unstable:
@@ -465,16 +562,52 @@ class Runner:
                 print("".join("  " + line + "\n" for line in unstable.splitlines()), end="")
             else:
                 print(f"{prefix}all stable over {self.settings.repeat} runs")
-        failures = record.failures()
         if failures:
-            print(f"{prefix}{len(failures)} of {len(outcomes)} failed (every verdict: "
+            print(f"{prefix}{len(failures)} of {len(record.entries)} failed (every verdict: "
                   f"{os.path.join(folder, results.SUMMARY)}):")
             for outcome in failures:
                 print(f"  {outcome.name}: {outcome.reason}")
         else:
-            print(f"{prefix}all {len(outcomes)} ok")
+            print(f"{prefix}all {len(record.entries)} ok")
         sys.stdout.flush()
         return len(failures)
+
+    def hand_over(self, folder, options, programs, name=None):
+        """Runs the programs on a desktop of another platform: a run inside its root
+        writes `folder` (made ready here, bound writable there) and its verdicts, which
+        this run reads back; the number that failed."""
+        self.note_private_displays()
+        settings = self.settings
+        command = [os.path.join(catalog.ROOT, "probes"), "run", "--no-build", "--headless",
+                   "--out", folder, "--timeout", str(settings.timeout), "--repeat", str(settings.repeat)]
+        if settings.jobs:
+            command += ["--jobs", str(settings.jobs)]
+        if not settings.pictures:
+            command.append("--no-pictures")
+        command += options.words() + list(settings.names)
+        status = self.inside(options.platform, command, results=folder, extra_env={HANDED: folder})
+        try:
+            record = results.read_run(folder)
+            known = record.by_name()
+            # Every program gets a verdict, whatever the run inside wrote.
+            outcomes = [known.get(program.name) or Outcome(program.name, program.subsystem,
+                                                           reason="not run")
+                        for program in programs]
+        except results.FolderError:
+            reason = "interrupted" if self.received is not None else \
+                f"not run (the run in the {options.platform} root ended with status {status})"
+            outcomes = [Outcome(program.name, program.subsystem, reason=reason) for program in programs]
+            record = RunRecord(time.strftime("%Y-%m-%d %H:%M:%S"), options.describe(), outcomes)
+            try:
+                results.write_run(folder, record)
+            finally:
+                results.remove_temporary(folder)
+        if status not in (0, 1) and self.received is None:
+            self.say(f"probes: the run in the {options.platform} root ended with status {status}")
+        self.finished.append(outcomes)
+        unstable_path = os.path.join(folder, results.UNSTABLE)
+        unstable = results.read_text(unstable_path) if os.path.isfile(unstable_path) else ""
+        return self.report_desktop(folder, RunRecord(record.started, record.display, outcomes), unstable, name)
 
 
 def main(settings):

@@ -24,6 +24,9 @@ SETTINGS = (("theme", ("gtk theme",)), ("font", ("font",)), ("scale", ("scale",)
 # The settings desktops must differ in before a value that is the same on all of
 # them is called constant.
 PROVING = ("theme", "font", "scale")
+# What another platform brings with it: its own toolkit versions. Between desktops
+# on two platforms a value follows the platform, not its versions.
+WITH_THE_PLATFORM = ("versions",)
 
 
 def settings_of(desktop):
@@ -49,10 +52,17 @@ def _same(a, b):
 
 
 def setting_differences(sides):
-    """[(i, j, the settings desktops i and j differ in)] for every pair, i < j."""
-    return [(i, j, frozenset(name for name, _ in SETTINGS
-                             if sides[i].settings.get(name) != sides[j].settings.get(name)))
-            for i in range(len(sides)) for j in range(i + 1, len(sides))]
+    """[(i, j, the settings desktops i and j differ in)] for every pair, i < j; the
+    versions of two platforms count as the platform's."""
+    pairs = []
+    for i in range(len(sides)):
+        for j in range(i + 1, len(sides)):
+            differing = {name for name, _ in SETTINGS
+                         if sides[i].settings.get(name) != sides[j].settings.get(name)}
+            if "platform" in differing:
+                differing -= set(WITH_THE_PLATFORM)
+            pairs.append((i, j, frozenset(differing)))
+    return pairs
 
 
 def follows(values, pairs):

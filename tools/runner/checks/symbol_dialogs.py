@@ -496,6 +496,14 @@ def inside_client(child, size):
                                 and child.y + child.height <= size.client_height)
 
 
+def shows_message(children, message):
+    """Whether the dialog's texts show the message: as one text, or wrapped into texts
+    that follow one another, a line each (the toolkit breaks a long message at blanks)."""
+    texts = labels(children, "wxStaticText")
+    return any(" ".join(texts[first:last]) == message
+               for first in range(len(texts)) for last in range(first + 1, len(texts) + 1))
+
+
 def by_title(report):
     return {variant.title: variant for variant in report.variants}
 
@@ -543,7 +551,7 @@ MESSAGE_DIALOG_LAYOUT = Row(
             lambda report: all((EXTENDED in labels(v.children, "wxStaticText")) == variant[2]
                                for variant, v in variants_with_their_dialogs(report))),
         Rel("each dialog shows its own message",
-            lambda report: all(variant[3] in labels(v.children, "wxStaticText")
+            lambda report: all(shows_message(v.children, variant[3])
                                for variant, v in variants_with_their_dialogs(report))),
         MESSAGE_FRAMED,
         Rel("a check box or an extended message makes the dialog higher",
