@@ -71,9 +71,10 @@ class ValuesTest(unittest.TestCase):
         errors, stderr, document, rows = self.written()
         self.assertEqual((errors, stderr, document["errors"]), ([], "", []))
         self.assertEqual((document["schema"], document["version"], document["platform"]),
-                         ("probes-values", 1, "debian-12"))
+                         ("probes-values", values.VERSION, "debian-12"))
         self.assertEqual(document["desktop"]["display"], "private")
         [program] = document["programs"]
+        self.assertEqual((program["verdict"], program["reason"]), ("ok", ""))
         third = program["lines"][2]
         self.assertEqual((third["line"], third["name"]), (3, "sizes.wxFrame_SetSize_mapped"))
         self.assertEqual(third["label"], "wxFrame SetSize mapped GetSize {width} x {height} GetClientSize "
@@ -169,7 +170,7 @@ class Keys(unittest.TestCase):
              "tops: 10 -2 44\n  y=4   0-4:#f6f5f4  5-897:#FFFFFF\nbg #000000 a=ff  fg #3584E4 (a 0.50)\n",
              [("tops/value", "px", [10, -2, 44]),
               ("row/value", "runs", [[0, 4, "#f6f5f4"], [5, 897, "#ffffff"]]),
-              ("pair/bg", "colour", "#000000"), ("pair/fg", "colour", "#3584e4")]),
+              ("pair/bg", "colour", "#000000"), ("pair/fg", "colour", "#3584e480")]),
         ]
         for lines, text, expected in cases:
             with self.subTest(text=text):
@@ -182,6 +183,26 @@ class Keys(unittest.TestCase):
                                                "bg #0a0b0c a=ff  fg #3584E4 (a 0.50)\n")
         self.assertEqual((background["channels"], background["alpha"]), ([10, 11, 12], 1.0))
         self.assertEqual((foreground["channels"], foreground["alpha"]), ([53, 132, 228], 0.5))
+
+    def test_a_colour_with_alpha_in_its_hex_is_kept(self):
+        row = Row(0, [F("  %s   GetBackgroundColour %s", name="pair", units="id background:hex")])
+        cases = [
+            # printed, value, channels, alpha (absent: None)
+            ("#0000001A", "#0000001a", [0, 0, 0], 0.102),
+            ("#F1F0EEFF", "#f1f0ee", [241, 240, 238], 1.0),
+            ("#F1F0EE", "#f1f0ee", [241, 240, 238], None),
+            ("#00000000", "#00000000", [0, 0, 0], 0.0),
+        ]
+        for printed, value, channels, alpha in cases:
+            with self.subTest(printed):
+                [[found]] = self.keys(row, f"  line   GetBackgroundColour {printed}\n")
+                self.assertEqual((found["value"], found["channels"], found.get("alpha")), (value, channels, alpha))
+                self.assertEqual(load_schema().errors(
+                    {"schema": "probes-values", "version": values.VERSION, "desktop": {}, "platform": None,
+                     "suite": None, "errors": [],
+                     "programs": [{"name": "p", "verdict": "ok", "reason": "", "errors": [],
+                                   "lines": [{"line": 1, "name": "pair", "label": "",
+                                              "values": [found | {"key": "p/pair/background"}]}]}]}), [])
 
     def test_a_table_slip_is_refused_when_the_row_is_made(self):
         cases = [
@@ -346,11 +367,11 @@ class ConstantsFiles(unittest.TestCase):
         with open(os.path.join(self.folder, "constants.h"), encoding="utf-8") as file:
             header = file.read()
         self.assertIn("the same on these desktops, not proven constant", header)
-        self.assertIn("constexpr int int_value = 3;", header)
+        self.assertIn("constexpr int int_ = 3;", header)
         program = os.path.join(self.folder, "use.cpp")
         with open(program, "w", encoding="utf-8") as file:
-            file.write('#include "constants.h"\nstatic_assert(nerix_probes::toplevel_size_trace::int_value == 3);\n'
-                       "static_assert(nerix_probes::toplevel_size_trace::v3dface_value > 1.4);\n")
+            file.write('#include "constants.h"\nstatic_assert(nerix_probes::toplevel_size_trace::int_ == 3);\n'
+                       "static_assert(nerix_probes::toplevel_size_trace::v3dface > 1.4);\n")
         done = subprocess.run([gxx, "-std=c++17", "-fsyntax-only", "-Wall", "-Werror", program],
                               capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, done.stderr)
