@@ -20,7 +20,7 @@ from probetest import HERE, main
 
 from runner.checks.table import F, Group, Many, R, Row, Series
 from runner.checks.toolkit_metrics import SIZE_LINE
-from runner import approved_outputs, constants, pictures, results, schema, value_table, values
+from runner import approved_outputs, constants, pictures, results, schema, units, value_table, values
 LABELS = ("wxFrame  before Show", "wxFrame  after Show", "wxFrame  SetSize mapped",
           "wxDialog before Show", "wxDialog after Show", "wxDialog SetSize mapped")
 
@@ -409,6 +409,170 @@ class ConstantsFiles(unittest.TestCase):
                 else:
                     self.assertEqual(len(err.getvalue().strip().splitlines()), 1, err.getvalue())
         self.assertEqual(os.listdir(foreign), ["notes.txt"])
+
+
+def desktop(name, settings, found, failed=None):
+    """A desktop of the value table with values of several kinds: `found` maps
+    PROGRAM/LINE/FIELD to (unit, value), a colour's value being its dict; `failed`
+    maps a program to the reason it failed here."""
+    programs = {}
+    for key, (unit, value) in found.items():
+        program, line, field = key.split("/")
+        entry = {"key": key, "field": field, "unit": unit, "kind": units.UNITS[unit][0]}
+        entry.update(value if isinstance(value, dict) else {"value": value})
+        programs.setdefault(program, []).append({"line": len(programs.get(program, [])) + 1, "name": line,
+                                                 "label": line, "values": [entry]})
+    records = [{"name": program, "verdict": "failed" if program in (failed or {}) else "ok",
+                "reason": (failed or {}).get(program, ""), "lines": lines, "errors": []}
+               for program, lines in programs.items()]
+    return types.SimpleNamespace(name=name, settings=dict(settings), values=records, suite=None)
+
+
+def colour(text, alpha=None):
+    found = {"value": text, "channels": [int(text[i:i + 2], 16) for i in (1, 3, 5)]}
+    return found if alpha is None else found | {"alpha": alpha}
+
+
+class WhatValuesFollow(unittest.TestCase):
+    """A setting is blamed only where the desktops leave it in doubt."""
+
+    MATRIX = [("default", BASE), ("dark", BASE | {"theme": "Adwaita:dark"}),
+              ("scale2", BASE | {"scale": "2", "dpi": "192.0"})]
+
+    def test_settings_ruled_out_by_desktops_that_agree(self):
+        cases = [
+            # values on default, dark, scale2 -> follows, may_follow
+            ((640, 640, 653), ["scale"], []),
+            ((640, 650, 640), ["theme"], []),
+            ((640, 650, 660), ["theme", "scale"], []),
+            ((640, 640, 640), [], []),
+        ]
+        for found, follows, may_follow in cases:
+            with self.subTest(found=found):
+                sides = [desktop(name, settings, {"d/vertical.size/height": ("px", value)})
+                         for (name, settings), value in zip(self.MATRIX, found)]
+                [row] = value_table.rows(sides)
+                self.assertEqual((row["follows"], row["may_follow"]), (follows, may_follow))
+        # Theme and scale changed together, and nothing rules either out.
+        sides = [desktop("default", BASE, {"d/x/value": ("px", 1)}),
+                 desktop("big-dark", BASE | {"theme": "Adwaita:dark", "scale": "2"}, {"d/x/value": ("px", 2)})]
+        [row] = value_table.rows(sides)
+        self.assertEqual((row["follows"], row["may_follow"]), ([], ["theme", "scale"]))
+
+    def test_the_screen_is_the_logical_one(self):
+        one = value_table.settings_of({"screen": "1920x1080 (device 1920x1080)", "scale": "1"})
+        two = value_table.settings_of({"screen": "1920x1080 (device 3840x2160)", "scale": "2"})
+        self.assertEqual((one["screen"], two["screen"]), ("1920x1080", "1920x1080"))
+        sides = [desktop("default", one, {"d/x/value": ("px", 1)}), desktop("scale2", two, {"d/x/value": ("px", 2)})]
+        [row] = value_table.rows(sides)
+        self.assertEqual((row["follows"], row["may_follow"]), (["scale"], []))
+
+    def test_a_varying_rows_low_and_high_in_the_csv(self):
+        sides = [desktop(name, settings, {"d/x/value": ("px", value)})
+                 for (name, settings), value in zip(self.MATRIX, (12, 9, 30))]
+        table = value_table.rows(sides)
+        [row] = csv.DictReader(io.StringIO(constants.csv_text(sides, table)))
+        self.assertEqual((row["state"], row["low"], row["low desktop"], row["high"], row["high desktop"]),
+                         ("varies", "9", "dark", "30", "scale2"))
+        self.assertEqual((row["default"], row["dark"], row["scale2"]), ("12", "9", "30"))
+
+
+class ConstantsForAPort(unittest.TestCase):
+    """What constants.json, constants.csv and constants.h give a port."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="constants-port-test-")
+        self.addCleanup(shutil.rmtree, self.folder)
+
+    def written(self, sides):
+        with contextlib.redirect_stdout(io.StringIO()):
+            constants.write(self.folder, sides)
+        with open(os.path.join(self.folder, "constants.json"), encoding="utf-8") as file:
+            document = json.load(file)
+        with open(os.path.join(self.folder, "constants.csv"), encoding="utf-8", newline="") as file:
+            rows = {row["key"]: row for row in csv.DictReader(file)}
+        with open(os.path.join(self.folder, "constants.h"), encoding="utf-8") as file:
+            header = file.read()
+        return {item["key"]: item for item in document["values"]}, document, rows, header
+
+    def compiles(self, checks):
+        """Compiles a use of constants.h with `checks` (C++ lines) as a port would."""
+        gxx = shutil.which("g++")
+        if not gxx:
+            self.skipTest("no g++")
+        program = os.path.join(self.folder, "use.cpp")
+        with open(program, "w", encoding="utf-8") as file:
+            file.write('#include "constants.h"\n#include <type_traits>\nusing namespace nerix_probes;\n'
+                       + "".join(line + "\n" for line in checks))
+        done = subprocess.run([gxx, "-std=c++17", "-fsyntax-only", "-Wall", "-Wextra", "-Werror", "-pedantic",
+                               program], capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+
+    def test_values_of_a_program_that_failed_anywhere_are_left_out(self):
+        found = {"dialog_chrome_metrics/buttons.btn_Change_Symbol/width": ("px", 148),
+                 "toplevel_size_trace/sizes/width": ("px", 400)}
+        sides = [desktop("default", BASE, found, failed={"dialog_chrome_metrics": "desktop did not settle"}),
+                 desktop("dark", BASE | {"theme": "Adwaita:dark"}, found)]
+        items, document, rows, header = self.written(sides)
+        key = "dialog_chrome_metrics/buttons.btn_Change_Symbol/width"
+        self.assertEqual((items[key]["state"], items[key]["failed_on"]),
+                         ("left out", {"default": "desktop did not settle"}))
+        self.assertNotIn("value", items[key])
+        self.assertEqual(document["left_out"], [{"program": "dialog_chrome_metrics",
+                                                 "failed_on": {"default": "desktop did not settle"}}])
+        self.assertEqual((rows[key]["state"], rows[key]["value"]),
+                         ("left out: failed on default (desktop did not settle)", ""))
+        self.assertNotIn("btn_Change_Symbol", header)
+        self.assertIn("Left out: every value of dialog_chrome_metrics, which failed on default "
+                      "(desktop did not settle).", header)
+        self.assertEqual(items["toplevel_size_trace/sizes/width"]["state"], "same")
+
+    def test_colours_with_alpha_in_all_three_files(self):
+        found = {"p/line/background": ("colour", colour("#000000", 0.102)),
+                 "p/line/painted": ("colour", colour("#478fe7", 1.0)), "p/line/plain": ("colour", colour("#f1f0ee"))}
+        found["p/line/background"][1]["value"] = "#0000001a"
+        items, _, rows, header = self.written([desktop("one", BASE, found)])
+        self.assertEqual((items["p/line/background"]["value"], items["p/line/background"]["alpha"]),
+                         ("#0000001a", 0.102))
+        self.assertEqual(rows["p/line/background"]["value"], "#0000001a")
+        self.assertIn("constexpr Colour line_background{0x00, 0x00, 0x00, 0x1a};", header)
+        self.compiles(["static_assert(p::line_background.alpha == 0x1a);",
+                       "static_assert(p::line_painted.alpha == 0xff && p::line_painted.red == 0x47);",
+                       "static_assert(p::line_plain.alpha == 0xff && p::line_plain.blue == 0xee);"])
+
+    def test_one_cpp_type_per_kind_and_plain_names(self):
+        found = {"p/font/points": ("pt", 10), "p/small/points": ("pt", 8.5), "p/default_row/value": ("px", 24),
+                 "p/shown/value": ("flag", "SHOWN"), "p/hidden/value": ("flag", "hidden"), "p/on/value": ("flag", 1),
+                 "p/off/value": ("flag", 0), "p/big/value": ("count", 3_000_000_000),
+                 "p/below/value": ("px", -(2 ** 31) - 5), "p/share/value": ("factor", 1)}
+        _, _, _, header = self.written([desktop("one", BASE, found)])
+        self.assertNotIn("default_row_value", header)
+        self.compiles([
+            "static_assert(std::is_same_v<decltype(p::font_points), const double> && p::font_points == 10.0);",
+            "static_assert(std::is_same_v<decltype(p::small_points), const double>);",
+            "static_assert(std::is_same_v<decltype(p::share), const double>);",
+            "static_assert(std::is_same_v<decltype(p::default_row), const int> && p::default_row == 24);",
+            "static_assert(p::shown && !p::hidden && p::on && !p::off);",
+            "static_assert(std::is_same_v<decltype(p::on), const bool>);",
+            "static_assert(p::big == 3000000000LL && p::big > 0);",
+            "static_assert(p::below == -2147483653LL);",
+        ])
+
+    def test_values_that_follow_the_theme_alone_per_desktop(self):
+        def palette(face, text, width):
+            return {"p/face/colour": ("colour", colour(face)), "p/text/colour": ("colour", colour(text)),
+                    "p/dialog/width": ("px", width)}
+        sides = [desktop("default", BASE, palette("#f6f5f4", "#000000", 400)),
+                 desktop("dark", BASE | {"theme": "Adwaita:dark"}, palette("#353535", "#ffffff", 400)),
+                 desktop("big", BASE | {"scale": "2"}, palette("#f6f5f4", "#000000", 420))]
+        _, _, _, header = self.written(sides)
+        self.compiles([
+            "static_assert(desktops::default_::p::face_colour.red == 0xf6);",
+            "static_assert(desktops::dark::p::face_colour.red == 0x35 && desktops::dark::p::text_colour.red == 0xff);",
+            "static_assert(desktops::big::p::text_colour.red == 0x00);",
+        ])
+        # A value that follows the scale is in none of them.
+        self.assertNotIn("dialog_width", header)
 
 
 class PicturesTest(unittest.TestCase):
