@@ -20,7 +20,7 @@ from probetest import HERE, main
 
 from runner.checks.table import F, Group, Many, R, Row, Series
 from runner.checks.toolkit_metrics import SIZE_LINE
-from runner import approved_outputs, constants, pictures, results, schema, units, value_table, values
+from runner import approved_outputs, constants, pictures, report, results, schema, units, value_table, values
 LABELS = ("wxFrame  before Show", "wxFrame  after Show", "wxFrame  SetSize mapped",
           "wxDialog before Show", "wxDialog after Show", "wxDialog SetSize mapped")
 
@@ -573,6 +573,48 @@ class ConstantsForAPort(unittest.TestCase):
         ])
         # A value that follows the scale is in none of them.
         self.assertNotIn("dialog_width", header)
+
+
+class DifferentCommits(unittest.TestCase):
+    """Two runs of different commits of the suite are no two desktops: constants and
+    the report refuse them, or, told to accept them, blame the commit, not the desktop."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="commits-test-")
+        self.addCleanup(shutil.rmtree, self.folder)
+
+    def run_of(self, name, commit, desktop_text, width):
+        folder = os.path.join(self.folder, name)
+        os.makedirs(folder)
+        results.write_whole(os.path.join(folder, "toplevel_size_trace.txt"),
+                            size_trace().replace("GetSize 400 ", f"GetSize {width} ", 1))
+        results.write_whole(os.path.join(folder, "desktop.txt"), desktop_text)
+        record = results.RunRecord("now", "private", [results.Entry("toplevel_size_trace", reason="")])
+        record.suite = {"commit": commit, "local_changes": False}
+        results.write_run(folder, record)
+        return folder
+
+    def test_refused_or_marked(self):
+        light = self.run_of("light", "1" * 40, "display: private\ngtk theme: Adwaita\n", 400)
+        dark = self.run_of("dark", "2" * 40, "display: private\ngtk theme: Adwaita:dark\n", 410)
+        for command, arguments in ((constants.command, [light, dark]), (report.command, [light, dark])):
+            with self.subTest(command.__module__):
+                out, err = io.StringIO(), io.StringIO()
+                with contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
+                    self.assertEqual(command(arguments), 2)
+                self.assertIn("different commits of the suite", err.getvalue())
+                self.assertRegex(err.getvalue(), "light 111111111111, .*dark 222222222222")
+                self.assertFalse(any(name.startswith(("constants", "report")) for name in os.listdir(light)))
+        with contextlib.redirect_stdout(io.StringIO()):
+            self.assertEqual(constants.command([light, dark, "--mixed-commits"]), 0)
+        with open(os.path.join(light, "constants.json"), encoding="utf-8") as file:
+            document = json.load(file)
+        self.assertTrue(document["mixed_commits"])
+        self.assertEqual([side["suite"]["commit"] for side in document["desktops"]], ["1" * 40, "2" * 40])
+        width = next(item for item in document["values"]
+                     if item["key"] == "toplevel_size_trace/sizes.wxFrame_before_Show/width")
+        # Theme and commit changed together: either may be the cause, never the theme alone.
+        self.assertEqual((width["follows"], width["may_follow"]), ([], ["theme", "suite"]))
 
 
 class PicturesTest(unittest.TestCase):
