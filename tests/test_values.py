@@ -275,11 +275,22 @@ class SchemaValidator(unittest.TestCase):
             ({"a": 1, "b": "y"}, ['/b: "y" is not one of ["x", null]']),
             ({"a": 1, "c": ["#", "x", "#"]}, ['/c: 3 items, more than 2', '/c/1: "x" does not match ^#']),
             ({"a": 1, "d": 1.5}, ["/d: matches none of 2 forms; the closest: /d: 1.5 is not of type integer"]),
+            # JSON's true is no integer (Python's bool is an int).
+            ({"a": 1, "d": True}, ["/d: matches none of 2 forms; the closest: /d: true is not of type integer"]),
         ]
         validator = schema.Validator(self.SCHEMA)
         for document, errors in cases:
             with self.subTest(document=document):
                 self.assertEqual(validator.errors(document), errors)
+
+    def test_values_schema_takes_no_flag_for_a_number(self):
+        document = {"schema": "probes-values", "version": values.VERSION, "desktop": {}, "platform": None,
+                    "suite": None, "errors": [],
+                    "programs": [{"name": "p", "verdict": "ok", "reason": "", "errors": [],
+                                  "lines": [{"line": 1, "name": "l", "label": "", "values": []}]}]}
+        self.assertEqual(load_schema().errors(document), [])
+        document["programs"][0]["lines"][0]["line"] = True
+        self.assertEqual(load_schema().errors(document), ["/programs/0/lines/0/line: true is not of type integer"])
 
     def test_a_schema_with_keywords_it_does_not_check_is_refused(self):
         with self.assertRaises(schema.SchemaError):
