@@ -86,6 +86,15 @@ class ValuesTest(unittest.TestCase):
         self.assertEqual(rows[0]["key"], "toplevel_size_trace/sizes.wxFrame_before_Show/width")
         self.assertEqual((rows[0]["value"], rows[0]["unit"], rows[0]["kind"]), ("400", "px", "number"))
 
+    def test_values_carry_their_programs_verdict(self):
+        self.write_output("toplevel_size_trace", size_trace())
+        results.write_run(self.folder, results.RunRecord("now", "private", [
+            results.Entry("toplevel_size_trace", status=0, reason="desktop did not settle")]))
+        _, _, document, rows = self.written()
+        [program] = document["programs"]
+        self.assertEqual((program["verdict"], program["reason"]), ("failed", "desktop did not settle"))
+        self.assertEqual({row["verdict"] for row in rows}, {"failed: desktop did not settle"})
+
     def test_no_platform_line_is_null(self):
         self.write_output("toplevel_size_trace", size_trace())
         self.assertIsNone(self.written()[2]["platform"])

@@ -149,7 +149,9 @@ def suite_origin(root=SUITE_ROOT):
     differ from it (None when unknown)}: where a run's numbers came from."""
     def git(*arguments):
         try:
-            done = subprocess.run(["git", "-C", root, *arguments], capture_output=True, text=True,
+            # Read only: no hook, no monitor; a checkout owned by another user still answers.
+            done = subprocess.run(["git", "-c", "core.fsmonitor=false", "-c", "safe.directory=*", "-C", root,
+                                   *arguments], capture_output=True, text=True,
                                   timeout=20, stdin=subprocess.DEVNULL)
         except (OSError, subprocess.SubprocessError):
             return None

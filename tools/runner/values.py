@@ -44,7 +44,7 @@ VERSION = 2
 # The JSON Schema of values.json, beside this module.
 SCHEMA_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "values.schema.json")
 CSV_COLUMNS = ["key", "value", "unit", "kind", "program", "line", "name", "field", "label",
-               "channels", "alpha", "error"]
+               "channels", "alpha", "error", "verdict"]
 HEX = re.compile(r"#[0-9A-Fa-f]{6}(?:[0-9A-Fa-f]{2})?")
 RUN = re.compile(r"(-?\d+)-(-?\d+):(#[0-9A-Fa-f]{6})")
 _NOT_KEY = re.compile(r"[^A-Za-z0-9_-]+")
@@ -406,25 +406,31 @@ def value_text(entry):
     return str(value)
 
 
+def verdict_text(record):
+    """A program's verdict as values.csv writes it: ok, or failed: REASON."""
+    return "ok" if record.get("verdict", "ok") == "ok" else f"failed: {record.get('reason') or 'failed'}"
+
+
 def csv_text(records):
     """One row per value, keyed; and one per line that did not parse, with its
-    reason in the last column."""
+    reason in the error column; every row with its program's verdict."""
     out = io.StringIO()
     writer = csv.writer(out, lineterminator="\n")
     writer.writerow(CSV_COLUMNS)
     for record in records:
+        verdict = verdict_text(record)
         for entry in record["lines"]:
             if entry.get("error"):
                 writer.writerow(["", "", "", "", record["name"], entry["line"], "", "", entry["label"],
-                                 "", "", entry["error"]])
+                                 "", "", entry["error"], verdict])
             for value in entry["values"]:
                 channels = value.get("channels")
                 writer.writerow([value["key"], value_text(value), value["unit"] or "", value["kind"],
                                  record["name"], entry["line"], entry["name"], value["field"],
                                  entry["label"], " ".join(map(str, channels)) if channels else "",
-                                 value.get("alpha", ""), ""])
+                                 value.get("alpha", ""), "", verdict])
         if not record["lines"] and record["errors"]:
-            writer.writerow(["", "", "", "", record["name"], "", "", "", "", "", "", record["errors"][0]])
+            writer.writerow(["", "", "", "", record["name"], "", "", "", "", "", "", record["errors"][0], verdict])
     return out.getvalue()
 
 
