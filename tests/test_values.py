@@ -587,9 +587,9 @@ class ConstantsForAPort(unittest.TestCase):
                  desktop("big", BASE | {"scale": "2"}, palette("#f6f5f4", "#000000", 420))]
         _, _, _, header = self.written(sides)
         self.compiles([
-            "static_assert(desktops::default_::p::face_colour.red == 0xf6);",
-            "static_assert(desktops::dark::p::face_colour.red == 0x35 && desktops::dark::p::text_colour.red == 0xff);",
-            "static_assert(desktops::big::p::text_colour.red == 0x00);",
+            "static_assert(desktops::default_::p::face.red == 0xf6);",
+            "static_assert(desktops::dark::p::face.red == 0x35 && desktops::dark::p::text.red == 0xff);",
+            "static_assert(desktops::big::p::text.red == 0x00);",
         ])
         # A value that follows the scale is in none of them.
         self.assertNotIn("dialog_width", header)

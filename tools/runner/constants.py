@@ -148,12 +148,19 @@ def document(sides, table):
     return {"schema": SCHEMA, "version": VERSION, "proven": proven, "note": note,
             "mixed_commits": mixed,
             "desktops": [{"name": side.name, "platform": side.settings.get("platform"),
-                          "suite": getattr(side, "suite", None), "settings": side.settings}
+                          "suite": _suite_of(side), "settings": side.settings}
                          for side in sides],
             "left_out": [{"program": program, "failed_on": {desktop: reason for desktop, reason in failures}}
                          for program, failures in failed.items()],
             "units": {unit: description for unit, (_, description) in UNITS.items()},
             "values": items}
+
+
+def _suite_of(side):
+    """run.json's suite of a desktop (the report's desktops do not keep it)."""
+    if hasattr(side, "suite"):
+        return side.suite
+    return results.read_run(side.folder).suite if getattr(side, "folder", None) else None
 
 
 def csv_text(sides, table):
@@ -293,11 +300,15 @@ def _declaration(name, row, typed):
     return [f"{what}: an empty {kind}"]
 
 
+# Fields named for no more than being there: a line's only value, its only colour.
+FILLER_FIELDS = ("value", "colour")
+
+
 def value_name(key):
     """The C++ name of a key's value in its program's namespace: LINE_FIELD, or
-    LINE alone for a line's only value."""
+    LINE alone for a line's only value or colour."""
     _, line, field = key.split("/")
-    return identifier(line if field == "value" else f"{line}_{field}")
+    return identifier(line if field in FILLER_FIELDS else f"{line}_{field}")
 
 
 def follows_theme_only(row):
