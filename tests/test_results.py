@@ -249,7 +249,8 @@ class SuiteCommit(Scratch):
             (["default", "same"], False, None),
             (["default", "old"], False, None),  # a run that recorded no commit is not held against
             (["default", "dark"], True, "default aaaaaaaaaaaa, dark bbbbbbbbbbbb"),
-            (["default", "dirty"], True, "dirty aaaaaaaaaaaa with local changes"),
+            (["default", "dirty"], False, None),  # the same commit: local changes are said, not refused
+            (["dark", "dirty"], True, "dark bbbbbbbbbbbb, dirty aaaaaaaaaaaa with local changes"),
         ]
         for names, refused, words in cases:
             with self.subTest(names=names):

@@ -319,10 +319,10 @@ def commit_text(suite):
 
 def mixed_commits(named_folders):
     """[(name, commit text)] of desktops measured by different known commits of the
-    suite (or by one commit, some with local changes), [] when they agree."""
+    suite, [] when they agree (a run that recorded none is not held against them;
+    local changes are said, not refused: their files are not kept)."""
     origins = [(name, read_run(folder).suite or {}) for name, folder in named_folders]
-    known = {(suite.get("commit"), bool(suite.get("local_changes"))) for _, suite in origins
-             if suite.get("commit")}
+    known = {suite.get("commit") for _, suite in origins if suite.get("commit")}
     if len(known) < 2:
         return []
     return [(name, commit_text(suite)) for name, suite in origins]
