@@ -115,6 +115,16 @@ class Folders(unittest.TestCase):
         self.assertIn("rgb(241,240,238 -> 239 (+1))  #F1F0EE -> #F1F0EF", out)
         self.assertNotIn("rowHeight", out)
 
+    def test_a_change_of_the_suites_commit_is_said(self):
+        a, b = self.copy("a"), self.copy("b")
+        for folder, commit in ((a, "1" * 40), (b, "2" * 40)):
+            record = results.read_run(folder)
+            record.suite = {"commit": commit, "local_changes": folder == b}
+            results.write_run(folder, record)
+        status, out, _ = quietly(compare.command, [a, b])
+        self.assertEqual(status, 0, out)
+        self.assertIn("  desktop  suite: 111111111111 -> 222222222222 with local changes", out)
+
 
 class Port(unittest.TestCase):
     """A port's numbers against the approved outputs, as a port's developer checks."""

@@ -214,6 +214,10 @@ def compare_folders(a, b, title, summary, details, tolerance=0):
     desktop_changes = [f"{key}: {desktop_a.get(key, '(none)')} -> {desktop_b.get(key, '(none)')}"
                        for key in sorted(set(desktop_a) | set(desktop_b))
                        if desktop_a.get(key) != desktop_b.get(key)]
+    # A change of the suite's code shows as a change of the desktop would.
+    commit_a, commit_b = results.commit_text(record_a.suite), results.commit_text(record_b.suite)
+    if commit_a != commit_b:
+        desktop_changes.append(f"suite: {commit_a} -> {commit_b}")
     failed_a = {entry.name: entry.reason for entry in record_a.failures()}
     failed_b = {entry.name: entry.reason for entry in record_b.failures()}
     identical, within, failed, rows = 0, 0, 0, []
