@@ -1,6 +1,6 @@
 """`probes constants`: the values a port may hard-code, and what the others follow.
 
-    probes constants RESULTS... [--out DIR]
+    probes constants RESULTS... [--out DIR] [--mixed-commits]
 
 RESULTS is one results folder, several, or a matrix run's root (its desktops).
 Every value of every program is set side by side across those desktops (by its
@@ -12,7 +12,13 @@ key, runner/values.py) and written three ways:
                   and the desktops, with their settings, it was measured on;
   constants.csv   the same as a table, one row per key;
   constants.h     a C++17 header: one constexpr per value that is the same on
-                  every desktop, in a namespace per program, its unit in a comment.
+                  every desktop, in a namespace per program, its unit in a comment;
+                  and the values that follow the theme alone, per desktop.
+
+Every value of a program that failed on any of the desktops is left out, and the
+three files and the command say so. Desktops measured by different commits of
+the suite are refused unless --mixed-commits accepts them; each desktop's commit
+is then a setting its values may follow.
 
 A value is called constant only when the desktops differ in theme, font and scale;
 on fewer it is "the same on these N desktops" (runner/value_table.py). The files
