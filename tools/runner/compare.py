@@ -2,8 +2,8 @@
 desktop, or two desktop subfolders); or a port's own numbers against a results
 folder.
 
-    probes compare A B [--tolerance N]
-    probes compare RESULTS PORT.json|PORT.csv [--tolerance N]
+    probes compare A B [--tolerance N] [--differences-only]
+    probes compare RESULTS PORT.json|PORT.csv [--tolerance N] [--differences-only]
 
 Two folders: a one-screen summary comes first, then the details: for each program
 whose output differs, the differing lines with every number that changed and its
@@ -19,7 +19,10 @@ RESULTS/values.json (runner/values.py), any subset of them: a JSON object
 {KEY: VALUE, ...} (or a list of {"key": KEY, "value": VALUE}), or a CSV file of
 key,value rows (values.csv's first two columns). Every key it gives is said to
 match, to differ (with the difference) or to be unknown; exit status 0 only when
-every one matches.
+every one matches. Against a matrix run, the values are checked against each of
+its desktops; a file may also name its desktop or give values per desktop (see
+read_port_desktops). A colour matches only with its alpha ("#rrggbb" is opaque);
+a number is written in ASCII digits; a file that gives no key is an error.
 
 --tolerance N lets numbers in pixels (logical or device, runner/units.py) differ
 by at most N and still count as the same. It never applies to other numbers
