@@ -547,6 +547,26 @@ class ConstantsForAPort(unittest.TestCase):
                       "(desktop did not settle).", header)
         self.assertEqual(items["toplevel_size_trace/sizes/width"]["state"], "same")
 
+    def test_a_program_that_failed_without_an_output_leaves_out_its_values_elsewhere(self):
+        folders = []
+        for name, output in (("default", True), ("dark", False)):
+            folder = os.path.join(self.folder, name)
+            os.makedirs(folder)
+            if output:
+                results.write_whole(os.path.join(folder, "toplevel_size_trace.txt"), size_trace())
+            results.write_whole(os.path.join(folder, "desktop.txt"), "display: private\n")
+            results.write_run(folder, results.RunRecord("now", "private", [results.Entry(
+                "toplevel_size_trace", reason="" if output else "crashed (SIGSEGV)")]))
+            folders.append(folder)
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            self.assertEqual(constants.command(folders + ["--out", os.path.join(self.folder, "c")]), 0)
+        self.assertIn("left out: every value of toplevel_size_trace, which failed on dark (crashed (SIGSEGV))",
+                      out.getvalue())
+        with open(os.path.join(self.folder, "c", "constants.json"), encoding="utf-8") as file:
+            states = {item["state"] for item in json.load(file)["values"]}
+        self.assertEqual(states, {"left out"})
+
     def test_colours_with_alpha_in_all_three_files(self):
         found = {"p/line/background": ("colour", colour("#000000", 0.102)),
                  "p/line/painted": ("colour", colour("#478fe7", 1.0)), "p/line/plain": ("colour", colour("#f1f0ee"))}

@@ -14,7 +14,7 @@ The screen is the logical one (what programs lay out on), never its device size.
 """
 import json
 
-from . import catalog
+from . import catalog, results
 
 # A value a desktop has no line for (a value may itself be None: an optional field).
 ABSENT = object()
@@ -34,10 +34,10 @@ WITH_THE_PLATFORM = ("versions",)
 WITH_THE_SCALE = ("dpi",)
 
 
-def settings_of(desktop, suite=None):
+def settings_of(desktop):
     """{setting: its value on this desktop, None when desktop.txt does not say}; the
-    screen without its device size; "suite" the commit the run measured with
-    (results.commit_text of its run.json's suite), when given."""
+    screen without its device size. "suite" (the commit the run measured with) is
+    None here: it is set only where desktops of different commits are accepted."""
     found = {}
     for name, lines in SETTINGS:
         parts = [desktop.get(line) for line in lines]
@@ -46,7 +46,7 @@ def settings_of(desktop, suite=None):
     if found["screen"]:
         # "1920x1080 (device 3840x2160)": the device size is the scale's doing.
         found["screen"] = found["screen"].split(" (", 1)[0]
-    found["suite"] = suite
+    found["suite"] = None
     return found
 
 
@@ -126,12 +126,16 @@ def follows(values, pairs):
 
 def failed_programs(sides):
     """{program: [(desktop, reason)]} of the programs (or cases) that failed on some
-    desktop: their values are no one's to trust, even where they printed some."""
+    desktop: their values are no one's to trust, even where they printed some. A
+    desktop's run.json says so too for a program that failed without an output."""
     found = {}
     for side in sides:
-        for record in side.values or []:
-            if record.get("verdict", "ok") != "ok":
-                found.setdefault(record["name"], []).append((side.name, record.get("reason") or "failed"))
+        failures = {record["name"]: record.get("reason") or "failed" for record in side.values or []
+                    if record.get("verdict", "ok") != "ok"}
+        if getattr(side, "folder", None):
+            failures.update((entry.name, entry.reason) for entry in results.read_run(side.folder).failures())
+        for program, reason in failures.items():
+            found.setdefault(program, []).append((side.name, reason))
     return found
 
 
