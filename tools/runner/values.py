@@ -4,7 +4,9 @@ For each program that left `<program>.txt`, every output line, read with the sam
 output-check table (tools/runner/checks/) that the runner and the tests check
 outputs with: its name, its label and its values, each value under a key of its
 own with its unit (runner/units.py). A line that does not parse is kept, with its
-text and the reason, in both files and on standard error.
+text and the reason, in both files and on standard error. Each program carries its
+verdict in the run (run.json), and the file the suite's commit: a failed program's
+values are kept, but are not to be trusted.
 
 A key is PROGRAM/LINE/FIELD:
   - PROGRAM is the program (or a case of it: barcode_matrix_dump.qr-1);
