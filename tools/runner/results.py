@@ -13,6 +13,7 @@ name read from a folder (a desktop in matrix.txt, a program in run.json) is a
 plain name, and every path resolves inside the folder it belongs to.
 """
 import fcntl
+import functools
 import json
 import os
 import re
@@ -144,9 +145,11 @@ SUITE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__f
 _COMMIT = re.compile(r"[0-9a-f]{40}(?:[0-9a-f]{24})?")
 
 
+@functools.lru_cache(maxsize=None)
 def suite_origin(root=SUITE_ROOT):
     """{"commit": the suite's commit or None, "local_changes": whether tracked files
-    differ from it (None when unknown)}: where a run's numbers came from."""
+    differ from it (None when unknown)}: where a run's numbers came from. Asked once
+    a process: a run's desktops all measure with the code it started with."""
     def git(*arguments):
         try:
             # Read only: no hook, no monitor; a checkout owned by another user still answers.
@@ -192,7 +195,7 @@ class RunRecord:
 
 def write_run(folder, record):
     if record.suite is None:
-        record.suite = suite_origin()
+        record.suite = dict(suite_origin())
     write_whole(os.path.join(folder, SUMMARY), record.summary())
     write_json(os.path.join(folder, RUN), record.document())
 
