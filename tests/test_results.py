@@ -233,6 +233,9 @@ class SuiteCommit(Scratch):
         self.assertEqual(suite["commit"], head.stdout.strip())
         self.assertIn(suite["local_changes"], (True, False))
         self.assertEqual(results.read_run(folder).suite, suite)
+        # Only the suite's own checkout answers: not a folder inside it, nor one in no repository.
+        for elsewhere in (os.path.join(ROOT, "tests"), self.work):
+            self.assertEqual(results.suite_origin(elsewhere), {"commit": None, "local_changes": None})
 
     def test_different_commits_are_refused_or_marked(self):
         root = os.path.join(self.work, "joined")

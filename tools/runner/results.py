@@ -159,8 +159,10 @@ def suite_origin(root=SUITE_ROOT):
         except (OSError, subprocess.SubprocessError):
             return None
         return done.stdout if done.returncode == 0 else None
-    commit = (git("rev-parse", "--verify", "HEAD") or "").strip()
-    if not _COMMIT.fullmatch(commit):
+    # The suite's own checkout only: a copy of it inside another repository is none.
+    answer = (git("rev-parse", "--show-toplevel", "--verify", "HEAD") or "").split("\n")
+    commit = answer[1].strip() if len(answer) > 1 else ""
+    if not _COMMIT.fullmatch(commit) or os.path.realpath(answer[0]) != os.path.realpath(root):
         return {"commit": None, "local_changes": None}
     status = git("status", "--porcelain", "--untracked-files=no")
     return {"commit": commit, "local_changes": None if status is None else bool(status.strip())}
