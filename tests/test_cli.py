@@ -4,6 +4,8 @@ and one beyond is refused, the usage follows the table of desktop options, and
 
     python3 test_cli.py [unittest options]   (needs no build)
 """
+import contextlib
+import io
 import subprocess
 import unittest
 
@@ -55,6 +57,36 @@ class Listing(unittest.TestCase):
         done = subprocess.run(f"'{PROBES}' list | true", shell=True, capture_output=True,
                               text=True, timeout=60)
         self.assertEqual(done.stderr, "")
+
+
+class Help(unittest.TestCase):
+    """--help on every command says its usage and does nothing else."""
+
+    COMMANDS = ("run", "compare", "constants", "join", "report", "approve", "platform", "list", "test", "setup",
+                "build")
+
+    def test_every_command_says_its_usage(self):
+        for command in self.COMMANDS:
+            for word in cli.HELP_WORDS:
+                with self.subTest(command=command, word=word):
+                    out = io.StringIO()
+                    with contextlib.redirect_stdout(out):
+                        self.assertEqual(cli.main([command, word]), 0)
+                    self.assertTrue(out.getvalue().startswith(f"usage: ./probes {command}"), out.getvalue())
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            self.assertEqual(cli.main(["compare", "results/A", "--help"]), 0)
+        self.assertIn("--differences-only", out.getvalue())
+        # What follows `--` belongs to the command run in a platform's root.
+        self.assertFalse(cli.asks_for_help(["debian-13", "--", "ls", "--help"]))
+
+    def test_the_commands_done_by_probes_itself(self):
+        # setup, build and test are not the runner's: --help must not set up, build or test.
+        for command in ("setup", "test"):
+            with self.subTest(command):
+                done = subprocess.run([PROBES, command, "--help"], capture_output=True, text=True, timeout=60)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertTrue(done.stdout.startswith(f"usage: ./probes {command}"), done.stdout)
 
 
 if __name__ == "__main__":

@@ -115,6 +115,16 @@ class Folders(unittest.TestCase):
         self.assertIn("rgb(241,240,238 -> 239 (+1))  #F1F0EE -> #F1F0EF", out)
         self.assertNotIn("rowHeight", out)
 
+    def test_a_change_of_the_suites_commit_is_said(self):
+        a, b = self.copy("a"), self.copy("b")
+        for folder, commit in ((a, "1" * 40), (b, "2" * 40)):
+            record = results.read_run(folder)
+            record.suite = {"commit": commit, "local_changes": folder == b}
+            results.write_run(folder, record)
+        status, out, _ = quietly(compare.command, [a, b])
+        self.assertEqual(status, 0, out)
+        self.assertIn("  desktop  suite: 111111111111 -> 222222222222 with local changes", out)
+
 
 class Port(unittest.TestCase):
     """A port's numbers against the approved outputs, as a port's developer checks."""
@@ -210,6 +220,105 @@ class Port(unittest.TestCase):
         status, _, err = quietly(compare.command, [APPROVED, self.write("p.json", "{}"), "--tolerance", "-1"])
         self.assertEqual(status, 2)
         self.assertIn("--tolerance", err)
+
+
+class PortAsPortersUseIt(unittest.TestCase):
+    """Colours with alpha, numbers in ASCII digits only, empty files, what matches left
+    out on request, and one port file against every desktop of a matrix run."""
+
+    BACKGROUND = "chooser_paint_readback/rendered.wxStaticLine_vertical/background"
+    WIDTH = "toplevel_size_trace/sizes.wxFrame_before_Show/width"
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="port-use-test-")
+        self.addCleanup(shutil.rmtree, self.work)
+
+    def write(self, name, data):
+        path = os.path.join(self.work, name)
+        with open(path, "w", encoding="utf-8") as file:
+            file.write(data if isinstance(data, str) else json.dumps(data))
+        return path
+
+    def verdicts(self, out):
+        return [tuple(line.split()[:2]) for line in out.splitlines() if line.startswith("  ")]
+
+    def test_colours_with_alpha_and_numbers_in_ascii_digits(self):
+        measured = {value["key"]: value["value"] for record in values.read_folder(APPROVED)
+                    for line in record["lines"] for value in line["values"]}
+        self.assertEqual(measured[self.BACKGROUND], "#0000001a")
+        number = measured[self.WIDTH]
+        cases = [
+            # key, the port's value, verdict
+            (self.BACKGROUND, "#0000001A", "match"),
+            (self.BACKGROUND, [0, 0, 0, 26], "match"),
+            (self.BACKGROUND, "#000000", "differs"),  # opaque
+            (self.BACKGROUND, [0, 0, 0], "differs"),
+            ("chooser_paint_readback/rendered.LIB_TREE_wxPanel/painted", "#478fe7", "match"),  # a=ff: opaque
+            ("chooser_paint_readback/rendered.LIB_TREE_wxPanel/painted", "#478fe780", "differs"),
+            (self.WIDTH, str(number), "match"),
+            (self.WIDTH, str(number).translate(str.maketrans("0123456789", "\uff10\uff11\uff12\uff13\uff14"
+                                                                           "\uff15\uff16\uff17\uff18\uff19")), "differs"),
+            (self.WIDTH, str(number).translate(str.maketrans("0123456789", "\u0660\u0661\u0662\u0663\u0664"
+                                                                           "\u0665\u0666\u0667\u0668\u0669")), "differs"),
+        ]
+        for key, given, verdict in cases:
+            with self.subTest(given=given):
+                status, out, _ = quietly(compare.command, [APPROVED, self.write("one.json", {key: given})])
+                self.assertEqual(self.verdicts(out), [(verdict, key)], out)
+                self.assertEqual(status, 0 if verdict == "match" else 1)
+        # In two outputs' lines too, a number is made of ASCII digits only.
+        self.assertEqual([token.text for token in compare.tokens("w=148 \uff11\uff14\uff18 \u0661\u0664\u0668")],
+                         ["148"])
+
+    def test_an_empty_port_file_is_an_error(self):
+        for name, data in [("empty.json", "{}"), ("empty-list.json", "[]"), ("header.csv", "key,value\n"),
+                           ("blank.csv", "\n"), ("no-values.json", {"desktops": {"default": {}}})]:
+            with self.subTest(name):
+                status, out, err = quietly(compare.command, [APPROVED, self.write(name, data)])
+                self.assertEqual((status, out), (2, ""), err)
+                self.assertEqual(len(err.strip().splitlines()), 1, err)
+
+    def test_differences_only(self):
+        port = self.write("port.json", {self.WIDTH: -1, self.BACKGROUND: "#0000001a"})
+        status, out, _ = quietly(compare.command, [APPROVED, port, "--differences-only"])
+        self.assertEqual((status, self.verdicts(out)), (1, [("differs", self.WIDTH)]))
+        self.assertIn("2 keys: 1 match, 1 differ", out)
+        status, out, _ = quietly(compare.command, [APPROVED, port])
+        self.assertEqual(self.verdicts(out), [("differs", self.WIDTH), ("match", self.BACKGROUND)])
+
+    def test_one_port_file_against_every_desktop_of_a_matrix(self):
+        matrix = os.path.join(self.work, "matrix")
+        for name in ("default", "dark"):
+            shutil.copytree(APPROVED, os.path.join(matrix, name))
+        # The dark desktop is one pixel wider.
+        path = os.path.join(matrix, "dark", "toplevel_size_trace.txt")
+        with open(path, encoding="utf-8") as file:
+            text = file.read()
+        number = text.split("GetSize ", 1)[1].split(" ", 1)[0]
+        with open(path, "w", encoding="utf-8") as file:
+            file.write(text.replace(f"GetSize {number} ", f"GetSize {int(number) + 1} ", 1))
+        results.write_matrix(matrix, ["default", "dark"])
+        wide = str(int(number) + 1)
+        cases = [
+            # port file, exit status, (desktop, verdict) in order
+            ({self.WIDTH: int(number)}, 1, [("default", "match"), ("dark", "differs")]),
+            ({"desktop": "dark", "values": {self.WIDTH: int(wide)}}, 0, [("dark", "match")]),
+            ({"desktops": {"default": {self.WIDTH: int(number)}, "dark": {self.WIDTH: int(wide)}}}, 0,
+             [("default", "match"), ("dark", "match")]),
+            (f"key,dark,default\n{self.WIDTH},{wide},{wide}\n", 1, [("dark", "match"), ("default", "differs")]),
+        ]
+        for data, status, expected in cases:
+            with self.subTest(data=data):
+                port = self.write("port.csv" if isinstance(data, str) else "port.json", data)
+                found, out, err = quietly(compare.command, [matrix, port])
+                self.assertEqual(found, status, out + err)
+                desktops = [line.split(":")[0] for line in out.splitlines() if ": results: " in line]
+                self.assertEqual(list(zip(desktops, [verdict for verdict, _ in self.verdicts(out)])), expected)
+        # A desktop the matrix does not hold is an error, before anything is checked.
+        status, out, err = quietly(compare.command, [matrix, self.write("p.json", {"desktop": "light",
+                                                                                 "values": {self.WIDTH: 1}})])
+        self.assertEqual((status, out), (2, ""))
+        self.assertIn("'light'", err)
 
 
 if __name__ == "__main__":

@@ -219,6 +219,62 @@ class Joining(Scratch):
             results.join(os.path.join(root, "a"))  # a run itself
 
 
+class SuiteCommit(Scratch):
+    """Each run says which commit of the suite measured it; runs of different commits
+    are not joined as desktops unless that is asked for."""
+
+    def test_a_run_records_the_suites_commit(self):
+        folder = self.run_folder(os.path.join(self.work, "run"))
+        with open(os.path.join(folder, results.RUN), encoding="utf-8") as file:
+            suite = json.load(file)["suite"]
+        head = subprocess.run(["git", "-C", ROOT, "rev-parse", "HEAD"], capture_output=True, text=True)
+        if head.returncode != 0:
+            self.skipTest("the suite is not a git checkout here")
+        self.assertEqual(suite["commit"], head.stdout.strip())
+        self.assertIn(suite["local_changes"], (True, False))
+        self.assertEqual(results.read_run(folder).suite, suite)
+        # Only the suite's own checkout answers: not a folder inside it, nor one in no repository.
+        for elsewhere in (os.path.join(ROOT, "tests"), self.work):
+            self.assertEqual(results.suite_origin(elsewhere), {"commit": None, "local_changes": None})
+
+    def test_different_commits_are_refused_or_marked(self):
+        root = os.path.join(self.work, "joined")
+        commits = {"default": ("a" * 40, False), "dark": ("b" * 40, False), "same": ("a" * 40, False),
+                   "dirty": ("a" * 40, True), "old": None}
+        for name, suite in commits.items():
+            folder = self.run_folder(os.path.join(root, name))
+            record = results.read_run(folder)
+            record.suite = None if suite is None else {"commit": suite[0], "local_changes": suite[1]}
+            with open(os.path.join(folder, results.RUN), "w", encoding="utf-8") as file:
+                json.dump(record.document(), file)
+        cases = [
+            # desktops, refused, words of the refusal
+            (["default", "same"], False, None),
+            (["default", "old"], False, None),  # a run that recorded no commit is not held against
+            (["default", "dark"], True, "default aaaaaaaaaaaa, dark bbbbbbbbbbbb"),
+            (["default", "dirty"], False, None),  # the same commit: local changes are said, not refused
+            (["dark", "dirty"], True, "dark bbbbbbbbbbbb, dirty aaaaaaaaaaaa with local changes"),
+        ]
+        for names, refused, words in cases:
+            with self.subTest(names=names):
+                if os.path.exists(os.path.join(root, results.MATRIX)):
+                    os.remove(os.path.join(root, results.MATRIX))
+                if refused:
+                    with self.assertRaises(results.FolderError) as caught:
+                        results.join(root, names)
+                    self.assertIn(words, str(caught.exception))
+                    self.assertIn("--mixed-commits", str(caught.exception))
+                    self.assertFalse(os.path.exists(os.path.join(root, results.MATRIX)))
+                    self.assertEqual(results.join(root, names, mixed=True), names)
+                else:
+                    self.assertEqual(results.join(root, names), names)
+        with open(os.path.join(root, "default", results.RUN), "w", encoding="utf-8") as file:
+            json.dump({"programs": [], "suite": {"commit": "not hex", "local_changes": False}}, file)
+        with self.assertRaises(results.FolderError) as caught:
+            results.read_run(os.path.join(root, "default"))
+        self.assertIn("damaged (suite", str(caught.exception))
+
+
 class Locking(Scratch):
     def test_a_folder_in_use_is_refused_until_its_holder_ends(self):
         folder = os.path.join(self.work, "busy")

@@ -20,7 +20,7 @@ from probetest import HERE, main
 
 from runner.checks.table import F, Group, Many, R, Row, Series
 from runner.checks.toolkit_metrics import SIZE_LINE
-from runner import approved_outputs, constants, pictures, results, schema, value_table, values
+from runner import approved_outputs, constants, pictures, report, results, schema, units, value_table, values
 LABELS = ("wxFrame  before Show", "wxFrame  after Show", "wxFrame  SetSize mapped",
           "wxDialog before Show", "wxDialog after Show", "wxDialog SetSize mapped")
 
@@ -71,9 +71,10 @@ class ValuesTest(unittest.TestCase):
         errors, stderr, document, rows = self.written()
         self.assertEqual((errors, stderr, document["errors"]), ([], "", []))
         self.assertEqual((document["schema"], document["version"], document["platform"]),
-                         ("probes-values", 1, "debian-12"))
+                         ("probes-values", values.VERSION, "debian-12"))
         self.assertEqual(document["desktop"]["display"], "private")
         [program] = document["programs"]
+        self.assertEqual((program["verdict"], program["reason"]), ("ok", ""))
         third = program["lines"][2]
         self.assertEqual((third["line"], third["name"]), (3, "sizes.wxFrame_SetSize_mapped"))
         self.assertEqual(third["label"], "wxFrame SetSize mapped GetSize {width} x {height} GetClientSize "
@@ -84,6 +85,15 @@ class ValuesTest(unittest.TestCase):
         self.assertEqual(len(rows), 6 * 5)
         self.assertEqual(rows[0]["key"], "toplevel_size_trace/sizes.wxFrame_before_Show/width")
         self.assertEqual((rows[0]["value"], rows[0]["unit"], rows[0]["kind"]), ("400", "px", "number"))
+
+    def test_values_carry_their_programs_verdict(self):
+        self.write_output("toplevel_size_trace", size_trace())
+        results.write_run(self.folder, results.RunRecord("now", "private", [
+            results.Entry("toplevel_size_trace", status=0, reason="desktop did not settle")]))
+        _, _, document, rows = self.written()
+        [program] = document["programs"]
+        self.assertEqual((program["verdict"], program["reason"]), ("failed", "desktop did not settle"))
+        self.assertEqual({row["verdict"] for row in rows}, {"failed: desktop did not settle"})
 
     def test_no_platform_line_is_null(self):
         self.write_output("toplevel_size_trace", size_trace())
@@ -169,7 +179,7 @@ class Keys(unittest.TestCase):
              "tops: 10 -2 44\n  y=4   0-4:#f6f5f4  5-897:#FFFFFF\nbg #000000 a=ff  fg #3584E4 (a 0.50)\n",
              [("tops/value", "px", [10, -2, 44]),
               ("row/value", "runs", [[0, 4, "#f6f5f4"], [5, 897, "#ffffff"]]),
-              ("pair/bg", "colour", "#000000"), ("pair/fg", "colour", "#3584e4")]),
+              ("pair/bg", "colour", "#000000"), ("pair/fg", "colour", "#3584e480")]),
         ]
         for lines, text, expected in cases:
             with self.subTest(text=text):
@@ -182,6 +192,26 @@ class Keys(unittest.TestCase):
                                                "bg #0a0b0c a=ff  fg #3584E4 (a 0.50)\n")
         self.assertEqual((background["channels"], background["alpha"]), ([10, 11, 12], 1.0))
         self.assertEqual((foreground["channels"], foreground["alpha"]), ([53, 132, 228], 0.5))
+
+    def test_a_colour_with_alpha_in_its_hex_is_kept(self):
+        row = Row(0, [F("  %s   GetBackgroundColour %s", name="pair", units="id background:hex")])
+        cases = [
+            # printed, value, channels, alpha (absent: None)
+            ("#0000001A", "#0000001a", [0, 0, 0], 0.102),
+            ("#F1F0EEFF", "#f1f0ee", [241, 240, 238], 1.0),
+            ("#F1F0EE", "#f1f0ee", [241, 240, 238], None),
+            ("#00000000", "#00000000", [0, 0, 0], 0.0),
+        ]
+        for printed, value, channels, alpha in cases:
+            with self.subTest(printed):
+                [[found]] = self.keys(row, f"  line   GetBackgroundColour {printed}\n")
+                self.assertEqual((found["value"], found["channels"], found.get("alpha")), (value, channels, alpha))
+                self.assertEqual(load_schema().errors(
+                    {"schema": "probes-values", "version": values.VERSION, "desktop": {}, "platform": None,
+                     "suite": None, "errors": [],
+                     "programs": [{"name": "p", "verdict": "ok", "reason": "", "errors": [],
+                                   "lines": [{"line": 1, "name": "pair", "label": "",
+                                              "values": [found | {"key": "p/pair/background"}]}]}]}), [])
 
     def test_a_table_slip_is_refused_when_the_row_is_made(self):
         cases = [
@@ -254,11 +284,22 @@ class SchemaValidator(unittest.TestCase):
             ({"a": 1, "b": "y"}, ['/b: "y" is not one of ["x", null]']),
             ({"a": 1, "c": ["#", "x", "#"]}, ['/c: 3 items, more than 2', '/c/1: "x" does not match ^#']),
             ({"a": 1, "d": 1.5}, ["/d: matches none of 2 forms; the closest: /d: 1.5 is not of type integer"]),
+            # JSON's true is no integer (Python's bool is an int).
+            ({"a": 1, "d": True}, ["/d: matches none of 2 forms; the closest: /d: true is not of type integer"]),
         ]
         validator = schema.Validator(self.SCHEMA)
         for document, errors in cases:
             with self.subTest(document=document):
                 self.assertEqual(validator.errors(document), errors)
+
+    def test_values_schema_takes_no_flag_for_a_number(self):
+        document = {"schema": "probes-values", "version": values.VERSION, "desktop": {}, "platform": None,
+                    "suite": None, "errors": [],
+                    "programs": [{"name": "p", "verdict": "ok", "reason": "", "errors": [],
+                                  "lines": [{"line": 1, "name": "l", "label": "", "values": []}]}]}
+        self.assertEqual(load_schema().errors(document), [])
+        document["programs"][0]["lines"][0]["line"] = True
+        self.assertEqual(load_schema().errors(document), ["/programs/0/lines/0/line: true is not of type integer"])
 
     def test_a_schema_with_keywords_it_does_not_check_is_refused(self):
         with self.assertRaises(schema.SchemaError):
@@ -346,11 +387,11 @@ class ConstantsFiles(unittest.TestCase):
         with open(os.path.join(self.folder, "constants.h"), encoding="utf-8") as file:
             header = file.read()
         self.assertIn("the same on these desktops, not proven constant", header)
-        self.assertIn("constexpr int int_value = 3;", header)
+        self.assertIn("constexpr int int_ = 3;", header)
         program = os.path.join(self.folder, "use.cpp")
         with open(program, "w", encoding="utf-8") as file:
-            file.write('#include "constants.h"\nstatic_assert(nerix_probes::toplevel_size_trace::int_value == 3);\n'
-                       "static_assert(nerix_probes::toplevel_size_trace::v3dface_value > 1.4);\n")
+            file.write('#include "constants.h"\nstatic_assert(nerix_probes::toplevel_size_trace::int_ == 3);\n'
+                       "static_assert(nerix_probes::toplevel_size_trace::v3dface > 1.4);\n")
         done = subprocess.run([gxx, "-std=c++17", "-fsyntax-only", "-Wall", "-Werror", program],
                               capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, done.stderr)
@@ -388,6 +429,232 @@ class ConstantsFiles(unittest.TestCase):
                 else:
                     self.assertEqual(len(err.getvalue().strip().splitlines()), 1, err.getvalue())
         self.assertEqual(os.listdir(foreign), ["notes.txt"])
+
+
+def desktop(name, settings, found, failed=None):
+    """A desktop of the value table with values of several kinds: `found` maps
+    PROGRAM/LINE/FIELD to (unit, value), a colour's value being its dict; `failed`
+    maps a program to the reason it failed here."""
+    programs = {}
+    for key, (unit, value) in found.items():
+        program, line, field = key.split("/")
+        entry = {"key": key, "field": field, "unit": unit, "kind": units.UNITS[unit][0]}
+        entry.update(value if isinstance(value, dict) else {"value": value})
+        programs.setdefault(program, []).append({"line": len(programs.get(program, [])) + 1, "name": line,
+                                                 "label": line, "values": [entry]})
+    records = [{"name": program, "verdict": "failed" if program in (failed or {}) else "ok",
+                "reason": (failed or {}).get(program, ""), "lines": lines, "errors": []}
+               for program, lines in programs.items()]
+    return types.SimpleNamespace(name=name, settings=dict(settings), values=records, suite=None)
+
+
+def colour(text, alpha=None):
+    found = {"value": text, "channels": [int(text[i:i + 2], 16) for i in (1, 3, 5)]}
+    return found if alpha is None else found | {"alpha": alpha}
+
+
+class WhatValuesFollow(unittest.TestCase):
+    """A setting is blamed only where the desktops leave it in doubt."""
+
+    MATRIX = [("default", BASE), ("dark", BASE | {"theme": "Adwaita:dark"}),
+              ("scale2", BASE | {"scale": "2", "dpi": "192.0"})]
+
+    def test_settings_ruled_out_by_desktops_that_agree(self):
+        cases = [
+            # values on default, dark, scale2 -> follows, may_follow
+            ((640, 640, 653), ["scale"], []),
+            ((640, 650, 640), ["theme"], []),
+            ((640, 650, 660), ["theme", "scale"], []),
+            ((640, 640, 640), [], []),
+        ]
+        for found, follows, may_follow in cases:
+            with self.subTest(found=found):
+                sides = [desktop(name, settings, {"d/vertical.size/height": ("px", value)})
+                         for (name, settings), value in zip(self.MATRIX, found)]
+                [row] = value_table.rows(sides)
+                self.assertEqual((row["follows"], row["may_follow"]), (follows, may_follow))
+        # Theme and scale changed together, and nothing rules either out.
+        sides = [desktop("default", BASE, {"d/x/value": ("px", 1)}),
+                 desktop("big-dark", BASE | {"theme": "Adwaita:dark", "scale": "2"}, {"d/x/value": ("px", 2)})]
+        [row] = value_table.rows(sides)
+        self.assertEqual((row["follows"], row["may_follow"]), ([], ["theme", "scale"]))
+
+    def test_the_screen_is_the_logical_one(self):
+        one = value_table.settings_of({"screen": "1920x1080 (device 1920x1080)", "scale": "1"})
+        two = value_table.settings_of({"screen": "1920x1080 (device 3840x2160)", "scale": "2"})
+        self.assertEqual((one["screen"], two["screen"]), ("1920x1080", "1920x1080"))
+        sides = [desktop("default", one, {"d/x/value": ("px", 1)}), desktop("scale2", two, {"d/x/value": ("px", 2)})]
+        [row] = value_table.rows(sides)
+        self.assertEqual((row["follows"], row["may_follow"]), (["scale"], []))
+
+    def test_a_varying_rows_low_and_high_in_the_csv(self):
+        sides = [desktop(name, settings, {"d/x/value": ("px", value)})
+                 for (name, settings), value in zip(self.MATRIX, (12, 9, 30))]
+        table = value_table.rows(sides)
+        [row] = csv.DictReader(io.StringIO(constants.csv_text(sides, table)))
+        self.assertEqual((row["state"], row["low"], row["low desktop"], row["high"], row["high desktop"]),
+                         ("varies", "9", "dark", "30", "scale2"))
+        self.assertEqual((row["default"], row["dark"], row["scale2"]), ("12", "9", "30"))
+
+
+class ConstantsForAPort(unittest.TestCase):
+    """What constants.json, constants.csv and constants.h give a port."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="constants-port-test-")
+        self.addCleanup(shutil.rmtree, self.folder)
+
+    def written(self, sides):
+        with contextlib.redirect_stdout(io.StringIO()):
+            constants.write(self.folder, sides)
+        with open(os.path.join(self.folder, "constants.json"), encoding="utf-8") as file:
+            document = json.load(file)
+        with open(os.path.join(self.folder, "constants.csv"), encoding="utf-8", newline="") as file:
+            rows = {row["key"]: row for row in csv.DictReader(file)}
+        with open(os.path.join(self.folder, "constants.h"), encoding="utf-8") as file:
+            header = file.read()
+        return {item["key"]: item for item in document["values"]}, document, rows, header
+
+    def compiles(self, checks):
+        """Compiles a use of constants.h with `checks` (C++ lines) as a port would."""
+        gxx = shutil.which("g++")
+        if not gxx:
+            self.skipTest("no g++")
+        program = os.path.join(self.folder, "use.cpp")
+        with open(program, "w", encoding="utf-8") as file:
+            file.write('#include "constants.h"\n#include <type_traits>\nusing namespace nerix_probes;\n'
+                       + "".join(line + "\n" for line in checks))
+        done = subprocess.run([gxx, "-std=c++17", "-fsyntax-only", "-Wall", "-Wextra", "-Werror", "-pedantic",
+                               program], capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+
+    def test_values_of_a_program_that_failed_anywhere_are_left_out(self):
+        found = {"dialog_chrome_metrics/buttons.btn_Change_Symbol/width": ("px", 148),
+                 "toplevel_size_trace/sizes/width": ("px", 400)}
+        sides = [desktop("default", BASE, found, failed={"dialog_chrome_metrics": "desktop did not settle"}),
+                 desktop("dark", BASE | {"theme": "Adwaita:dark"}, found)]
+        items, document, rows, header = self.written(sides)
+        key = "dialog_chrome_metrics/buttons.btn_Change_Symbol/width"
+        self.assertEqual((items[key]["state"], items[key]["failed_on"]),
+                         ("left out", {"default": "desktop did not settle"}))
+        self.assertNotIn("value", items[key])
+        self.assertEqual(document["left_out"], [{"program": "dialog_chrome_metrics",
+                                                 "failed_on": {"default": "desktop did not settle"}}])
+        self.assertEqual((rows[key]["state"], rows[key]["value"]),
+                         ("left out: failed on default (desktop did not settle)", ""))
+        self.assertNotIn("btn_Change_Symbol", header)
+        self.assertIn("Left out: every value of dialog_chrome_metrics, which failed on default "
+                      "(desktop did not settle).", header)
+        self.assertEqual(items["toplevel_size_trace/sizes/width"]["state"], "same")
+
+    def test_a_program_that_failed_without_an_output_leaves_out_its_values_elsewhere(self):
+        folders = []
+        for name, output in (("default", True), ("dark", False)):
+            folder = os.path.join(self.folder, name)
+            os.makedirs(folder)
+            if output:
+                results.write_whole(os.path.join(folder, "toplevel_size_trace.txt"), size_trace())
+            results.write_whole(os.path.join(folder, "desktop.txt"), "display: private\n")
+            results.write_run(folder, results.RunRecord("now", "private", [results.Entry(
+                "toplevel_size_trace", reason="" if output else "crashed (SIGSEGV)")]))
+            folders.append(folder)
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            self.assertEqual(constants.command(folders + ["--out", os.path.join(self.folder, "c")]), 0)
+        self.assertIn("left out: every value of toplevel_size_trace, which failed on dark (crashed (SIGSEGV))",
+                      out.getvalue())
+        with open(os.path.join(self.folder, "c", "constants.json"), encoding="utf-8") as file:
+            states = {item["state"] for item in json.load(file)["values"]}
+        self.assertEqual(states, {"left out"})
+
+    def test_colours_with_alpha_in_all_three_files(self):
+        found = {"p/line/background": ("colour", colour("#000000", 0.102)),
+                 "p/line/painted": ("colour", colour("#478fe7", 1.0)), "p/line/plain": ("colour", colour("#f1f0ee"))}
+        found["p/line/background"][1]["value"] = "#0000001a"
+        items, _, rows, header = self.written([desktop("one", BASE, found)])
+        self.assertEqual((items["p/line/background"]["value"], items["p/line/background"]["alpha"]),
+                         ("#0000001a", 0.102))
+        self.assertEqual(rows["p/line/background"]["value"], "#0000001a")
+        self.assertIn("constexpr Colour line_background{0x00, 0x00, 0x00, 0x1a};", header)
+        self.compiles(["static_assert(p::line_background.alpha == 0x1a);",
+                       "static_assert(p::line_painted.alpha == 0xff && p::line_painted.red == 0x47);",
+                       "static_assert(p::line_plain.alpha == 0xff && p::line_plain.blue == 0xee);"])
+
+    def test_one_cpp_type_per_kind_and_plain_names(self):
+        found = {"p/font/points": ("pt", 10), "p/small/points": ("pt", 8.5), "p/default_row/value": ("px", 24),
+                 "p/shown/value": ("flag", "SHOWN"), "p/hidden/value": ("flag", "hidden"), "p/on/value": ("flag", 1),
+                 "p/off/value": ("flag", 0), "p/big/value": ("count", 3_000_000_000),
+                 "p/below/value": ("px", -(2 ** 31) - 5), "p/share/value": ("factor", 1)}
+        _, _, _, header = self.written([desktop("one", BASE, found)])
+        self.assertNotIn("default_row_value", header)
+        self.compiles([
+            "static_assert(std::is_same_v<decltype(p::font_points), const double> && p::font_points == 10.0);",
+            "static_assert(std::is_same_v<decltype(p::small_points), const double>);",
+            "static_assert(std::is_same_v<decltype(p::share), const double>);",
+            "static_assert(std::is_same_v<decltype(p::default_row), const int> && p::default_row == 24);",
+            "static_assert(p::shown && !p::hidden && p::on && !p::off);",
+            "static_assert(std::is_same_v<decltype(p::on), const bool>);",
+            "static_assert(p::big == 3000000000LL && p::big > 0);",
+            "static_assert(p::below == -2147483653LL);",
+        ])
+
+    def test_values_that_follow_the_theme_alone_per_desktop(self):
+        def palette(face, text, width):
+            return {"p/face/colour": ("colour", colour(face)), "p/text/colour": ("colour", colour(text)),
+                    "p/dialog/width": ("px", width)}
+        sides = [desktop("default", BASE, palette("#f6f5f4", "#000000", 400)),
+                 desktop("dark", BASE | {"theme": "Adwaita:dark"}, palette("#353535", "#ffffff", 400)),
+                 desktop("big", BASE | {"scale": "2"}, palette("#f6f5f4", "#000000", 420))]
+        _, _, _, header = self.written(sides)
+        self.compiles([
+            "static_assert(desktops::default_::p::face.red == 0xf6);",
+            "static_assert(desktops::dark::p::face.red == 0x35 && desktops::dark::p::text.red == 0xff);",
+            "static_assert(desktops::big::p::text.red == 0x00);",
+        ])
+        # A value that follows the scale is in none of them.
+        self.assertNotIn("dialog_width", header)
+
+
+class DifferentCommits(unittest.TestCase):
+    """Two runs of different commits of the suite are no two desktops: constants and
+    the report refuse them, or, told to accept them, blame the commit, not the desktop."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="commits-test-")
+        self.addCleanup(shutil.rmtree, self.folder)
+
+    def run_of(self, name, commit, desktop_text, width):
+        folder = os.path.join(self.folder, name)
+        os.makedirs(folder)
+        results.write_whole(os.path.join(folder, "toplevel_size_trace.txt"),
+                            size_trace().replace("GetSize 400 ", f"GetSize {width} ", 1))
+        results.write_whole(os.path.join(folder, "desktop.txt"), desktop_text)
+        record = results.RunRecord("now", "private", [results.Entry("toplevel_size_trace", reason="")])
+        record.suite = {"commit": commit, "local_changes": False}
+        results.write_run(folder, record)
+        return folder
+
+    def test_refused_or_marked(self):
+        light = self.run_of("light", "1" * 40, "display: private\ngtk theme: Adwaita\n", 400)
+        dark = self.run_of("dark", "2" * 40, "display: private\ngtk theme: Adwaita:dark\n", 410)
+        for command, arguments in ((constants.command, [light, dark]), (report.command, [light, dark])):
+            with self.subTest(command.__module__):
+                out, err = io.StringIO(), io.StringIO()
+                with contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
+                    self.assertEqual(command(arguments), 2)
+                self.assertIn("different commits of the suite", err.getvalue())
+                self.assertRegex(err.getvalue(), "light 111111111111, .*dark 222222222222")
+                self.assertFalse(any(name.startswith(("constants", "report")) for name in os.listdir(light)))
+        with contextlib.redirect_stdout(io.StringIO()):
+            self.assertEqual(constants.command([light, dark, "--mixed-commits"]), 0)
+        with open(os.path.join(light, "constants.json"), encoding="utf-8") as file:
+            document = json.load(file)
+        self.assertTrue(document["mixed_commits"])
+        self.assertEqual([side["suite"]["commit"] for side in document["desktops"]], ["1" * 40, "2" * 40])
+        width = next(item for item in document["values"]
+                     if item["key"] == "toplevel_size_trace/sizes.wxFrame_before_Show/width")
+        # Theme and commit changed together: either may be the cause, never the theme alone.
+        self.assertEqual((width["follows"], width["may_follow"]), ([], ["theme", "suite"]))
 
 
 class PicturesTest(unittest.TestCase):

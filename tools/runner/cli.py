@@ -32,15 +32,23 @@ USAGE = """usage: ./probes COMMAND [OPTIONS]
                           (a desktop on another platform runs in its root, made first)
       --jobs N            N private displays at once (default: one per core, {cores};
                           at most {max_jobs})
-  compare A B [--tolerance N]   compare two results folders (or two matrix runs, or two
-            desktops of one); numbers in pixels that differ by at most N count as the same
-  compare RESULTS PORT.json|PORT.csv [--tolerance N]   check a port's own numbers, any
-            subset of the keys of RESULTS/values.json, against RESULTS
-  constants RESULTS... [--out DIR]   constants.json, constants.csv and constants.h: the
-            values the same on every desktop given, and what the others follow
-  join DIR [NAME...]   make DIR, a folder of runs made apart (a CI matrix's jobs), a
-            matrix run's root: DIR/matrix.txt names them (all, by name, when none is named)
-  report DIR [DIR2]   write DIR/report.html: desktop, programs, outputs and pictures;
+  compare A B [--tolerance N] [--differences-only]   compare two results folders (or two
+            matrix runs, or two desktops of one); numbers in pixels that differ by at
+            most N count as the same
+  compare RESULTS PORT.json|PORT.csv [--tolerance N] [--differences-only]   check a
+            port's own numbers, any subset of the keys of RESULTS/values.json, against
+            RESULTS, or against every desktop of a matrix run (a port's file may name
+            its desktop, or hold a column per desktop); --differences-only leaves out
+            what matches
+  constants RESULTS... [--out DIR] [--mixed-commits]   constants.json, constants.csv and
+            constants.h: the values the same on every desktop given, and what the
+            others follow; desktops measured by different commits of the suite are
+            refused unless --mixed-commits accepts them (marked)
+  join DIR [NAME...] [--mixed-commits]   make DIR, a folder of runs made apart (a CI
+            matrix's jobs), a matrix run's root: DIR/matrix.txt names them (all, by
+            name, when none is named); runs of different commits of the suite are
+            refused unless --mixed-commits accepts them
+  report DIR [DIR2] [--mixed-commits]   write DIR/report.html: desktop, programs, outputs and pictures;
             with DIR2 or a matrix run, pictures side by side, differences, values across desktops
   approve [--no-build] [--platform NAME] [NAME...]   run the named programs (all when none
             is named) on the fixed private desktops and re-approve the outputs that ran ok
@@ -58,6 +66,27 @@ USAGE = """usage: ./probes COMMAND [OPTIONS]
     desktop_options="\n".join(desktop_options.usage_lines(indent="      ", width=22)))
 
 _COUNT = re.compile(r"[0-9]{1,20}")
+HELP_WORDS = ("-h", "--help")
+
+
+def command_help(name):
+    """The lines of USAGE about one command (its usage and options), or None."""
+    found, taking = [], False
+    for line in USAGE.splitlines()[1:]:
+        if line.startswith("  ") and not line.startswith("   "):
+            taking = line.split()[0] == name
+        if taking:
+            found.append(line)
+    if not found:
+        return None
+    return "\n".join(["usage: ./probes " + found[0].strip()] + found[1:])
+
+
+def asks_for_help(arguments):
+    """Whether -h or --help stands among a command's own arguments (before a `--`
+    that hands the rest to another command)."""
+    own = arguments[:arguments.index("--")] if "--" in arguments else arguments
+    return any(word in HELP_WORDS for word in own)
 
 
 def count(option, text, low, high, what):
@@ -102,13 +131,15 @@ def parse_run(argv):
 
 
 def join(argv):
-    """`probes join DIR [NAME...]`."""
+    """`probes join DIR [NAME...] [--mixed-commits]`."""
     from . import results
+    mixed = "--mixed-commits" in argv
+    argv = [word for word in argv if word != "--mixed-commits"]
     if not argv or argv[0].startswith("-") or any(name.startswith("-") for name in argv[1:]):
-        print("usage: probes join DIR [NAME...]", file=sys.stderr)
+        print("usage: probes join DIR [NAME...] [--mixed-commits]", file=sys.stderr)
         return 2
     try:
-        names = results.join(argv[0], argv[1:])
+        names = results.join(argv[0], argv[1:], mixed)
     except (results.FolderError, results.ResultsError) as error:
         print(f"probes join: {error}", file=sys.stderr)
         return 2
@@ -124,6 +155,12 @@ def list_programs():
 
 def main(argv):
     command, arguments = (argv[0], argv[1:]) if argv else ("help", [])
+    if command in ("help",) + HELP_WORDS and arguments and command_help(arguments[0]):
+        print(command_help(arguments[0]))
+        return 0
+    if command_help(command) and asks_for_help(arguments):
+        print(command_help(command))
+        return 0
     if command == "run":
         from . import run
         try:

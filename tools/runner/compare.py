@@ -2,8 +2,8 @@
 desktop, or two desktop subfolders); or a port's own numbers against a results
 folder.
 
-    probes compare A B [--tolerance N]
-    probes compare RESULTS PORT.json|PORT.csv [--tolerance N]
+    probes compare A B [--tolerance N] [--differences-only]
+    probes compare RESULTS PORT.json|PORT.csv [--tolerance N] [--differences-only]
 
 Two folders: a one-screen summary comes first, then the details: for each program
 whose output differs, the differing lines with every number that changed and its
@@ -19,7 +19,10 @@ RESULTS/values.json (runner/values.py), any subset of them: a JSON object
 {KEY: VALUE, ...} (or a list of {"key": KEY, "value": VALUE}), or a CSV file of
 key,value rows (values.csv's first two columns). Every key it gives is said to
 match, to differ (with the difference) or to be unknown; exit status 0 only when
-every one matches.
+every one matches. Against a matrix run, the values are checked against each of
+its desktops; a file may also name its desktop or give values per desktop (see
+read_port_desktops). A colour matches only with its alpha ("#rrggbb" is opaque);
+a number is written in ASCII digits; a file that gives no key is an error.
 
 --tolerance N lets numbers in pixels (logical or device, runner/units.py) differ
 by at most N and still count as the same. It never applies to other numbers
@@ -59,8 +62,9 @@ class Token:
         return f"Token({self.kind}, {self.text!r})"
 
 
-_NUMBER = re.compile(r"\d+(?:\.\d+)?(?:[eE][-+]?\d+)?")
-_COLOUR = re.compile(r"#[0-9A-Fa-f]{6}(?![0-9A-Fa-f])")
+# ASCII digits only: another script's digits are text, not numbers.
+_NUMBER = re.compile(r"[0-9]+(?:\.[0-9]+)?(?:[eE][-+]?[0-9]+)?")
+_COLOUR = re.compile(r"#[0-9A-Fa-f]{6}(?:[0-9A-Fa-f]{2})?(?![0-9A-Fa-f])")
 
 
 def _number_at(text, at, signed):
@@ -80,7 +84,7 @@ def _number_at(text, at, signed):
 def _may_sign(text, at):
     """A '-' is a sign where no digit, dot or closing bracket stands before it:
     "x=-1", "(-5", " -3", "l-1"; not the dash of the range "40-63"."""
-    return at == 0 or not (text[at - 1].isdigit() or text[at - 1] in ".)")
+    return at == 0 or not ("0" <= text[at - 1] <= "9" or text[at - 1] in ".)")
 
 
 def tokens(text):
@@ -93,7 +97,7 @@ def tokens(text):
             at = colour.end()
             continue
         first = None
-        if text[at].isdigit() or (text[at] == "-" and _may_sign(text, at)):
+        if "0" <= text[at] <= "9" or (text[at] == "-" and _may_sign(text, at)):
             first = _number_at(text, at, signed=True)
         if first is None:
             at += 1
@@ -213,6 +217,10 @@ def compare_folders(a, b, title, summary, details, tolerance=0):
     desktop_changes = [f"{key}: {desktop_a.get(key, '(none)')} -> {desktop_b.get(key, '(none)')}"
                        for key in sorted(set(desktop_a) | set(desktop_b))
                        if desktop_a.get(key) != desktop_b.get(key)]
+    # A change of the suite's code shows as a change of the desktop would.
+    commit_a, commit_b = results.commit_text(record_a.suite), results.commit_text(record_b.suite)
+    if commit_a != commit_b:
+        desktop_changes.append(f"suite: {commit_a} -> {commit_b}")
     failed_a = {entry.name: entry.reason for entry in record_a.failures()}
     failed_b = {entry.name: entry.reason for entry in record_b.failures()}
     identical, within, failed, rows = 0, 0, 0, []
@@ -300,7 +308,17 @@ def _no_duplicates(pairs):
 
 
 def read_port(path):
-    """[(key, value)] of a port's JSON or CSV file, in its order."""
+    """[(key, value)] of a port's JSON or CSV file, in its order (a file that holds
+    values per desktop is refused here: read_port_desktops reads it)."""
+    sets = read_port_desktops(path)
+    if len(sets) != 1 or sets[0][0] is not None:
+        raise PortError("it holds values per desktop; check it against a matrix run or a desktop of one")
+    return sets[0][1]
+
+
+def read_port_desktops(path):
+    """[(desktop or None, [(key, value)])] of a port's file: one set of values for
+    any desktop (None), or one per desktop it names. An empty file is an error."""
     try:
         with open(path, "rb") as file:
             data = file.read(MAX_PORT_BYTES + 1)
@@ -313,31 +331,48 @@ def read_port(path):
     except UnicodeDecodeError as error:
         raise PortError(f"it is not UTF-8 text (byte {error.start})") from None
     if path.lower().endswith(".json") or text.lstrip()[:1] in ("{", "["):
-        pairs = _json_pairs(text)
+        sets = _json_sets(text)
     else:
-        pairs = _csv_pairs(text)
-    if len(pairs) > MAX_PORT_KEYS:
-        raise PortError(f"it gives {len(pairs)} keys, more than {MAX_PORT_KEYS}")
-    for key, _ in pairs:
-        if not isinstance(key, str) or not key or len(key) > 1000:
-            raise PortError(f"{str(key)[:60]!r} is no key (PROGRAM/LINE/FIELD)")
-    return pairs
+        sets = _csv_sets(text)
+    total = sum(len(pairs) for _, pairs in sets)
+    if total > MAX_PORT_KEYS:
+        raise PortError(f"it gives {total} keys, more than {MAX_PORT_KEYS}")
+    if not total:
+        raise PortError("it gives no key: nothing to check")
+    for desktop, pairs in sets:
+        if desktop is not None and not results.is_plain_name(desktop):
+            raise PortError(f"{str(desktop)[:60]!r} is no desktop name")
+        for key, _ in pairs:
+            if not isinstance(key, str) or not key or len(key) > 1000:
+                raise PortError(f"{str(key)[:60]!r} is no key (PROGRAM/LINE/FIELD)")
+    return sets
 
 
-def _json_pairs(text):
+def _json_sets(text):
     try:
         document = json.loads(text, object_pairs_hook=_no_duplicates, parse_constant=_refuse_constant)
     except RecursionError:
         raise PortError("its JSON is nested too deeply") from None
     except json.JSONDecodeError as error:
         raise PortError(f"it is not JSON: {error.msg} at line {error.lineno} column {error.colno}") from None
+    if isinstance(document, dict) and set(document) == {"desktop", "values"}:
+        # {"desktop": NAME, "values": {KEY: VALUE, ...}}: the values of one desktop.
+        if not isinstance(document["desktop"], str) or not isinstance(document["values"], dict):
+            raise PortError('its "desktop" is no name or its "values" no object {"KEY": VALUE, ...}')
+        return [(document["desktop"], list(document["values"].items()))]
+    if isinstance(document, dict) and set(document) == {"desktops"}:
+        # {"desktops": {NAME: {KEY: VALUE, ...}, ...}}: a set of values per desktop.
+        if not isinstance(document["desktops"], dict) or not all(
+                isinstance(each, dict) for each in document["desktops"].values()):
+            raise PortError('its "desktops" is no object {"DESKTOP": {"KEY": VALUE, ...}, ...}')
+        return [(name, list(each.items())) for name, each in document["desktops"].items()]
     if isinstance(document, dict):
-        return list(document.items())
+        return [(None, list(document.items()))]
     if isinstance(document, list) and all(isinstance(item, dict) and set(item) >= {"key", "value"}
                                           for item in document):
         pairs = [(item["key"], item["value"]) for item in document]
         _no_duplicates(pairs)
-        return pairs
+        return [(None, pairs)]
     raise PortError('its JSON is neither an object {"KEY": VALUE, ...} nor a list of '
                     '{"key": KEY, "value": VALUE}')
 
@@ -346,19 +381,38 @@ def _refuse_constant(name):
     raise PortError(f"its JSON holds {name}, which is no number JSON knows")
 
 
-def _csv_pairs(text):
+def _csv_sets(text):
+    """key,value rows (a header row optional); or a header row `key,DESKTOP,...`
+    without a `value` column: a column of values per desktop, blank where none."""
     try:
         rows = [row for row in csv.reader(io.StringIO(text, newline="")) if row and any(row)]
     except csv.Error as error:
         raise PortError(f"it is not CSV: {error}") from None
     if not rows:
         raise PortError("it holds no key,value rows")
+    header = [cell.strip() for cell in rows[0]]
+    lowered = [cell.lower() for cell in header]
+    if "key" in lowered and "value" not in lowered:  # a column per desktop
+        key_column = lowered.index("key")
+        columns = [(index, name) for index, name in enumerate(header) if index != key_column and name]
+        if not columns:
+            raise PortError("its header row names no 'value' column and no desktop")
+        sets = []
+        for index, name in columns:
+            pairs = []
+            for number, row in enumerate(rows[1:], start=2):
+                if len(row) <= max(key_column, index):
+                    raise PortError(f"row {number} has {len(row)} column(s), fewer than its header")
+                if row[index].strip():
+                    pairs.append((row[key_column].strip(), row[index]))
+            _no_duplicates(pairs)
+            sets.append((name, pairs))
+        if len({name for _, name in columns}) != len(columns):
+            raise PortError("its header row names a desktop twice")
+        return sets
     key_column, value_column = 0, 1
-    header = [cell.strip().lower() for cell in rows[0]]
-    if "key" in header:  # a header row (no key is "key": keys have slashes)
-        if "key" not in header or "value" not in header:
-            raise PortError("its header row names no 'key' and 'value' columns")
-        key_column, value_column = header.index("key"), header.index("value")
+    if "key" in lowered:  # a header row (no key is "key": keys have slashes)
+        key_column, value_column = lowered.index("key"), lowered.index("value")
         rows = rows[1:]
     pairs = []
     for number, row in enumerate(rows, start=1):
@@ -366,36 +420,46 @@ def _csv_pairs(text):
             raise PortError(f"row {number} has {len(row)} column(s), no key and value")
         pairs.append((row[key_column].strip(), row[value_column]))
     _no_duplicates(pairs)
-    return pairs
+    return [(None, pairs)]
+
+
+_PORT_INTEGER = re.compile(r"[-+]?[0-9]+")
+_PORT_DECIMAL = re.compile(r"[-+]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][-+]?[0-9]+)?")
 
 
 def _as_number(value):
+    """A port's number: a JSON number, or text of ASCII digits (int() and float()
+    would take other scripts' digits too)."""
     if isinstance(value, bool):
         return None
     if isinstance(value, (int, float)):
         return value if math.isfinite(value) else None
     if isinstance(value, str):
         text = value.strip()
-        try:
+        if _PORT_INTEGER.fullmatch(text):
             return int(text)
-        except ValueError:
-            try:
-                number = float(text)
-                return number if math.isfinite(number) else None
-            except ValueError:
-                return None
+        if _PORT_DECIMAL.fullmatch(text):
+            number = float(text)
+            return number if math.isfinite(number) else None
     return None
 
 
 def _as_colour(value):
-    """[r, g, b] of "#rrggbb" or a list of three channels, else None."""
-    if isinstance(value, str) and re.fullmatch(r"\s*#[0-9A-Fa-f]{6}\s*", value):
+    """[r, g, b, alpha 0-255] of "#rrggbb" (opaque), "#rrggbbaa", or a list of three
+    channels (opaque) or four; else None."""
+    if isinstance(value, str) and re.fullmatch(r"\s*#[0-9A-Fa-f]{6}(?:[0-9A-Fa-f]{2})?\s*", value):
         text = value.strip()
-        return [int(text[i:i + 2], 16) for i in (1, 3, 5)]
-    if isinstance(value, list) and len(value) == 3 and all(
+        return [int(text[i:i + 2], 16) for i in range(1, len(text), 2)] + ([255] if len(text) == 7 else [])
+    if isinstance(value, list) and len(value) in (3, 4) and all(
             isinstance(item, int) and not isinstance(item, bool) and 0 <= item <= 255 for item in value):
-        return list(value)
+        return list(value) + ([255] if len(value) == 3 else [])
     return None
+
+
+def _measured_colour(expected):
+    """[r, g, b, alpha 0-255] of a measured colour (opaque where none is printed)."""
+    alpha = expected.get("alpha")
+    return list(expected["channels"]) + [255 if alpha is None else values.alpha_255(alpha)]
 
 
 def _as_list(value, kind):
@@ -436,11 +500,13 @@ def judge(expected, given, tolerance):
     if kind == "colour":
         channels = _as_colour(given)
         if channels is None:
-            return "differs", f"{shown} -> {given!r}, not a colour (#rrggbb or [r, g, b])"
-        if channels == expected.get("channels"):
+            return "differs", f"{shown} -> {given!r}, not a colour (#rrggbb, #rrggbbaa, [r, g, b] or [r, g, b, a])"
+        measured_channels = _measured_colour(expected)
+        if channels == measured_channels:
             return "match", shown
-        deltas = " ".join(format_number(b - a) for a, b in zip(expected["channels"], channels))
-        return "differs", f"{shown} -> #{''.join(f'{c:02x}' for c in channels)} ({deltas})"
+        deltas = " ".join(format_number(b - a) for a, b in zip(measured_channels, channels))
+        written = "#" + "".join(f"{c:02x}" for c in channels[:3]) + (f"{channels[3]:02x}" if channels[3] != 255 else "")
+        return "differs", f"{shown} -> {written} ({deltas})"
     if kind in ("list", "runs"):
         items = _as_list(given, kind)
         if items is None or len(items) != len(measured):
@@ -474,22 +540,22 @@ def judge(expected, given, tolerance):
     return "differs", f"{shown!r} -> {str(given)!r}"
 
 
-def compare_port(folder, port, tolerance):
-    if results.is_matrix(folder):
-        raise Usage("probes compare: RESULTS is a matrix run's root; name one desktop folder of it")
-    if not results.is_run(folder):
-        raise Usage(f"probes compare: '{folder}' is not a results folder of probes run")
-    try:
-        pairs = read_port(port)
-    except PortError as error:
-        raise Usage(f"probes compare: {port}: {error}") from None
-    record = results.read_run(folder)
-    failed = {entry.name: entry.reason for entry in record.failures()}
-    measured = {}
+def _measured(folder):
+    """{key: value entry} of a results folder."""
+    found = {}
     for program in values.read_folder(folder):
         for entry in program["lines"]:
             for value in entry["values"]:
-                measured[value["key"]] = value
+                found[value["key"]] = value
+    return found
+
+
+def check_port(folder, pairs, tolerance, differences_only=False, title=""):
+    """Prints every key of `pairs` against one desktop's results; returns whether
+    every key matches."""
+    record = results.read_run(folder)
+    failed = {entry.name: entry.reason for entry in record.failures()}
+    measured = _measured(folder)
     counts = {"match": 0, "differs": 0, "unknown": 0, "failed": 0}
     lines = []
     for key, given in pairs:
@@ -501,21 +567,79 @@ def compare_port(folder, port, tolerance):
         else:
             verdict, detail = judge(measured[key], given, tolerance)
         counts[verdict] += 1
-        lines.append(f"  {verdict:<8} {escaped(key)}  {escaped(detail)}")
-    print(f"results: {folder}")
-    print(f"port:    {port}: {len(pairs)} key{'s' if len(pairs) != 1 else ''}: {counts['match']} match, "
-          f"{counts['differs']} differ, {counts['unknown']} unknown"
+        if verdict != "match" or not differences_only:
+            lines.append(f"  {verdict:<8} {escaped(key)}  {escaped(detail)}")
+    print(f"{title}results: {folder}: {len(pairs)} key{'s' if len(pairs) != 1 else ''}: "
+          f"{counts['match']} match, {counts['differs']} differ, {counts['unknown']} unknown"
           + (f", {counts['failed']} failed" if counts["failed"] else "")
           + (f" (tolerance {tolerance} px)" if tolerance else ""))
-    print("\n".join(lines))
-    return 0 if counts["match"] == len(pairs) else 1
+    if lines:
+        print("\n".join(lines))
+    return counts["match"] == len(pairs)
+
+
+def compare_port(folder, port, tolerance, differences_only=False):
+    """A port's file against one results folder or every desktop of a matrix run:
+    values for any desktop against each; values per desktop against that desktop."""
+    matrix = results.is_matrix(folder)
+    if not matrix and not results.is_run(folder):
+        raise Usage(f"probes compare: '{folder}' is not a results folder of probes run")
+    try:
+        sets = read_port_desktops(port)
+    except PortError as error:
+        raise Usage(f"probes compare: {port}: {error}") from None
+    if matrix:
+        desktops = results.desktops(folder)
+    else:
+        desktops = [(os.path.basename(os.path.normpath(folder)), folder)]
+    named = [name for name, _ in sets if name is not None]
+    if named and None in [name for name, _ in sets]:
+        raise Usage(f"probes compare: {port}: it holds values for any desktop and per desktop at once")
+    checks = []  # (desktop name, folder, pairs)
+    if not named:
+        checks = [(name, path, sets[0][1]) for name, path in desktops]
+    else:
+        known = dict(desktops)
+        for name, pairs in sets:
+            if name not in known:
+                if not matrix and len(sets) == 1:
+                    # One desktop's values against one results folder: the folder is that desktop.
+                    checks.append((name, folder, pairs))
+                    continue
+                raise Usage(f"probes compare: {port} names the desktop '{name}', which "
+                            f"{folder} does not hold (it holds {', '.join(known)})")
+            checks.append((name, known[name], pairs))
+    print(f"port: {port}")
+    same = True
+    for name, path, pairs in checks:
+        same &= check_port(path, pairs, tolerance, differences_only, f"{name}: " if matrix else "")
+    if len(checks) > 1:
+        print(f"{'every desktop matches' if same else 'some desktop differs'} ({len(checks)} desktops)")
+    return 0 if same else 1
 
 
 # ---------------------------------------------------------------------------
 # The command.
 
+USAGE = """usage: probes compare A B [--tolerance N] [--differences-only]
+       probes compare RESULTS PORT.json|PORT.csv [--tolerance N] [--differences-only]
+
+  A B       two results folders, two matrix runs (desktop by desktop), or two
+            desktops of one: a summary, then every differing line with its numbers
+  RESULTS PORT   a port's own numbers, any subset of the keys of RESULTS's
+            values.json, each said to match, differ, be unknown or have failed;
+            RESULTS may be a matrix run: the port's values are checked against each
+            of its desktops, or, where the file names desktops ({"desktop": NAME,
+            "values": {...}}, {"desktops": {NAME: {...}}}, or a CSV header
+            key,NAME,...), each against its own
+  --tolerance N        numbers in pixels that differ by at most N count as the same
+  --differences-only   leave out what matches
+exit status: 0 all the same, 1 something differs, failed or is missing, 2 bad
+arguments or files"""
+
+
 def parse(argv):
-    words, tolerance, paths = list(argv), 0, []
+    words, tolerance, paths, differences_only = list(argv), 0, [], False
     while words:
         word = words.pop(0)
         if word == "--tolerance":
@@ -526,22 +650,23 @@ def parse(argv):
                 raise Usage(f"probes compare: --tolerance takes whole pixels from 0 to {MAX_TOLERANCE}, "
                             f"not '{text}'")
             tolerance = int(text)
+        elif word == "--differences-only":
+            differences_only = True
         elif word.startswith("-") and word != "-":
-            raise Usage(f"probes compare: unknown option {word}")
+            raise Usage(f"probes compare: unknown option {word}\n{USAGE}")
         else:
             paths.append(word)
     if len(paths) != 2:
-        raise Usage("usage: probes compare A B [--tolerance N]  (two results folders)\n"
-                    "       probes compare RESULTS PORT.json|PORT.csv [--tolerance N]  (a port's numbers)")
-    return paths, tolerance
+        raise Usage(USAGE)
+    return paths, tolerance, differences_only
 
 
 def main(argv):
-    (a, b), tolerance = parse(argv)
+    (a, b), tolerance, differences_only = parse(argv)
     if not os.path.isdir(a):
         raise Usage(f"probes compare: no folder '{a}'")
     if os.path.isfile(b):
-        return compare_port(a, b, tolerance)
+        return compare_port(a, b, tolerance, differences_only)
     if not os.path.isdir(b):
         raise Usage(f"probes compare: no folder or port file '{b}'")
     return compare_results(a, b, tolerance)

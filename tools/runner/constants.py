@@ -1,6 +1,6 @@
 """`probes constants`: the values a port may hard-code, and what the others follow.
 
-    probes constants RESULTS... [--out DIR]
+    probes constants RESULTS... [--out DIR] [--mixed-commits]
 
 RESULTS is one results folder, several, or a matrix run's root (its desktops).
 Every value of every program is set side by side across those desktops (by its
@@ -12,7 +12,13 @@ key, runner/values.py) and written three ways:
                   and the desktops, with their settings, it was measured on;
   constants.csv   the same as a table, one row per key;
   constants.h     a C++17 header: one constexpr per value that is the same on
-                  every desktop, in a namespace per program, its unit in a comment.
+                  every desktop, in a namespace per program, its unit in a comment;
+                  and the values that follow the theme alone, per desktop.
+
+Every value of a program that failed on any of the desktops is left out, and the
+three files and the command say so. Desktops measured by different commits of
+the suite are refused unless --mixed-commits accepts them; each desktop's commit
+is then a setting its values may follow.
 
 A value is called constant only when the desktops differ in theme, font and scale;
 on fewer it is "the same on these N desktops" (runner/value_table.py). The files
@@ -32,10 +38,15 @@ from .commands import Usage, guarded
 from .units import UNITS
 
 SCHEMA = "probes-constants"
-VERSION = 1
+# 2: values of programs that failed on a desktop are "left out" (with where and why);
+# the desktops' suite commits; colours with alpha ("#rrggbbaa", and `Colour` in the
+# header); one C++ type per unit, flags bool, names without a "_value" suffix, and
+# values that follow the theme alone per desktop in the header.
+VERSION = 2
 FILES = results.CONSTANTS  # constants.csv, constants.json, constants.h
-USAGE = ("usage: probes constants RESULTS... [--out DIR]  (results folders, or a matrix run's root; "
-         "writes constants.json, constants.csv and constants.h)")
+USAGE = ("usage: probes constants RESULTS... [--out DIR] [--mixed-commits]  (results folders, or a "
+         "matrix run's root; writes constants.json, constants.csv and constants.h; --mixed-commits "
+         "accepts desktops measured by different commits of the suite, marked)")
 MAX_FOLDERS = results.MAX_DESKTOPS
 
 
@@ -46,8 +57,35 @@ class Side:
         self.name = name
         self.folder = folder
         self.desktop = results.describe_desktop(folder)
+        self.suite = results.read_run(folder).suite
         self.settings = value_table.settings_of(self.desktop)
         self.values = values.read_folder(folder)
+
+
+def check_commits(sides, accept):
+    """Refuses desktops measured by different commits of the suite unless `accept`;
+    accepted, each desktop's commit becomes a setting a value may follow."""
+    mixed = results.refuse_mixed_commits([(side.name, side.folder) for side in sides], accept)
+    for side, (_, text) in zip(sides, mixed):
+        side.settings["suite"] = text
+    return bool(mixed)
+
+
+def leave_out_failed(sides, table):
+    """Marks every value of a program that failed on any desktop "left out", with
+    where and why (row["failed_on"]); returns {program: [(desktop, reason)]}."""
+    failed = value_table.failed_programs(sides)
+    for row in table:
+        if row["program"] in failed:
+            row["state"] = "left out"
+            row["failed_on"] = failed[row["program"]]
+            row["follows"], row["may_follow"] = [], []
+            row["low"] = row["high"] = row["low_desktop"] = row["high_desktop"] = ""
+    return failed
+
+
+def failed_text(failures):
+    return "failed on " + ", ".join(f"{desktop} ({reason})" for desktop, reason in failures)
 
 
 def sides_of(folders):
@@ -95,7 +133,9 @@ def document(sides, table):
     items = []
     for row in table:
         item = {"key": row["key"], "unit": row["unit"], "kind": row["kind"], "state": row["state"]}
-        if row["state"] != "varies":
+        if row["state"] == "left out":
+            item["failed_on"] = {desktop: reason for desktop, reason in row["failed_on"]}
+        elif row["state"] != "varies":
             item.update(_typed(row))
         else:
             item["values"] = {side.name: value for side, value in zip(sides, row["values"])
@@ -109,11 +149,24 @@ def document(sides, table):
                 item.update(low=row["low"], low_desktop=row["low_desktop"], high=row["high"],
                             high_desktop=row["high_desktop"])
         items.append(item)
+    failed = value_table.failed_programs(sides)
+    mixed = len({side.settings.get("suite") for side in sides}) > 1
     return {"schema": SCHEMA, "version": VERSION, "proven": proven, "note": note,
+            "mixed_commits": mixed,
             "desktops": [{"name": side.name, "platform": side.settings.get("platform"),
-                          "settings": side.settings} for side in sides],
+                          "suite": _suite_of(side), "settings": side.settings}
+                         for side in sides],
+            "left_out": [{"program": program, "failed_on": {desktop: reason for desktop, reason in failures}}
+                         for program, failures in failed.items()],
             "units": {unit: description for unit, (_, description) in UNITS.items()},
             "values": items}
+
+
+def _suite_of(side):
+    """run.json's suite of a desktop (the report's desktops do not keep it)."""
+    if hasattr(side, "suite"):
+        return side.suite
+    return results.read_run(side.folder).suite if getattr(side, "folder", None) else None
 
 
 def csv_text(sides, table):
@@ -122,6 +175,10 @@ def csv_text(sides, table):
     writer.writerow(["key", "state", "value", "unit", "kind", "follows", "low", "low desktop", "high",
                      "high desktop"] + [side.name for side in sides])
     for row in table:
+        if row["state"] == "left out":
+            writer.writerow([row["key"], "left out: " + failed_text(row["failed_on"]), "", row["unit"] or "",
+                             row["kind"], "", "", "", "", ""] + [""] * len(sides))
+            continue
         same = row["state"] != "varies"
         writer.writerow([row["key"], value_table.state_text(row, len(sides)),
                          values.value_text(_typed(row) | {"kind": row["kind"]}) if same else "",
@@ -173,15 +230,43 @@ def _comment(text):
     return " ".join(str(text).split()).replace("\\", "/")
 
 
-def _cpp_number(value):
+# Units whose numbers are fractions by nature: written as double whatever one
+# desktop printed (10 points and 10.5 points are both points).
+DOUBLE_UNITS = ("pt", "factor", "m", "ohm", "rad", "dB")
+INT32 = 2 ** 31 - 1
+# The words a flag prints for "no"; every other word it prints means yes.
+FLAG_NO = ("", "0", "no", "false", "off", "hidden", "none")
+
+
+def _cpp_number(value, unit=None):
+    """(C++ type, literal) of a number of `unit`; (None, None) for one C++ has no
+    literal for. Integers beyond 32 bits are std::int64_t."""
     if isinstance(value, bool):
-        return "int", str(int(value))
-    if isinstance(value, int):
-        return ("long long", f"{value}LL") if abs(value) > 2 ** 31 - 1 else ("int", str(value))
-    text = repr(float(value))
-    if text in ("inf", "-inf", "nan"):
+        value = int(value)
+    if isinstance(value, int) and unit not in DOUBLE_UNITS:
+        return ("std::int64_t", f"INT64_C({value})") if abs(value) > INT32 else ("int", str(value))
+    number = float(value)
+    if number != number or number in (float("inf"), float("-inf")):
         return None, None
+    text = repr(number)
     return "double", text if any(c in text for c in ".e") else text + ".0"
+
+
+def flag_value(value):
+    """A printed flag as true or false."""
+    return str(value).strip().lower() not in FLAG_NO
+
+
+def colour_parts(typed):
+    """(red, green, blue, alpha 0-255) of a colour's typed fields."""
+    value = typed["value"]
+    channels = typed.get("channels") or [int(value[i:i + 2], 16) for i in (1, 3, 5)]
+    alpha = values.alpha_255(typed["alpha"]) if typed.get("alpha") is not None else 255
+    return (*channels, alpha)
+
+
+COLOUR_TYPE = ["// A colour: its channels and alpha, 0-255 each (alpha 255 is opaque).",
+               "struct Colour {", "    std::uint8_t red, green, blue, alpha;", "};"]
 
 
 def _declaration(name, row, typed):
@@ -191,26 +276,29 @@ def _declaration(name, row, typed):
     if value is None:
         return [f"{what}: printed no value"]
     if kind == "colour":
-        lines = [f"constexpr std::uint32_t {name} = 0x{value[1:]};  {what} {value}"]
-        if "alpha" in typed:
-            lines.append(f"constexpr double {name}_alpha = {typed['alpha']!r};  {what} alpha 0-1")
-        return lines
-    if kind == "number" or (kind == "flag" and isinstance(value, int)):
-        ctype, literal = _cpp_number(value)
+        parts = colour_parts(typed)
+        literal = ", ".join(f"0x{part:02x}" for part in parts)
+        return [f"constexpr Colour {name}{{{literal}}};  {what} {value}"]
+    if kind == "flag":
+        return [f"constexpr bool {name} = {'true' if flag_value(value) else 'false'};  {what} "
+                f"printed {_comment(repr(value))}"]
+    if kind == "number":
+        ctype, literal = _cpp_number(value, row["unit"])
         if ctype is None:
             return [f"{what}: {value!r}, which C++ has no literal for"]
         return [f"constexpr {ctype} {name} = {literal};  {what}"]
-    if kind in ("text", "flag"):
+    if kind == "text":
         return [f"constexpr const char* {name} = {cpp_string(value)};  {what}"]
     if kind == "list" and value:
         if all(isinstance(item, str) for item in value):
             items = ", ".join(cpp_string(item) for item in value)
             return [f"constexpr const char* {name}[] = {{{items}}};  {what}"]
-        numbers = [_cpp_number(item) for item in value if item is not None]
+        numbers = [_cpp_number(item, row["unit"]) for item in value if item is not None]
         if len(numbers) == len(value) and all(ctype for ctype, _ in numbers):
-            ctype = "double" if any(ctype == "double" for ctype, _ in numbers) else \
-                ("long long" if any(ctype == "long long" for ctype, _ in numbers) else "int")
-            items = ", ".join(_cpp_number(float(item) if ctype == "double" else item)[1] for item in value)
+            types = {ctype for ctype, _ in numbers}
+            ctype = "double" if "double" in types else ("std::int64_t" if "std::int64_t" in types else "int")
+            items = ", ".join(_cpp_number(float(item) if ctype == "double" else item, row["unit"])[1]
+                              if ctype != "std::int64_t" else f"INT64_C({item})" for item in value)
             return [f"constexpr {ctype} {name}[] = {{{items}}};  {what}"]
     if kind == "runs" and value:
         items = ", ".join(f"{{{a}, {b}, 0x{colour[1:]}}}" for a, b, colour in value)
@@ -218,7 +306,46 @@ def _declaration(name, row, typed):
     return [f"{what}: an empty {kind}"]
 
 
-def header_text(sides, table):
+# Fields named for no more than being there: a line's only value, its only colour.
+FILLER_FIELDS = ("value", "colour")
+
+
+def value_name(key):
+    """The C++ name of a key's value in its program's namespace: LINE_FIELD, or
+    LINE alone for a line's only value or colour."""
+    _, line, field = key.split("/")
+    return identifier(line if field in FILLER_FIELDS else f"{line}_{field}")
+
+
+def follows_theme_only(row):
+    return row["state"] == "varies" and row["follows"] == ["theme"] and not row["may_follow"]
+
+
+def _namespaces(rows, typed_of, indent=""):
+    """The program namespaces of `rows`, each value declared with typed_of(row)."""
+    lines, by_program, taken_namespaces = [], {}, set()
+    for row in rows:
+        by_program.setdefault(row["program"], []).append(row)
+    for program, program_rows in by_program.items():
+        namespace = identifier(program)
+        while namespace in taken_namespaces:
+            namespace += "_"
+        taken_namespaces.add(namespace)
+        lines += ["", f"namespace {namespace} {{"]
+        taken = set()
+        for row in program_rows:
+            name = value_name(row["key"])
+            unique, count = name, 1
+            while unique in taken:
+                count += 1
+                unique = f"{name}_{count}"
+            taken.add(unique)
+            lines += _declaration(unique, row, typed_of(row))
+        lines.append(f"}}  // namespace {namespace}")
+    return [indent + line if line else line for line in lines]
+
+
+def header_text(sides, table, left_out=None):
     proven, missing = value_table.proves_constants(sides)
     lines = ["// Nerix look and layout values, as the probe suite measured them (probes constants).",
              f"// Measured on {len(sides)} desktop{'s' if len(sides) != 1 else ''}:"]
@@ -226,36 +353,45 @@ def header_text(sides, table):
         settings = ", ".join(f"{name} {value}" for name, value in side.settings.items() if value)
         lines.append(f"//   {_comment(side.name)}: {_comment(settings) or 'no desktop.txt'}")
     if proven:
-        lines.append("// They differ in theme, font and scale, so every value below is a constant.")
+        lines.append("// They differ in theme, font and scale, so every value in nerix_probes::PROGRAM is a "
+                     "constant.")
     else:
-        lines.append(f"// They do not differ in {' and '.join(missing)}: every value below is the same on "
-                     "these desktops, not proven constant.")
-    lines += ["// Values that vary between the desktops are in constants.json and constants.csv.",
-              "#pragma once", "", "#include <cstdint>", "", "namespace nerix_probes {"]
-    by_program = {}
-    for row in table:
-        if row["state"] != "varies":
-            by_program.setdefault(row["program"], []).append(row)
-    taken_namespaces = set()
-    for program, rows in by_program.items():
-        namespace = identifier(program)
-        while namespace in taken_namespaces:
-            namespace += "_"
-        taken_namespaces.add(namespace)
-        lines += ["", f"namespace {namespace} {{"]
+        lines.append(f"// They do not differ in {' and '.join(missing)}: every value in nerix_probes::PROGRAM is "
+                     "the same on these desktops, not proven constant.")
+    lines += ["// Values that follow the theme alone are in nerix_probes::desktops::DESKTOP::PROGRAM, per "
+              "desktop;", "// every other value that varies is in constants.json and constants.csv."]
+    for program, failures in (left_out or {}).items():
+        where = ", ".join(f"{desktop} ({reason})" for desktop, reason in failures)
+        lines.append(f"// Left out: every value of {_comment(program)}, which failed on {_comment(where)}.")
+    lines += ["#pragma once", "", "#include <cstdint>", "", "namespace nerix_probes {", ""] + COLOUR_TYPE
+    lines += _namespaces([row for row in table if row["state"] in ("constant", "same")], _typed)
+    themed = [row for row in table if follows_theme_only(row)]
+    if themed:
+        lines += ["", "namespace desktops {"]
         taken = set()
-        for row in rows:
-            _, line, field = row["key"].split("/")
-            name = identifier(f"{line}_{field}")
-            unique, count = name, 1
-            while unique in taken or f"{unique}_alpha" in taken:
-                count += 1
-                unique = f"{name}_{count}"
-            taken.update((unique, f"{unique}_alpha"))
-            lines += _declaration(unique, row, _typed(row))
-        lines.append(f"}}  // namespace {namespace}")
+        for index, side in enumerate(sides):
+            namespace = identifier(side.name)
+            while namespace in taken:
+                namespace += "_"
+            taken.add(namespace)
+            present = [row for row in themed if row["entries"][index] is not None]
+            lines += ["", f"// {_comment(side.name)}: theme {_comment(side.settings.get('theme') or '?')}",
+                      f"namespace {namespace} {{"]
+            lines += _namespaces(present, lambda row, index=index: _typed_at(row, index), "")
+            lines.append(f"}}  // namespace {namespace}")
+        lines += ["", "}  // namespace desktops"]
     lines += ["", "}  // namespace nerix_probes", ""]
     return "\n".join(lines)
+
+
+def _typed_at(row, index):
+    """The typed fields of a value as one desktop has it."""
+    entry = row["entries"][index]
+    found = {"value": entry.get("value")}
+    for extra in ("channels", "alpha"):
+        if extra in entry:
+            found[extra] = entry[extra]
+    return found
 
 
 # ---------------------------------------------------------------------------
@@ -290,10 +426,11 @@ def out_folder(folders, out):
 def write(folder, sides, table=None):
     """Writes the three files into `folder`; returns their paths."""
     table = value_table.rows(sides) if table is None else table
+    left_out = leave_out_failed(sides, table)
     written = []
     for name, text in (("constants.json", json.dumps(document(sides, table), indent=1) + "\n"),
                        ("constants.csv", csv_text(sides, table)),
-                       ("constants.h", header_text(sides, table))):
+                       ("constants.h", header_text(sides, table, left_out))):
         path = os.path.join(folder, name)
         if os.path.islink(path):
             raise results.FolderError(f"{path} is a symbolic link; not written through")
@@ -303,11 +440,13 @@ def write(folder, sides, table=None):
 
 
 def parse(argv):
-    folders, out = [], None
+    folders, out, mixed = [], None, False
     words = list(argv)
     while words:
         word = words.pop(0)
-        if word == "--out":
+        if word == "--mixed-commits":
+            mixed = True
+        elif word == "--out":
             if not words:
                 raise Usage("probes constants: --out needs a folder")
             out = words.pop(0)
@@ -322,15 +461,17 @@ def parse(argv):
     for folder in folders:
         if not os.path.isdir(folder):
             raise Usage(f"probes constants: no folder '{folder}'")
-    return folders, out
+    return folders, out, mixed
 
 
 def main(argv):
-    folders, out = parse(argv)
+    folders, out, mixed = parse(argv)
     sides = sides_of(folders)
+    check_commits(sides, mixed)
     folder = out_folder(folders, out)
     with results.Lock(folder):
         table = value_table.rows(sides)
+        left_out = leave_out_failed(sides, table)
         paths = write(folder, sides, table)
     counts = {}
     for row in table:
@@ -338,6 +479,10 @@ def main(argv):
     states = ", ".join(f"{count} {value_table.state_text({'state': state}, len(sides))}"
                        for state, count in counts.items())
     print(f"{len(table)} values on {len(sides)} desktop{'s' if len(sides) != 1 else ''}: {states}")
+    for program, failures in left_out.items():
+        print(f"  left out: every value of {program}, which {failed_text(failures)}")
+    if len({side.settings.get("suite") for side in sides}) > 1:
+        print("  marked: the desktops were measured by different commits of the suite (setting 'suite')")
     for path in paths:
         print(f"  {path}")
     return 0

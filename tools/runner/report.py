@@ -88,11 +88,15 @@ def _file_name(text):
     return "".join(c if c.isalnum() or c in "._-" else "_" for c in text).lstrip(".") or "_"
 
 
-def build(folders):
-    """Writes the report; returns (path of report.html, notes for standard error)."""
+def build(folders, mixed_commits=False):
+    """Writes the report; returns (path of report.html, notes for standard error).
+    Desktops measured by different commits of the suite are refused, or with
+    `mixed_commits` marked (their commit a setting values may follow)."""
     sides, matrix = sides_of(folders)
     out = folders[0]
     notes = [f"{side.name}: values not read ({side.values_error})" for side in sides if side.values is None]
+    if constants.check_commits(sides, mixed_commits):
+        notes.append("the desktops were measured by different commits of the suite: marked as the setting 'suite'")
     programs = catalog.load()
     kinds = {program.name: program for program in programs}
     names = [program.name for program in programs
@@ -150,15 +154,18 @@ def build(folders):
 
 
 def main(argv):
+    mixed_commits = "--mixed-commits" in argv
+    argv = [arg for arg in argv if arg != "--mixed-commits"]
     if not 1 <= len(argv) <= 2 or any(arg.startswith("-") for arg in argv):
-        raise Usage("usage: probes report DIR [DIR2]  (a results folder or a matrix run's root; "
-                    "with DIR2, two results folders)")
+        raise Usage("usage: probes report DIR [DIR2] [--mixed-commits]  (a results folder or a matrix run's "
+                    "root; with DIR2, two results folders; --mixed-commits accepts desktops measured by "
+                    "different commits of the suite, marked)")
     for folder in argv:
         if not os.path.isdir(folder):
             raise Usage(f"probes report: no folder '{folder}'")
     start = time.monotonic()
     with results.Lock(argv[0]):
-        path, notes = build(argv)
+        path, notes = build(argv, mixed_commits)
     for note in notes:
         print(f"probes report: {note}", file=sys.stderr)
     print(f"report in {path} ({time.monotonic() - start:.1f} s)")

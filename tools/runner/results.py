@@ -13,10 +13,12 @@ name read from a folder (a desktop in matrix.txt, a program in run.json) is a
 plain name, and every path resolves inside the folder it belongs to.
 """
 import fcntl
+import functools
 import json
 import os
 import re
 import shutil
+import subprocess
 import time
 from dataclasses import dataclass, field
 from typing import List, Optional
@@ -138,12 +140,42 @@ class Entry:
         return record
 
 
+# The suite's own folder: the commit a run measured with is read from its git.
+SUITE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+_COMMIT = re.compile(r"[0-9a-f]{40}(?:[0-9a-f]{24})?")
+
+
+@functools.lru_cache(maxsize=None)
+def suite_origin(root=SUITE_ROOT):
+    """{"commit": the suite's commit or None, "local_changes": whether tracked files
+    differ from it (None when unknown)}: where a run's numbers came from. Asked once
+    a process: a run's desktops all measure with the code it started with."""
+    def git(*arguments):
+        try:
+            # Read only: no hook, no monitor; a checkout owned by another user still answers.
+            done = subprocess.run(["git", "-c", "core.fsmonitor=false", "-c", "safe.directory=*", "-C", root,
+                                   *arguments], capture_output=True, text=True,
+                                  timeout=20, stdin=subprocess.DEVNULL)
+        except (OSError, subprocess.SubprocessError):
+            return None
+        return done.stdout if done.returncode == 0 else None
+    # The suite's own checkout only: a copy of it inside another repository is none.
+    answer = (git("rev-parse", "--show-toplevel", "--verify", "HEAD") or "").split("\n")
+    commit = answer[1].strip() if len(answer) > 1 else ""
+    if not _COMMIT.fullmatch(commit) or os.path.realpath(answer[0]) != os.path.realpath(root):
+        return {"commit": None, "local_changes": None}
+    status = git("status", "--porcelain", "--untracked-files=no")
+    return {"commit": commit, "local_changes": None if status is None else bool(status.strip())}
+
+
 @dataclass
 class RunRecord:
-    """run.json and summary.txt of one desktop: the same facts in two forms."""
+    """run.json and summary.txt of one desktop: the same facts in two forms. `suite`
+    is suite_origin() of the run (None in a run.json written before it was kept)."""
     started: str
     display: str
     entries: List[Entry] = field(default_factory=list)
+    suite: Optional[dict] = None
 
     def summary(self):
         lines = [f"# {self.started}  display: {self.display}",
@@ -151,8 +183,10 @@ class RunRecord:
         return "\n".join(lines + [entry.row() for entry in self.entries]) + "\n"
 
     def document(self):
-        return {"started": self.started, "display": self.display,
-                "programs": [entry.record() for entry in self.entries]}
+        found = {"started": self.started, "display": self.display}
+        if self.suite is not None:
+            found["suite"] = self.suite
+        return found | {"programs": [entry.record() for entry in self.entries]}
 
     def failures(self):
         return [entry for entry in self.entries if entry.reason]
@@ -162,6 +196,8 @@ class RunRecord:
 
 
 def write_run(folder, record):
+    if record.suite is None:
+        record.suite = dict(suite_origin())
     write_whole(os.path.join(folder, SUMMARY), record.summary())
     write_json(os.path.join(folder, RUN), record.document())
 
@@ -170,11 +206,12 @@ def write_matrix(folder, names):
     write_whole(os.path.join(folder, MATRIX), "".join(name + "\n" for name in names))
 
 
-def join(folder, names=()):
+def join(folder, names=(), mixed=False):
     """Makes `folder` a matrix run's root over runs made apart (a CI matrix's jobs,
     each a results folder inside it): writes matrix.txt naming `names` in order, or
     every subfolder holding a run, by name. Returns the names; FolderError when one
-    is no plain name or no run's folder, or when `folder` is a run itself."""
+    is no plain name or no run's folder, when `folder` is a run itself, or when the
+    runs were measured by different commits of the suite (unless `mixed`)."""
     if not os.path.isdir(folder):
         raise FolderError(f"{folder} is no folder")
     if is_run(folder):
@@ -197,6 +234,7 @@ def join(folder, names=()):
         read_run(path)  # whole, or refused naming the file
     if len(set(names)) != len(names):
         raise FolderError("a desktop is named twice")
+    refuse_mixed_commits([(name, inside(folder, name)) for name in names], mixed)
     write_matrix(folder, names)
     return list(names)
 
@@ -261,7 +299,50 @@ def read_run(folder):
                              _number(item.get("lines"), path, "lines"),
                              _number(item.get("seconds"), path, "seconds", (int, float)), reason,
                              _number(item.get("windows"), path, "windows")))
-    return RunRecord(str(document.get("started") or ""), str(document.get("display") or ""), entries)
+    suite = document.get("suite")
+    if suite is not None and not (
+            isinstance(suite, dict) and (suite.get("commit") is None or _COMMIT.fullmatch(str(suite["commit"])))
+            and suite.get("local_changes") in (None, True, False)):
+        raise FolderError(f"{path} is damaged (suite {_short(suite)})")
+    if suite is not None:
+        suite = {"commit": suite.get("commit"), "local_changes": suite.get("local_changes")}
+    return RunRecord(str(document.get("started") or ""), str(document.get("display") or ""), entries,
+                     suite)
+
+
+def _short(value):
+    text = json.dumps(value)
+    return text if len(text) <= 60 else text[:57] + "..."
+
+
+def commit_text(suite):
+    """A run's commit in words: its first 12 digits, with local changes, or unknown."""
+    if not suite or not suite.get("commit"):
+        return "an unknown commit"
+    return suite["commit"][:12] + (" with local changes" if suite.get("local_changes") else "")
+
+
+def mixed_commits(named_folders):
+    """[(name, commit text)] of desktops measured by different known commits of the
+    suite, [] when they agree (a run that recorded none is not held against them;
+    local changes are said, not refused: their files are not kept)."""
+    origins = [(name, read_run(folder).suite or {}) for name, folder in named_folders]
+    known = {suite.get("commit") for _, suite in origins if suite.get("commit")}
+    if len(known) < 2:
+        return []
+    return [(name, commit_text(suite)) for name, suite in origins]
+
+
+def refuse_mixed_commits(named_folders, accept, option="--mixed-commits"):
+    """FolderError naming the commits when the desktops were measured by different
+    commits and `accept` is false; else the [(name, commit text)] to mark."""
+    mixed = mixed_commits(named_folders)
+    if mixed and not accept:
+        listed = ", ".join(f"{name} {text}" for name, text in mixed)
+        raise FolderError(f"the desktops were measured by different commits of the suite ({listed}): a "
+                          f"difference between them may be the code's, not the desktop's; give {option} "
+                          "to accept them, marked")
+    return mixed
 
 
 def is_run(folder):

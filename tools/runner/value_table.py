@@ -7,11 +7,14 @@ differ in theme, font and scale (a matrix such as default, Adwaita:dark,
 --scale 2 and "DejaVu Sans 11"); a value that is the same on desktops that do not
 is "same", "the same on these N desktops", and nothing more is claimed. A value
 "varies" otherwise; it follows a setting when two desktops that differ in that
-setting alone give it different values.
+setting alone give it different values. A setting is ruled out for a value once
+two desktops that differ in it alone give the same value: two desktops that
+differ in it and others then blame the others, and one left alone is followed.
+The screen is the logical one (what programs lay out on), never its device size.
 """
 import json
 
-from . import catalog
+from . import catalog, results
 
 # A value a desktop has no line for (a value may itself be None: an optional field).
 ABSENT = object()
@@ -20,22 +23,30 @@ ABSENT = object()
 SETTINGS = (("theme", ("gtk theme",)), ("font", ("font",)), ("scale", ("scale",)),
             ("screen", ("screen",)), ("platform", ("platform",)), ("icons", ("icon theme",)),
             ("fonts", ("fonts",)), ("window manager", ("window manager",)), ("dpi", ("dpi",)),
-            ("versions", ("wxWidgets", "GTK", "zint")))
+            ("versions", ("wxWidgets", "GTK", "zint")), ("suite", ()))
 # The settings desktops must differ in before a value that is the same on all of
 # them is called constant.
 PROVING = ("theme", "font", "scale")
 # What another platform brings with it: its own toolkit versions. Between desktops
 # on two platforms a value follows the platform, not its versions.
 WITH_THE_PLATFORM = ("versions",)
+# What a scale brings with it: the toolkit reports the resolution times the scale.
+WITH_THE_SCALE = ("dpi",)
 
 
 def settings_of(desktop):
-    """{setting: its value on this desktop, None when desktop.txt does not say}."""
+    """{setting: its value on this desktop, None when desktop.txt does not say}; the
+    screen without its device size. "suite" (the commit the run measured with) is
+    None here: it is set only where desktops of different commits are accepted."""
     found = {}
     for name, lines in SETTINGS:
         parts = [desktop.get(line) for line in lines]
         found[name] = None if all(part is None for part in parts) else \
             " ".join(part or "-" for part in parts)
+    if found["screen"]:
+        # "1920x1080 (device 3840x2160)": the device size is the scale's doing.
+        found["screen"] = found["screen"].split(" (", 1)[0]
+    found["suite"] = None
     return found
 
 
@@ -61,30 +72,71 @@ def setting_differences(sides):
                          if sides[i].settings.get(name) != sides[j].settings.get(name)}
             if "platform" in differing:
                 differing -= set(WITH_THE_PLATFORM)
+            if "scale" in differing:
+                differing -= set(WITH_THE_SCALE)
             pairs.append((i, j, frozenset(differing)))
     return pairs
 
 
+def _with_companions(group):
+    """A group of settings with what comes with them (a platform's versions, a
+    scale's resolution)."""
+    found = set(group)
+    if "platform" in found:
+        found |= set(WITH_THE_PLATFORM)
+    if "scale" in found:
+        found |= set(WITH_THE_SCALE)
+    return found
+
+
 def follows(values, pairs):
     """(settings a varying value follows, the settings it may follow where no pair of
-    desktops tells them apart). `pairs` is setting_differences() of the desktops."""
+    desktops tells them apart). `pairs` is setting_differences() of the desktops.
+
+    A setting is followed when two desktops that differ in it alone give different
+    values; it is ruled out when two that differ in it alone give the same value
+    (and none such differ). Two desktops that differ in several settings and give
+    different values are explained by a setting already followed; else, of their
+    settings not ruled out, a single one is followed and several may be."""
     texts = [None if value is ABSENT else json.dumps(value, sort_keys=True) for value in values]
-    sure, maybe = set(), set()
-    for i, j, differing in pairs:
-        if texts[i] is None or texts[j] is None or texts[i] == texts[j]:
-            continue
+    compared = [(differing, texts[i] == texts[j]) for i, j, differing in pairs
+                if texts[i] is not None and texts[j] is not None]
+    sure, agreeing = set(), set()
+    for differing, same in compared:
         if len(differing) == 1:
-            sure |= differing
-        else:
-            maybe.add(differing)
+            (agreeing if same else sure).update(differing)
+    ruled_out = agreeing - sure
+    groups = {differing - ruled_out for differing, same in compared if not same and len(differing) > 1}
+    changed = True
+    while changed:
+        changed = False
+        for group in groups:
+            if len(group) == 1 and not _with_companions(group) & sure:
+                sure |= group
+                changed = True
     # A difference already explained by a setting found for sure needs no guess.
     unexplained = set()
-    for group in maybe:
-        if not group & sure:
-            unexplained |= group if group else {"nothing known (desktops alike)"}
+    for group in groups:
+        if not _with_companions(group) & sure:
+            unexplained |= group if group else {"nothing known (desktops alike in every setting not ruled out)"}
     ordered = [name for name, _ in SETTINGS]
     return ([name for name in ordered if name in sure],
             sorted(unexplained, key=lambda name: ordered.index(name) if name in ordered else len(ordered)))
+
+
+def failed_programs(sides):
+    """{program: [(desktop, reason)]} of the programs (or cases) that failed on some
+    desktop: their values are no one's to trust, even where they printed some. A
+    desktop's run.json says so too for a program that failed without an output."""
+    found = {}
+    for side in sides:
+        failures = {record["name"]: record.get("reason") or "failed" for record in side.values or []
+                    if record.get("verdict", "ok") != "ok"}
+        if getattr(side, "folder", None):
+            failures.update((entry.name, entry.reason) for entry in results.read_run(side.folder).failures())
+        for program, reason in failures.items():
+            found.setdefault(program, []).append((side.name, reason))
+    return found
 
 
 def rows(sides):

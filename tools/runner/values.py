@@ -4,7 +4,9 @@ For each program that left `<program>.txt`, every output line, read with the sam
 output-check table (tools/runner/checks/) that the runner and the tests check
 outputs with: its name, its label and its values, each value under a key of its
 own with its unit (runner/units.py). A line that does not parse is kept, with its
-text and the reason, in both files and on standard error.
+text and the reason, in both files and on standard error. Each program carries its
+verdict in the run (run.json), and the file the suite's commit: a failed program's
+values are kept, but are not to be trusted.
 
 A key is PROGRAM/LINE/FIELD:
   - PROGRAM is the program (or a case of it: barcode_matrix_dump.qr-1);
@@ -38,12 +40,14 @@ from .verdicts import ROWS
 from .checks.table import Exact, F, read_lines
 
 SCHEMA = "probes-values"
-VERSION = 1
+# 2: a program's verdict and reason; the suite's commit; colours with a translucent
+# alpha written "#rrggbbaa".
+VERSION = 2
 # The JSON Schema of values.json, beside this module.
 SCHEMA_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "values.schema.json")
 CSV_COLUMNS = ["key", "value", "unit", "kind", "program", "line", "name", "field", "label",
-               "channels", "alpha", "error"]
-HEX = re.compile(r"#[0-9A-Fa-f]{6}")
+               "channels", "alpha", "error", "verdict"]
+HEX = re.compile(r"#[0-9A-Fa-f]{6}(?:[0-9A-Fa-f]{2})?")
 RUN = re.compile(r"(-?\d+)-(-?\d+):(#[0-9A-Fa-f]{6})")
 _NOT_KEY = re.compile(r"[^A-Za-z0-9_-]+")
 
@@ -109,16 +113,25 @@ def identity(reading):
     return slug(" ".join(str(part) for part in parts))
 
 
-def _number(value):
+# Numbers as the programs print them: ASCII digits only (int() and float() would
+# also take other scripts' digits).
+_INTEGER = re.compile(r"[-+]?[0-9]+")
+_DECIMAL = re.compile(r"[-+]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][-+]?[0-9]+)?|[-+]?(?:inf|nan)")
+
+
+def number(value):
+    """A printed number as int or float; None when it is none (ASCII digits only)."""
     if isinstance(value, (int, float)) and not isinstance(value, bool):
         return value
-    try:
-        return int(str(value).strip())
-    except ValueError:
-        try:
-            return float(str(value).strip())
-        except ValueError:
-            return None
+    text = str(value).strip()
+    if _INTEGER.fullmatch(text):
+        return int(text)
+    if _DECIMAL.fullmatch(text):
+        return float(text)
+    return None
+
+
+_number = number
 
 
 def _plain(value, unit):
@@ -139,8 +152,9 @@ def _plain(value, unit):
 
 
 def _colour(parts):
-    """{"value": "#rrggbb", "channels": [r, g, b], "alpha": a} of a colour's parts."""
-    channels = None
+    """{"value": "#rrggbb", "channels": [r, g, b], "alpha": a} of a colour's parts; a
+    colour whose alpha is below 1 is written "#rrggbbaa" (its alpha 0-255 last)."""
+    channels, alpha = None, None
     if all(part in parts for part in "rgb"):
         channels = [_channel(parts[part]) for part in "rgb"]
     text = parts.get("hex")
@@ -150,15 +164,28 @@ def _colour(parts):
             text = text.lower()
             if channels is None:
                 channels = [int(text[i:i + 2], 16) for i in (1, 3, 5)]
+            if len(text) == 9:
+                alpha = round(int(text[7:9], 16) / 255, 4)
         else:
             text, channels = None, channels if "hex" not in parts else None
-    value = "#%02x%02x%02x" % tuple(channels) if channels and None not in channels else text
-    found = {"value": value, "channels": channels}
     if parts.get("a") is not None:
-        found["alpha"] = round(float(parts["a"]), 4)
+        alpha = round(float(parts["a"]), 4)
     elif parts.get("a255") is not None:
-        found["alpha"] = round(int(parts["a255"]) / 255, 4)
+        alpha = round(int(parts["a255"]) / 255, 4)
+    value = None
+    if channels and None not in channels:
+        value = "#%02x%02x%02x" % tuple(channels)
+        if alpha is not None and alpha < 1:
+            value += "%02x" % alpha_255(alpha)
+    found = {"value": value, "channels": channels}
+    if alpha is not None:
+        found["alpha"] = alpha
     return found
+
+
+def alpha_255(alpha):
+    """A colour's alpha 0-1 (as values.json keeps it, to 4 places) as 0-255."""
+    return int(round(alpha * 255))
 
 
 def _channel(value):
@@ -300,9 +327,10 @@ def line_units(name, text):
 # ---------------------------------------------------------------------------
 # Programs and folders.
 
-def read_program(name, text):
-    """One program's record: {"name", "lines", "errors"}; every line of `text` is a
-    line entry, with its values or with the "error" that kept them out."""
+def read_program(name, text, failure=""):
+    """One program's record: {"name", "verdict", "reason", "lines", "errors"}; every
+    line of `text` is a line entry, with its values or with the "error" that kept
+    them out. `failure` is why the run failed the program ("" when it was ok)."""
     row, checked = row_of(name)
     if row is None:
         readings, errors = [], ["no row in the output-check table"]
@@ -343,14 +371,19 @@ def read_program(name, text):
             errors.append(f"line {number} {line!r}: {reason}")
         entries.append({"line": number, "name": "", "label": line, "values": [], "error": reason})
     entries.sort(key=lambda entry: entry["line"])
-    return {"name": name, "lines": entries, "errors": [f"{name}: {error}" for error in errors]}
+    return {"name": name, "verdict": "failed" if failure else "ok", "reason": failure, "lines": entries,
+            "errors": [f"{name}: {error}" for error in errors]}
 
 
 def read_folder(folder):
-    """Records of every program in a results folder, in catalogue order."""
+    """Records of every program in a results folder, in catalogue order, each with
+    its verdict in the run."""
+    run = results.read_run(folder).by_name()
     records = []
     for name in program_names(folder):
-        records.append(read_program(name, results.read_output(results.inside(folder, name + ".txt"))))
+        entry = run.get(name)
+        records.append(read_program(name, results.read_output(results.inside(folder, name + ".txt")),
+                                    entry.reason if entry is not None else "not in run.json"))
     return records
 
 
@@ -359,7 +392,7 @@ def document(folder, records=None):
     records = read_folder(folder) if records is None else records
     desktop = results.describe_desktop(folder)
     return {"schema": SCHEMA, "version": VERSION, "desktop": desktop,
-            "platform": desktop.get("platform") or None,
+            "platform": desktop.get("platform") or None, "suite": results.read_run(folder).suite,
             "programs": records, "errors": [error for record in records for error in record["errors"]]}
 
 
@@ -375,25 +408,31 @@ def value_text(entry):
     return str(value)
 
 
+def verdict_text(record):
+    """A program's verdict as values.csv writes it: ok, or failed: REASON."""
+    return "ok" if record.get("verdict", "ok") == "ok" else f"failed: {record.get('reason') or 'failed'}"
+
+
 def csv_text(records):
     """One row per value, keyed; and one per line that did not parse, with its
-    reason in the last column."""
+    reason in the error column; every row with its program's verdict."""
     out = io.StringIO()
     writer = csv.writer(out, lineterminator="\n")
     writer.writerow(CSV_COLUMNS)
     for record in records:
+        verdict = verdict_text(record)
         for entry in record["lines"]:
             if entry.get("error"):
                 writer.writerow(["", "", "", "", record["name"], entry["line"], "", "", entry["label"],
-                                 "", "", entry["error"]])
+                                 "", "", entry["error"], verdict])
             for value in entry["values"]:
                 channels = value.get("channels")
                 writer.writerow([value["key"], value_text(value), value["unit"] or "", value["kind"],
                                  record["name"], entry["line"], entry["name"], value["field"],
                                  entry["label"], " ".join(map(str, channels)) if channels else "",
-                                 value.get("alpha", ""), ""])
+                                 value.get("alpha", ""), "", verdict])
         if not record["lines"] and record["errors"]:
-            writer.writerow(["", "", "", "", record["name"], "", "", "", "", "", "", record["errors"][0]])
+            writer.writerow(["", "", "", "", record["name"], "", "", "", "", "", "", record["errors"][0], verdict])
     return out.getvalue()
 
 
