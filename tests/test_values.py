@@ -16,11 +16,11 @@ import tempfile
 import types
 import unittest
 
-from probetest import HERE, main
+from probetest import HERE, approved_folders, main
 
 from runner.checks.table import F, Group, Many, R, Row, Series
 from runner.checks.toolkit_metrics import SIZE_LINE
-from runner import approved_outputs, constants, pictures, results, schema, value_table, values
+from runner import constants, pictures, results, schema, value_table, values
 LABELS = ("wxFrame  before Show", "wxFrame  after Show", "wxFrame  SetSize mapped",
           "wxDialog before Show", "wxDialog after Show", "wxDialog SetSize mapped")
 
@@ -36,12 +36,18 @@ def load_schema():
         return schema.Validator(json.load(file))
 
 
-def approved_cases():
-    """(platform/desktop, case, output text) of every approved output."""
-    for platform, desktop, folder in approved_outputs.every_folder():
-        for name in sorted(results.outputs(folder, results.read_run(folder))):
+def approved_cases(test):
+    """[(platform/desktop, case, output text)] of every approved output; the test fails
+    when the tree has no approved folder, or a folder no output."""
+    found = []
+    for platform, desktop, folder in approved_folders(test):
+        names = sorted(results.outputs(folder, results.read_run(folder)))
+        if not names:
+            test.fail(f"no approved output in {folder}")
+        for name in names:
             with open(os.path.join(folder, name + ".txt"), encoding="utf-8") as file:
-                yield f"{platform}/{desktop.name}", name, file.read()
+                found.append((f"{platform}/{desktop.name}", name, file.read()))
+    return found
 
 
 class ValuesTest(unittest.TestCase):
@@ -201,7 +207,7 @@ class ApprovedOutputs(unittest.TestCase):
     table gives, and a unit; and every folder's values.json holds the schema."""
 
     def test_every_value_named_and_with_a_unit(self):
-        for desktop, case, text in approved_cases():
+        for desktop, case, text in approved_cases(self):
             with self.subTest(desktop=desktop, case=case):
                 record = values.read_program(case, text)
                 self.assertEqual(record["errors"], [])
@@ -229,7 +235,7 @@ class ApprovedOutputs(unittest.TestCase):
 
     def test_every_folder_holds_the_schema(self):
         validator = load_schema()
-        for platform, desktop, folder in approved_outputs.every_folder():
+        for platform, desktop, folder in approved_folders(self):
             with self.subTest(platform=platform, desktop=desktop.name):
                 self.assertEqual(validator.errors(values.document(folder)), [])
 
