@@ -553,7 +553,12 @@ class Approving(FakeTree):
         self.assertIn("new       fine", log)
         approved = os.path.join(self.tree, "tests", "approved", platforms.host_name(), "default")
         self.assertFalse(os.path.exists(os.path.join(approved, "clock.txt")))
-        self.assertTrue(os.path.exists(os.path.join(approved, "fine.txt")))
+        # What the program printed, byte for byte, and its exit status beside it.
+        with open(os.path.join(approved, "fine.txt"), "rb") as file:
+            self.assertEqual(file.read(), b"value 1\n")
+        with open(os.path.join(approved, "run.json")) as file:
+            entries = {entry["name"]: entry for entry in json.load(file)["programs"]}
+        self.assertEqual((entries["fine"]["status"], entries["fine"]["lines"]), (0, 1))
         self.assert_clean(self.work)
 
 
