@@ -228,11 +228,13 @@ class FakeTree(unittest.TestCase):
             env["PATH"] = path + os.pathsep + env["PATH"]
         return env
 
-    def start(self, *arguments, display=None, path=None, command="run", cwd=None, unset=()):
+    def start(self, *arguments, display=None, path=None, command="run", cwd=None, unset=(), build=False):
+        """`probes COMMAND [--no-build] ARGUMENTS` in the copy (--no-build unless `build`)."""
         env = self.env(display, path)
         for name in unset:
             env.pop(name, None)
-        return subprocess.Popen([os.path.join(self.tree, "probes"), command, "--no-build"] + list(arguments),
+        return subprocess.Popen([os.path.join(self.tree, "probes"), command] + ([] if build else ["--no-build"])
+                                + list(arguments),
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, text=True, env=env, cwd=cwd,
                                 start_new_session=True)
