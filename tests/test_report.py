@@ -18,8 +18,10 @@ filters, the search, the pictures' sizes and their boxes against what it holds.
     python3 tests/test_report.py [unittest options]   (the build: PROBES_BUILD_DIR, else build/)
     REPORT_TEST_OUTPUT=DIR keeps the fixture, the page and the screenshot in DIR.
 """
+import csv
 import html
 import html.parser
+import io
 import json
 import os
 import re
@@ -238,6 +240,12 @@ class ReportPageTest(unittest.TestCase):
         cls.report = subprocess.run([PROBES, "report", cls.run_root],
                                     capture_output=True, text=True, timeout=300)
         cls.report_seconds = time.monotonic() - start
+        cls.report_constants = {}  # as the report wrote them, before `probes constants` below
+        for name in results.CONSTANTS:
+            path = os.path.join(cls.run_root, name)
+            if os.path.isfile(path):
+                with open(path, "rb") as file:
+                    cls.report_constants[name] = file.read()
         cls.page = os.path.join(cls.run_root, "report.html")
         cls.screenshot = os.path.join(cls.work, "report.png")
         with Browser(1400, 1000) as browser:
@@ -295,8 +303,18 @@ class ReportPageTest(unittest.TestCase):
     def test_report_is_written_with_its_constants(self):
         self.assertEqual(self.report.returncode, 0, self.report.stderr)
         self.assertIn("report in", self.report.stdout)
-        for name in ("constants.csv", "constants.json", "constants.h"):
-            self.assertTrue(os.path.isfile(os.path.join(self.run_root, name)), name)
+        self.assertEqual(sorted(self.report_constants), ["constants.csv", "constants.h", "constants.json"])
+        # The same files `probes constants` writes of the run, whose content is checked below.
+        self.assertEqual(self.constants.returncode, 0, self.constants.stderr)
+        for name, data in self.report_constants.items():
+            with open(os.path.join(self.run_root, name), "rb") as file:
+                self.assertEqual(data, file.read(), name)
+        document = json.loads(self.report_constants["constants.json"])
+        self.assertEqual([desktop["name"] for desktop in document["desktops"]], [name for name, _ in DESKTOPS])
+        keys = [item["key"] for item in document["values"]]
+        self.assertIn("field_dialog_widths/bitmap_button_16/width", keys)
+        rows = list(csv.reader(io.StringIO(self.report_constants["constants.csv"].decode("utf-8"))))
+        self.assertEqual([row[0] for row in rows[1:]], keys)
         print(f"\nreport built in {self.report_seconds:.1f} s", file=sys.stderr)
 
     def test_every_desktop_values_json_holds_the_schema(self):
