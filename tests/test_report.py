@@ -13,7 +13,8 @@ screenshots (the page, and its values view at 1400 pixels) are kept beside the
 fixture. The widget boxes over the pictures are drawn, switched off and on and named
 under the pointer, and marked moved where the programs' numbers say so. A made-up
 matrix (a failed program, two scales, a damaged widgets file) checks the folding, the
-filters, the search, the pictures' sizes and their boxes against what it holds.
+filters, the search, the pictures' sizes and their boxes against what it holds; another
+has a port's own values set beside it (`probes report --port`).
 
     python3 tests/test_report.py [unittest options]   (the build: PROBES_BUILD_DIR, else build/)
     REPORT_TEST_OUTPUT=DIR keeps the fixture, the page and the screenshot in DIR.
@@ -775,6 +776,140 @@ HOSTILE = ["<script>document.body.dataset.pwned = 1</script>", "\"><img src=x on
            "' onfocus='document.body.dataset.pwned=1' autofocus x='", "javascript:document.body.dataset.pwned=1",
            "</pre></details><svg onload=document.body.dataset.pwned=1>"]
 HOSTILE_TEXT = " ".join(HOSTILE)
+
+
+# field_dialog_widths as it prints on the default desktop.
+FIELD_DIALOG_WIDTHS = """\
+installed faces                        10
+longest face name                      DejaVu Sans Mono
+FONT_CHOICE GetBestSize().x            105
+  ...with only the 2 static items      92
+formattingSizer CalcMin().x            370
+  one BITMAP_BUTTON best size          36 x 34
+  one wxLI_VERTICAL best width         2
+gbSizer1 row 0 CalcMin().x             512
+
+-- BITMAP_BUTTON --
+wxButton::GetDefaultSize()             85 x 27
+  => a 16px BITMAP_BUTTON              26 x 26
+  => a separator                       10 x 27
+  separator line, wxSYS_COLOUR_GRAYTEXT rgb(146,149,149) #929595
+
+-- font --
+wxSYS_DEFAULT_GUI_FONT                 Sans 10 pt (17 px)
+  a dialog wxStaticText best size      160 x 17
+wxTextCtrl best size (size/pos)        97 x 27
+bSizer9 (checkbox row) CalcMin().x     492
+bTextValueBoxSizer CalcMin().x         153
+WHOLE DIALOG after Fit                 652 x 255
+"""
+
+# Each port cell as the browser shows it, the swatches' colours, and the rows the
+# "only where the port differs" box leaves.
+PORT_CELLS = """(function () {
+  var cells = Array.prototype.map.call(document.querySelectorAll('tr[data-port]'), function (row) {
+    var cell = row.querySelector('td.port');
+    return [row.dataset.key, row.dataset.port, cell.textContent.trim(), cell.title];
+  });
+  var swatches = Array.prototype.map.call(document.querySelectorAll('#values .swatch'), function (swatch) {
+    return [swatch.closest('td').classList.contains('port') ? 'port' : 'run', getComputedStyle(swatch).boxShadow];
+  });
+  var box = document.getElementById('only-port-differs');
+  box.checked = true;
+  box.dispatchEvent(new Event('change'));
+  var left = Array.prototype.filter.call(document.querySelectorAll('#values tbody tr'), function (row) {
+    return !row.hidden; }).map(function (row) { return row.dataset.key; });
+  var units = {};
+  Array.prototype.forEach.call(document.querySelectorAll('#units dt'), function (term) {
+    units[term.textContent] = term.nextElementSibling.textContent; });
+  return {cells: cells, swatches: swatches, left: left, units: units, address: location.hash,
+          summary: Object.assign({}, document.getElementById('port-summary').dataset),
+          pwned: document.body.dataset.pwned || null, errors: window.pageErrors};
+})()"""
+
+
+class PortBesideTheRun(unittest.TestCase):
+    maxDiff = None
+    """`probes report --port FILE`: a port's own values beside a made-up matrix's (the
+    second desktop's dialog wider), each judged against the first desktop as `probes
+    compare` judges it; colours with swatches; the units spelt out."""
+
+    def setUp(self):
+        work = tempfile.TemporaryDirectory(prefix="report-port.")
+        self.addCleanup(work.cleanup)
+        self.root = work.name
+        results.write_matrix(self.root, ["one", "two"])
+        for name, dialog in (("one", "652 x 255"), ("two", "700 x 255")):
+            folder = os.path.join(self.root, name)
+            os.makedirs(folder)
+            results.write_whole(os.path.join(folder, "desktop.txt"), "display: private\nscale: 1\n")
+            entries = [results.Entry("field_dialog_widths", "symbol_dialogs", 0, 22, 0.1, ""),
+                       results.Entry("toplevel_size_trace", "toolkit_metrics", None, 0, 1.0, "timed out after 1 s")]
+            results.write_run(folder, results.RunRecord("", "private", entries))
+            results.write_whole(os.path.join(folder, "field_dialog_widths.txt"),
+                                FIELD_DIALOG_WIDTHS.replace("652 x 255", dialog))
+        self.port = os.path.join(self.root, "port.json")
+
+    def report(self, port):
+        return subprocess.run([PROBES, "report", self.root, "--port", port], capture_output=True, text=True,
+                              timeout=120)
+
+    def test_match_and_differs_cells_and_swatches(self):
+        results.write_json(self.port, {
+            "field_dialog_widths/dialog/width": 700,  # the second desktop's
+            "field_dialog_widths/dialog/height": "255",
+            "field_dialog_widths/bitmap_button_16/width": 27,
+            "field_dialog_widths/gray_text/colour": "#929596",
+            "field_dialog_widths/longest_face/value": "<svg onload=document.body.dataset.pwned=1>",
+            "toplevel_size_trace/frame/width": 400,  # failed on the first desktop
+            "field_dialog_widths/no_such/value": 1})
+        done = self.report(self.port)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with Browser() as browser:
+            found = browser.open("file://" + os.path.join(self.root, "report.html")).evaluate(PORT_CELLS)
+        self.assertEqual((found["errors"], found["pwned"]), ([], None))
+        self.assertEqual({key: found["summary"][key] for key in ("match", "differs", "failed", "unknown")},
+                         {"match": "1", "differs": "4", "failed": "1", "unknown": "1"})
+        cells = {key: (verdict, text, title) for key, verdict, text, title in found["cells"]}
+        self.assertEqual({key: cell[:2] for key, cell in cells.items()}, {
+            "field_dialog_widths/dialog/width": ("differs", "700 differs"),
+            "field_dialog_widths/dialog/height": ("match", "255 match"),
+            "field_dialog_widths/bitmap_button_16/width": ("differs", "27 differs"),
+            "field_dialog_widths/gray_text/colour": ("differs", "#929596 differs"),
+            "field_dialog_widths/longest_face/value":
+                ("differs", "<svg onload=document.body.dataset.pwned=1> differs")})
+        # The hover text: by how much, and which desktops the port's value matches.
+        self.assertEqual(cells["field_dialog_widths/dialog/width"][2], "652 -> 700 (+48 px); matches two")
+        self.assertEqual(cells["field_dialog_widths/dialog/height"][2], "255; matches one, two")
+        self.assertEqual(cells["field_dialog_widths/gray_text/colour"][2],
+                         "#929595 -> #929596 (+0 +0 +1); matches no desktop")
+        # A swatch beside each desktop's colour and the port's.
+        self.assertEqual(sorted((where, shadow.split(")")[0] + ")") for where, shadow in found["swatches"]),
+                         [("port", "rgb(146, 149, 150)")] + [("run", "rgb(146, 149, 149)")] * 2)
+        self.assertEqual(found["left"], ["field_dialog_widths/longest_face/value",
+                                         "field_dialog_widths/bitmap_button_16/width",
+                                         "field_dialog_widths/gray_text/colour",
+                                         "field_dialog_widths/dialog/width"])
+        self.assertIn("port=1", urllib.parse.unquote(found["address"]))
+        self.assertEqual(sorted(found["units"]), ["colour", "count", "pt", "px", "text"])
+        self.assertIn("logical pixels", found["units"]["px"])
+
+    def test_a_port_file_it_cannot_read_writes_no_page(self):
+        with open(self.port, "w", encoding="utf-8") as file:
+            file.write('{"field_dialog_widths/dialog/width": 1, "field_dialog_widths/dialog/width": 2}')
+        cases = [(os.path.join(self.root, "missing.json"), "cannot read it"),
+                 (self.port, "given twice")]
+        for port, words in cases:
+            with self.subTest(words):
+                done = self.report(port)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertTrue(done.stderr.startswith(f"probes report: {port}: "), done.stderr)
+                self.assertIn(words, done.stderr)
+                self.assertEqual(len(done.stderr.strip().splitlines()), 1, done.stderr)
+                self.assertFalse(os.path.exists(os.path.join(self.root, "report.html")))
+        done = subprocess.run([PROBES, "report", self.root, "--port"], capture_output=True, text=True, timeout=120)
+        self.assertEqual(done.returncode, 2, done.stderr)
+        self.assertIn("--port FILE", done.stderr)
 
 
 class HostileFolders(unittest.TestCase):

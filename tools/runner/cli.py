@@ -40,8 +40,9 @@ USAGE = """usage: ./probes COMMAND [OPTIONS]
             values the same on every desktop given, and what the others follow
   join DIR [NAME...]   make DIR, a folder of runs made apart (a CI matrix's jobs), a
             matrix run's root: DIR/matrix.txt names them (all, by name, when none is named)
-  report DIR [DIR2]   write DIR/report.html: desktop, programs, outputs and pictures;
-            with DIR2 or a matrix run, pictures side by side, differences, values across desktops
+  report DIR [DIR2] [--port FILE]   write DIR/report.html: desktop, programs, outputs and pictures;
+            with DIR2 or a matrix run, pictures side by side, differences, values across desktops;
+            with --port, a port's own values (as compare reads them) beside the run's
   approve [--no-build] [--platform NAME] [NAME...]   run the named programs (all when none
             is named) on the fixed private desktops and re-approve the outputs that ran ok
             and alike 3 times: this machine's platform's, or in its root another's

@@ -2,6 +2,9 @@
 
     probes report DIR          one results folder, or a matrix run's root
     probes report DIR DIR2     two results folders, DIR2 against DIR
+    ... --port FILE            a port's own values beside the run's (the file
+                               `probes compare` reads), each judged against the
+                               first desktop
 
 The values view comes first: every value by its key across the desktops, with its
 unit, whether it is constant, what a varying one follows and its range
@@ -16,16 +19,16 @@ and the changed numbers as `probes compare` gives them; failed programs come fir
 then those that differ. Every picture shows its window's widget boxes, and between
 two desktops those that moved or changed size (boxes.py, page_boxes.py).
 
-A folder is read whole or refused, and nothing outside the folders given is read
-or written. Difference pictures are written beside the page, in DIR/report-diff/.
+A folder is read whole or refused, and nothing outside the folders given (and the
+port's file) is read or written. Difference pictures are written beside the page, in DIR/report-diff/.
 """
 import os
 import shutil
 import sys
 import time
 
-from . import (catalog, constants, differences, options, page as html, page_values, pictures, results,
-               value_table, values)
+from . import (catalog, compare, constants, differences, options, page as html, page_values, pictures,
+               results, value_table, values)
 from .commands import Usage, guarded
 
 
@@ -88,8 +91,22 @@ def _file_name(text):
     return "".join(c if c.isalnum() or c in "._-" else "_" for c in text).lstrip(".") or "_"
 
 
-def build(folders):
-    """Writes the report; returns (path of report.html, notes for standard error)."""
+USAGE = ("usage: probes report DIR [DIR2] [--port FILE]  (a results folder or a matrix run's root; "
+         "with DIR2, two results folders; with --port, a port's own values beside them)")
+
+
+def read_port(path):
+    """The port file's (key, value) pairs, read as `probes compare` reads them."""
+    try:
+        return compare.read_port(path)
+    except compare.PortError as error:
+        raise Usage(f"probes report: {path}: {error}") from None
+
+
+def build(folders, port=None):
+    """Writes the report, with the port's values when `port` names its file; returns
+    (path of report.html, notes for standard error)."""
+    pairs = read_port(port) if port is not None else None
     sides, matrix = sides_of(folders)
     out = folders[0]
     notes = [f"{side.name}: values not read ({side.values_error})" for side in sides if side.values is None]
@@ -132,7 +149,8 @@ def build(folders):
     page.add("<p><a href='#values-section'>values</a> &middot; <a href='#desktop-section'>desktop</a> "
              "&middot; <a href='#programs'>summary</a> &middot; <a href='#programs-section'>programs</a></p>")
     table = value_table.rows(sides)
-    page_values.values_section(page, sides, table)
+    page_values.values_section(page, sides, table,
+                               page_values.Port(port, pairs, sides, table) if port is not None else None)
     page.add("<div id='desktop-section'></div>")
     html.desktops(page, sides)
     html.tools(page, sides, names)
@@ -149,16 +167,30 @@ def build(folders):
     return path, notes
 
 
+def parse(argv):
+    """(folders, the port's file or None) of `probes report ARGUMENTS`."""
+    folders, port, words = [], None, list(argv)
+    while words:
+        word = words.pop(0)
+        if word == "--port" and words and port is None:
+            port = words.pop(0)
+        elif word.startswith("-"):
+            raise Usage(USAGE)
+        else:
+            folders.append(word)
+    if not 1 <= len(folders) <= 2:
+        raise Usage(USAGE)
+    return folders, port
+
+
 def main(argv):
-    if not 1 <= len(argv) <= 2 or any(arg.startswith("-") for arg in argv):
-        raise Usage("usage: probes report DIR [DIR2]  (a results folder or a matrix run's root; "
-                    "with DIR2, two results folders)")
-    for folder in argv:
+    folders, port = parse(argv)
+    for folder in folders:
         if not os.path.isdir(folder):
             raise Usage(f"probes report: no folder '{folder}'")
     start = time.monotonic()
-    with results.Lock(argv[0]):
-        path, notes = build(argv)
+    with results.Lock(folders[0]):
+        path, notes = build(folders, port)
     for note in notes:
         print(f"probes report: {note}", file=sys.stderr)
     print(f"report in {path} ({time.monotonic() - start:.1f} s)")
