@@ -828,27 +828,54 @@ PORT_CELLS = """(function () {
 })()"""
 
 
+def window_picture(scale, frame, block, client=(30, 20)):
+    """A window's picture: a grey frame `frame` device pixels high over a white
+    client area of `client` logical pixels with a black 5x5 block at `block` in it."""
+    width, height = client[0] * scale, client[1] * scale
+    grey, white, black = b"\x80\x80\x80", b"\xff\xff\xff", b"\x00\x00\x00"
+    left, top = block[0] * scale, block[1] * scale
+    rows = [grey * width] * frame + [
+        b"".join(black if left <= x < left + 5 * scale and top <= y < top + 5 * scale else white
+                 for x in range(width)) for y in range(height)]
+    return pictures.encode_png(width, frame + height, rows)
+
+
 class PortBesideTheRun(unittest.TestCase):
-    maxDiff = None
     """`probes report --port FILE`: a port's own values beside a made-up matrix's (the
-    second desktop's dialog wider), each judged against the first desktop as `probes
-    compare` judges it; colours with swatches; the units spelt out."""
+    second desktop's dialog wider, its scale 2), each judged against the first desktop
+    as `probes compare` judges it; colours with swatches; the units spelt out; the
+    port's picture of the dialog's client area against the first desktop's, with its
+    boxes; onion skins that lay the windows' insides on each other."""
+    maxDiff = None
 
     def setUp(self):
         work = tempfile.TemporaryDirectory(prefix="report-port.")
         self.addCleanup(work.cleanup)
         self.root = work.name
         results.write_matrix(self.root, ["one", "two"])
-        for name, dialog in (("one", "652 x 255"), ("two", "700 x 255")):
+        for name, dialog, scale in (("one", "652 x 255", 1), ("two", "700 x 255", 2)):
             folder = os.path.join(self.root, name)
             os.makedirs(folder)
-            results.write_whole(os.path.join(folder, "desktop.txt"), "display: private\nscale: 1\n")
+            results.write_whole(os.path.join(folder, "desktop.txt"), f"display: private\nscale: {scale}\n")
             entries = [results.Entry("field_dialog_widths", "symbol_dialogs", 0, 22, 0.1, ""),
                        results.Entry("toplevel_size_trace", "toolkit_metrics", None, 0, 1.0, "timed out after 1 s")]
             results.write_run(folder, results.RunRecord("", "private", entries))
             results.write_whole(os.path.join(folder, "field_dialog_widths.txt"),
                                 FIELD_DIALOG_WIDTHS.replace("652 x 255", dialog))
+            # The frame is 20 device pixels high at every scale.
+            results.write_whole(os.path.join(folder, "field_dialog_widths.1.png"), window_picture(scale, 20, (5, 5)))
+            top = 20 / scale
+            results.write_json(os.path.join(folder, "field_dialog_widths.1.widgets.json"), {
+                "picture": "field_dialog_widths.1.png", "picture_width": 30 * scale,
+                "picture_height": 20 * scale + 20, "scale": scale,
+                "client": {"x": 0, "y": top, "width": 30, "height": 20},
+                "widgets": [{"parent": None, "depth": 0, "type": "GtkWindow", "wx_class": "wxDialog",
+                             "x": 0, "y": 0, "width": 30, "height": 20 + top},
+                            {"parent": 0, "depth": 1, "type": "GtkButton", "wx_class": "wxButton",
+                             "wx_label": "OK", "x": 5, "y": top + 5, "width": 5, "height": 5}]})
         self.port = os.path.join(self.root, "port.json")
+        # The port's picture of the client area alone, its block a pixel to the right.
+        results.write_whole(os.path.join(self.root, "field_dialog_widths.1.png"), window_picture(1, 0, (6, 5)))
 
     def report(self, port):
         return subprocess.run([PROBES, "report", self.root, "--port", port], capture_output=True, text=True,
@@ -893,6 +920,36 @@ class PortBesideTheRun(unittest.TestCase):
         self.assertIn("port=1", urllib.parse.unquote(found["address"]))
         self.assertEqual(sorted(found["units"]), ["colour", "count", "pt", "px", "text"])
         self.assertIn("logical pixels", found["units"]["px"])
+
+    def test_port_pictures_and_onion_skins_are_aligned(self):
+        results.write_json(self.port, {"field_dialog_widths/dialog/width": 652})
+        done = self.report(self.port)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with Browser() as browser:
+            tab = browser.open("file://" + os.path.join(self.root, "report.html"))
+            found = tab.evaluate("""(function () {
+              var section = document.querySelector('details.program[data-program=field_dialog_widths]');
+              section.open = true;
+              window.dispatchEvent(new Event('resize'));
+              return {
+                headings: Array.prototype.map.call(section.querySelectorAll('h4'), function (h) { return h.textContent; }),
+                captions: Array.prototype.map.call(section.querySelectorAll('.shots > p'), function (p) { return p.textContent; }),
+                onions: Array.prototype.map.call(section.querySelectorAll('img.over'), function (over) {
+                  return [over.getAttribute('alt'), over.dataset.shift || '', over.style.left, over.style.top]; }),
+                portBoxes: Array.prototype.map.call(section.querySelectorAll('span.boxed'), function (span) {
+                  return [span.querySelector('img').getAttribute('src'), span.dataset.origin || '']; }),
+                errors: window.pageErrors};
+            })()""")
+        self.assertEqual(found["errors"], [])
+        self.assertEqual(found["headings"][-1], "one \u2192 port: its pictures of the windows")
+        # The port's block lies a pixel to the right: a column of 5 pixels changed at each end,
+        # in the client area it is of.
+        self.assertTrue(found["captions"][-1].startswith("window 1: "), found["captions"])
+        self.assertIn("(10 of 600), within x 5..10, y 5..9", found["captions"][-1])
+        # Across scales the insides lie on each other (the frame is half as high at scale 2),
+        # and the port's picture of the client area lies on the first desktop's.
+        self.assertEqual(found["onions"], [["two", "0 10", "0px", "10px"], ["port", "0 20", "0px", "20px"]])
+        self.assertIn(["field_dialog_widths.1.png", "0 -20"], found["portBoxes"])
 
     def test_a_port_file_it_cannot_read_writes_no_page(self):
         with open(self.port, "w", encoding="utf-8") as file:

@@ -4,7 +4,8 @@
     probes report DIR DIR2     two results folders, DIR2 against DIR
     ... --port FILE            a port's own values beside the run's (the file
                                `probes compare` reads), each judged against the
-                               first desktop
+                               first desktop; and its pictures of the windows,
+                               PNG files beside it named as the first desktop's
 
 The values view comes first: every value by its key across the desktops, with its
 unit, whether it is constant, what a varying one follows and its range
@@ -137,6 +138,10 @@ def build(folders, port=None):
         if html.verdict_of(sides, name) == "failed":
             return 0
         return {"lines": 1, "pictures": 2, "none": 3}[html.difference_of(each)]
+    # A port's pictures: files named as the first desktop's, beside its port file.
+    port_pictures = (differences.PortPictures(os.path.dirname(os.path.abspath(port)), base, names,
+                                              os.path.join(diff_root, "port+"))
+                     if port is not None else None)
     order = {name: position for position, name in enumerate(names)}
     names.sort(key=lambda name: (rank(name), order[name]))
 
@@ -157,7 +162,7 @@ def build(folders, port=None):
     html.programs_table(page, sides, names, kinds, found)
     page.add("<h2 id='programs-section'>Programs</h2>")
     for name in names:
-        html.program_section(page, sides, name, kinds.get(name), found)
+        html.program_section(page, sides, name, kinds.get(name), found, port_pictures)
     html.tail(page)
 
     path = os.path.join(out, results.REPORT)
