@@ -828,11 +828,14 @@ PORT_CELLS = """(function () {
 })()"""
 
 
-def window_picture(scale, frame, block, client=(30, 20)):
+def window_picture(scale, frame, block, client=(30, 20), dark=False):
     """A window's picture: a grey frame `frame` device pixels high over a white
-    client area of `client` logical pixels with a black 5x5 block at `block` in it."""
+    client area of `client` logical pixels with a black 5x5 block at `block` in it
+    (`dark`: every colour inverted)."""
     width, height = client[0] * scale, client[1] * scale
     grey, white, black = b"\x80\x80\x80", b"\xff\xff\xff", b"\x00\x00\x00"
+    if dark:
+        grey, white, black = b"\x7f\x7f\x7f", black, white
     left, top = block[0] * scale, block[1] * scale
     rows = [grey * width] * frame + [
         b"".join(black if left <= x < left + 5 * scale and top <= y < top + 5 * scale else white
@@ -967,6 +970,51 @@ class PortBesideTheRun(unittest.TestCase):
         done = subprocess.run([PROBES, "report", self.root, "--port"], capture_output=True, text=True, timeout=120)
         self.assertEqual(done.returncode, 2, done.stderr)
         self.assertIn("--port FILE", done.stderr)
+
+
+class ThemeOnly(unittest.TestCase):
+    """Two desktops that differ in their theme alone: nearly every pixel changes colour,
+    so a window's comparison says what moved, from its boxes, in place of a picture of
+    changed pixels."""
+
+    def test_what_moved_in_place_of_changed_pixels(self):
+        cases = [
+            # the button's place on the dark desktop, what the comparison says
+            ((5, 5), "nothing moved or changed size"),
+            ((9, 5), "1 box moved (marked on the light and dark pictures)"),
+        ]
+        for button, said in cases:
+            with self.subTest(said):
+                work = tempfile.TemporaryDirectory(prefix="report-theme.")
+                self.addCleanup(work.cleanup)
+                results.write_matrix(work.name, ["light", "dark"])
+                for name in ("light", "dark"):
+                    folder = os.path.join(work.name, name)
+                    os.makedirs(folder)
+                    theme = "Adwaita:dark" if name == "dark" else "Adwaita"
+                    results.write_whole(os.path.join(folder, "desktop.txt"),
+                                        f"display: private\ngtk theme: {theme}\n")
+                    results.write_run(folder, results.RunRecord("", "private", [
+                        results.Entry("field_dialog_widths", "symbol_dialogs", 0, 22, 0.1, "")]))
+                    results.write_whole(os.path.join(folder, "field_dialog_widths.txt"), FIELD_DIALOG_WIDTHS)
+                    x, y = button if name == "dark" else (5, 5)
+                    results.write_whole(os.path.join(folder, "field_dialog_widths.1.png"),
+                                        window_picture(1, 20, (x, y), dark=name == "dark"))
+                    results.write_json(os.path.join(folder, "field_dialog_widths.1.widgets.json"), {
+                        "picture": "field_dialog_widths.1.png", "picture_width": 30, "picture_height": 40,
+                        "scale": 1, "client": {"x": 0, "y": 20, "width": 30, "height": 20},
+                        "widgets": [{"parent": None, "depth": 0, "type": "GtkWindow", "wx_class": "wxDialog",
+                                     "x": 0, "y": 0, "width": 30, "height": 40},
+                                    {"parent": 0, "depth": 1, "type": "GtkButton", "wx_class": "wxButton",
+                                     "wx_label": "OK", "x": x, "y": 20 + y, "width": 5, "height": 5}]})
+                done = subprocess.run([PROBES, "report", work.name], capture_output=True, text=True, timeout=120)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                with open(os.path.join(work.name, "report.html"), encoding="utf-8") as file:
+                    page = file.read()
+                self.assertNotIn("difference (magenta", page)
+                self.assertIn(f"<figcaption>what moved</figcaption><p>{html.escape(said, quote=True)}; "
+                              "<a href='report-diff/dark/field_dialog_widths.1.png'>the changed pixels</a>", page)
+                self.assertIn("the theme changes the colours of", page)
 
 
 class HostileFolders(unittest.TestCase):

@@ -501,12 +501,27 @@ def boxed(page, path, scale, alt, widgets, note, marks="[]", other="", side="", 
             f"{image}</span>")
 
 
+def theme_only(base, other):
+    """Whether two desktops differ in their theme and nothing else they record."""
+    settings_a, settings_b = getattr(base, "settings", None), getattr(other, "settings", None)
+    if not settings_a or not settings_b:
+        return False
+    return {name for name in set(settings_a) | set(settings_b)
+            if settings_a.get(name) != settings_b.get(name)} == {"theme"}
+
+
 def picture_comparison(page, base, other, shot):
     caption = f"window {shot.number}"
+    # Another theme changes nearly every pixel's colour: what moved is in the boxes,
+    # and a picture of changed pixels would be all magenta.
+    by_boxes = bool(shot.changed and shot.geometry and theme_only(base, other))
     if shot.error:
         caption += f": {shot.error}"
     elif shot.changed == 0:
         caption += ": identical" + (f" at scale {shot.scale}" if base.scale != other.scale else "")
+    elif by_boxes:
+        caption += (f": the theme changes the colours of {differences.percent(shot.share)} of pixels; "
+                    "what moved is marked on the boxes")
     else:
         left, top, right, bottom = shot.box
         at = f" at scale {shot.scale}" if base.scale != other.scale else ""
@@ -538,7 +553,14 @@ def picture_comparison(page, base, other, shot):
             page.add(f"<figure><figcaption>{e(side.name)}</figcaption>{shown}</figure>")
         else:
             page.add(f"<figure><figcaption>{e(side.name)}</figcaption><p class='note'>no picture</p></figure>")
-    if shot.diff_path:
+    if shot.diff_path and by_boxes:
+        counts = shot.geometry.counts()
+        identical = counts.text() == "geometry identical"
+        page.add("<figure class='moved'><figcaption>what moved</figcaption><p>"
+                 + ("nothing moved or changed size" if identical else
+                    f"{e(counts.text())} (marked on the {e(base.name)} and {e(other.name)} pictures)")
+                 + f"; <a href='{page.src(shot.diff_path)}'>the changed pixels</a></p></figure>")
+    elif shot.diff_path:
         # The other desktop's boxes, where its picture lies in the difference.
         try:
             width, height = pictures.size_of(shot.diff_path)
