@@ -44,6 +44,16 @@ def run(name, *display_options, env=None, before=(), timeout=300):
     return done.returncode, done.stdout.decode("utf-8", "replace")
 
 
+def approved_folders(test):
+    """[(platform, desktop, folder)] of every approved folder in the tree; the test
+    fails when there is none, so that a check over all of them cannot pass on nothing."""
+    from runner import approved_outputs
+    found = approved_outputs.every_folder()
+    if not found:
+        test.fail(f"no approved outputs in {approved_outputs.APPROVED}")
+    return found
+
+
 def main():
     """unittest's own command line: [unittest options] [tests]."""
     unittest.main(module="__main__")

@@ -1,15 +1,20 @@
 """The command line: the documented limits of `probes run`'s options are accepted
-and one beyond is refused, the usage follows the table of desktop options, and
-`probes list` describes every program and ends quietly on a closed pipe.
+and one beyond is refused, the usage follows the table of desktop options, each of
+run's switches does what it says (with the runner test's stand-in programs in a
+copy of the tree), and `probes list` describes every program and ends quietly on a
+closed pipe.
 
     python3 test_cli.py [unittest options]   (needs no build)
 """
 import contextlib
 import io
+import json
+import os
 import subprocess
 import unittest
 
 from probetest import PROBES, main
+from test_runner import FakeTree
 
 from runner import catalog, cli, options, run
 
@@ -39,6 +44,73 @@ class Limits(unittest.TestCase):
                 self.assertIn(option.flag, cli.USAGE)
                 settings = cli.parse_run([option.flag, option.default])
                 self.assertEqual(settings.pairs, [(option.flag, option.default)])
+
+
+class Switches(FakeTree):
+    """--overwrite, --no-build, --no-pictures and --headless, each with and without."""
+
+    def test_overwrite(self):
+        out = os.path.join(self.work, "out")
+        self.assertEqual(self.probes("fine", "--out", out)[0], 0)
+        status, log = self.probes("wrong_status", "--out", out)
+        self.assertEqual(status, 2, log)
+        self.assertIn("already holds results; add --overwrite", log)
+        self.assertEqual(self.verdicts(out), {"fine": "ok"})
+        status, log = self.probes("wrong_status", "--out", out, "--overwrite")
+        self.assertEqual(status, 1, log)
+        self.assertEqual(self.verdicts(out), {"wrong_status": "exit status 3, expected 0"})
+        self.assertFalse(os.path.exists(os.path.join(out, "fine.txt")))
+        self.assert_clean(out)
+
+    def test_no_build(self):
+        # A build that fails, and says with what it was asked.
+        tools = os.path.join(self.work, "bin")
+        self.write(os.path.join(tools, "cmake"), '#!/bin/sh\necho "$*" >>"$STANDIN_DIR/cmake.log"\nexit 1\n')
+        self.write(os.path.join(tools, "dpkg-query"), "#!/bin/sh\necho install ok installed\n")
+        for name in ("cmake", "dpkg-query"):
+            os.chmod(os.path.join(tools, name), 0o755)
+        asked = os.path.join(self.standin, "cmake.log")
+        built = os.path.join(self.work, "built")
+        status, log = self.probes("fine", "--out", built, path=tools, build=True)
+        self.assertEqual(status, 1, log)
+        self.assertIn("the build failed; nothing was run", log)
+        self.assertFalse(os.path.exists(os.path.join(built, "fine.txt")))
+        self.assertTrue(os.path.exists(asked), log)
+        os.unlink(asked)
+        status, log = self.probes("fine", "--out", os.path.join(self.work, "not-built"), path=tools)
+        self.assertEqual(status, 0, log)
+        self.assertFalse(os.path.exists(asked), "--no-build built")
+        self.assert_clean(built)
+
+    def test_no_pictures(self):
+        for switches, pictured in (([], ["shown.1.png"]), (["--no-pictures"], [])):
+            with self.subTest(switches=switches):
+                out = os.path.join(self.work, "pictures" if pictured else "none")
+                status, log = self.probes("shown", "--out", out, *switches)
+                self.assertEqual(status, 0, log)
+                self.assertEqual([name for name in os.listdir(out) if name.endswith(".png")], pictured)
+                with open(os.path.join(out, "values.json")) as file:
+                    self.assertEqual(json.load(file)["errors"], [])
+                self.assert_clean(out)
+
+    def test_headless(self):
+        # DISPLAY names a display nobody serves: only --headless runs, on a private one.
+        elsewhere = ":4711"
+        out = os.path.join(self.work, "headless")
+        status, log = self.probes("shown", "--out", out, display=elsewhere)
+        self.assertEqual(status, 1, log)
+        self.assertIn(f"cannot open the display {elsewhere}", log)
+        self.assertFalse(os.path.exists(os.path.join(out, "shown.txt")))
+        status, log = self.probes("shown", "--jobs", "2", "--out", out, display=elsewhere)
+        self.assertEqual(status, 2, log)
+        self.assertIn("add --headless", log)
+        status, log = self.probes("shown", "--headless", "--jobs", "2", "--out", out, display=elsewhere)
+        self.assertEqual(status, 0, log)
+        self.assertEqual(self.verdicts(out), {"shown": "ok"})
+        self.assertEqual(self.read(os.path.join(out, "desktop.txt")),
+                         "display: private\nwindow manager: stand-in\n")
+        self.assertNotIn(elsewhere, self.read(os.path.join(out, "shown.txt")))
+        self.assert_clean(out)
 
 
 class Listing(unittest.TestCase):

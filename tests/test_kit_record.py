@@ -220,6 +220,18 @@ class Runs(unittest.TestCase):
         # Waiting out the bound is quiet: no complaints from the main loop.
         self.assertNotIn("CRITICAL", err)
 
+    def test_a_wait_without_proof_is_not_counted_as_ended_by_the_bound(self):
+        # A skipped wait ends without proof yet not by the bound: the record keeps
+        # the two counts apart (a stalled manager's wait above is both).
+        status, out, err = run(self.work, [], {
+            "PROBE_KIT_RECORD": os.path.join(self.work, "record.json"), "PROBE_KIT_SKIP_WAITS": "1"})
+        self.assertEqual((status, out), (255, "not settled\n"), err)
+        record = self.record()
+        self.assertEqual((record["waits"], record["bounded"], record["unproven"],
+                          record["first_unsettled"]), (1, 0, 1, "waits skipped"))
+        self.assertEqual(kit_record.problem(record), "measurement unproven: 1 of 1 wait for a settled "
+                                                     "desktop ended without proof (first: waits skipped)")
+
     def test_pictures_that_cannot_be_written_are_in_the_record(self):
         plain = run(self.work)
         cases = [("a missing folder", os.path.join(self.work, "missing", "p"), "No such file or directory")]

@@ -13,13 +13,16 @@ screenshots (the page, and its values view at 1400 pixels) are kept beside the
 fixture. The widget boxes over the pictures are drawn, switched off and on and named
 under the pointer, and marked moved where the programs' numbers say so. A made-up
 matrix (a failed program, two scales, a damaged widgets file) checks the folding, the
-filters, the search, the pictures' sizes and their boxes against what it holds.
+filters, the search, the pictures' sizes and their boxes against what it holds; another
+has a port's own values set beside it (`probes report --port`).
 
     python3 tests/test_report.py [unittest options]   (the build: PROBES_BUILD_DIR, else build/)
     REPORT_TEST_OUTPUT=DIR keeps the fixture, the page and the screenshot in DIR.
 """
+import csv
 import html
 import html.parser
+import io
 import json
 import os
 import re
@@ -238,6 +241,12 @@ class ReportPageTest(unittest.TestCase):
         cls.report = subprocess.run([PROBES, "report", cls.run_root],
                                     capture_output=True, text=True, timeout=300)
         cls.report_seconds = time.monotonic() - start
+        cls.report_constants = {}  # as the report wrote them, before `probes constants` below
+        for name in results.CONSTANTS:
+            path = os.path.join(cls.run_root, name)
+            if os.path.isfile(path):
+                with open(path, "rb") as file:
+                    cls.report_constants[name] = file.read()
         cls.page = os.path.join(cls.run_root, "report.html")
         cls.screenshot = os.path.join(cls.work, "report.png")
         with Browser(1400, 1000) as browser:
@@ -295,8 +304,18 @@ class ReportPageTest(unittest.TestCase):
     def test_report_is_written_with_its_constants(self):
         self.assertEqual(self.report.returncode, 0, self.report.stderr)
         self.assertIn("report in", self.report.stdout)
-        for name in ("constants.csv", "constants.json", "constants.h"):
-            self.assertTrue(os.path.isfile(os.path.join(self.run_root, name)), name)
+        self.assertEqual(sorted(self.report_constants), ["constants.csv", "constants.h", "constants.json"])
+        # The same files `probes constants` writes of the run, whose content is checked below.
+        self.assertEqual(self.constants.returncode, 0, self.constants.stderr)
+        for name, data in self.report_constants.items():
+            with open(os.path.join(self.run_root, name), "rb") as file:
+                self.assertEqual(data, file.read(), name)
+        document = json.loads(self.report_constants["constants.json"])
+        self.assertEqual([desktop["name"] for desktop in document["desktops"]], [name for name, _ in DESKTOPS])
+        keys = [item["key"] for item in document["values"]]
+        self.assertIn("field_dialog_widths/bitmap_button_16/width", keys)
+        rows = list(csv.reader(io.StringIO(self.report_constants["constants.csv"].decode("utf-8"))))
+        self.assertEqual([row[0] for row in rows[1:]], keys)
         print(f"\nreport built in {self.report_seconds:.1f} s", file=sys.stderr)
 
     def test_every_desktop_values_json_holds_the_schema(self):
@@ -757,6 +776,245 @@ HOSTILE = ["<script>document.body.dataset.pwned = 1</script>", "\"><img src=x on
            "' onfocus='document.body.dataset.pwned=1' autofocus x='", "javascript:document.body.dataset.pwned=1",
            "</pre></details><svg onload=document.body.dataset.pwned=1>"]
 HOSTILE_TEXT = " ".join(HOSTILE)
+
+
+# field_dialog_widths as it prints on the default desktop.
+FIELD_DIALOG_WIDTHS = """\
+installed faces                        10
+longest face name                      DejaVu Sans Mono
+FONT_CHOICE GetBestSize().x            105
+  ...with only the 2 static items      92
+formattingSizer CalcMin().x            370
+  one BITMAP_BUTTON best size          36 x 34
+  one wxLI_VERTICAL best width         2
+gbSizer1 row 0 CalcMin().x             512
+
+-- BITMAP_BUTTON --
+wxButton::GetDefaultSize()             85 x 27
+  => a 16px BITMAP_BUTTON              26 x 26
+  => a separator                       10 x 27
+  separator line, wxSYS_COLOUR_GRAYTEXT rgb(146,149,149) #929595
+
+-- font --
+wxSYS_DEFAULT_GUI_FONT                 Sans 10 pt (17 px)
+  a dialog wxStaticText best size      160 x 17
+wxTextCtrl best size (size/pos)        97 x 27
+bSizer9 (checkbox row) CalcMin().x     492
+bTextValueBoxSizer CalcMin().x         153
+WHOLE DIALOG after Fit                 652 x 255
+"""
+
+# Each port cell as the browser shows it, the swatches' colours, and the rows the
+# "only where the port differs" box leaves.
+PORT_CELLS = """(function () {
+  var cells = Array.prototype.map.call(document.querySelectorAll('tr[data-port]'), function (row) {
+    var cell = row.querySelector('td.port');
+    return [row.dataset.key, row.dataset.port, cell.textContent.trim(), cell.title];
+  });
+  var swatches = Array.prototype.map.call(document.querySelectorAll('#values .swatch'), function (swatch) {
+    return [swatch.closest('td').classList.contains('port') ? 'port' : 'run', getComputedStyle(swatch).boxShadow];
+  });
+  var box = document.getElementById('only-port-differs');
+  box.checked = true;
+  box.dispatchEvent(new Event('change'));
+  var left = Array.prototype.filter.call(document.querySelectorAll('#values tbody tr'), function (row) {
+    return !row.hidden; }).map(function (row) { return row.dataset.key; });
+  var units = {};
+  Array.prototype.forEach.call(document.querySelectorAll('#units dt'), function (term) {
+    units[term.textContent] = term.nextElementSibling.textContent; });
+  return {cells: cells, swatches: swatches, left: left, units: units, address: location.hash,
+          summary: Object.assign({}, document.getElementById('port-summary').dataset),
+          pwned: document.body.dataset.pwned || null, errors: window.pageErrors};
+})()"""
+
+
+def window_picture(scale, frame, block, client=(30, 20), dark=False):
+    """A window's picture: a grey frame `frame` device pixels high over a white
+    client area of `client` logical pixels with a black 5x5 block at `block` in it
+    (`dark`: every colour inverted)."""
+    width, height = client[0] * scale, client[1] * scale
+    grey, white, black = b"\x80\x80\x80", b"\xff\xff\xff", b"\x00\x00\x00"
+    if dark:
+        grey, white, black = b"\x7f\x7f\x7f", black, white
+    left, top = block[0] * scale, block[1] * scale
+    rows = [grey * width] * frame + [
+        b"".join(black if left <= x < left + 5 * scale and top <= y < top + 5 * scale else white
+                 for x in range(width)) for y in range(height)]
+    return pictures.encode_png(width, frame + height, rows)
+
+
+class PortBesideTheRun(unittest.TestCase):
+    """`probes report --port FILE`: a port's own values beside a made-up matrix's (the
+    second desktop's dialog wider, its scale 2), each judged against the first desktop
+    as `probes compare` judges it; colours with swatches; the units spelt out; the
+    port's picture of the dialog's client area against the first desktop's, with its
+    boxes; onion skins that lay the windows' insides on each other."""
+    maxDiff = None
+
+    def setUp(self):
+        work = tempfile.TemporaryDirectory(prefix="report-port.")
+        self.addCleanup(work.cleanup)
+        self.root = work.name
+        results.write_matrix(self.root, ["one", "two"])
+        for name, dialog, scale in (("one", "652 x 255", 1), ("two", "700 x 255", 2)):
+            folder = os.path.join(self.root, name)
+            os.makedirs(folder)
+            results.write_whole(os.path.join(folder, "desktop.txt"), f"display: private\nscale: {scale}\n")
+            entries = [results.Entry("field_dialog_widths", "symbol_dialogs", 0, 22, 0.1, ""),
+                       results.Entry("toplevel_size_trace", "toolkit_metrics", None, 0, 1.0, "timed out after 1 s")]
+            results.write_run(folder, results.RunRecord("", "private", entries))
+            results.write_whole(os.path.join(folder, "field_dialog_widths.txt"),
+                                FIELD_DIALOG_WIDTHS.replace("652 x 255", dialog))
+            # The frame is 20 device pixels high at every scale.
+            results.write_whole(os.path.join(folder, "field_dialog_widths.1.png"), window_picture(scale, 20, (5, 5)))
+            top = 20 / scale
+            results.write_json(os.path.join(folder, "field_dialog_widths.1.widgets.json"), {
+                "picture": "field_dialog_widths.1.png", "picture_width": 30 * scale,
+                "picture_height": 20 * scale + 20, "scale": scale,
+                "client": {"x": 0, "y": top, "width": 30, "height": 20},
+                "widgets": [{"parent": None, "depth": 0, "type": "GtkWindow", "wx_class": "wxDialog",
+                             "x": 0, "y": 0, "width": 30, "height": 20 + top},
+                            {"parent": 0, "depth": 1, "type": "GtkButton", "wx_class": "wxButton",
+                             "wx_label": "OK", "x": 5, "y": top + 5, "width": 5, "height": 5}]})
+        self.port = os.path.join(self.root, "port.json")
+        # The port's picture of the client area alone, its block a pixel to the right.
+        results.write_whole(os.path.join(self.root, "field_dialog_widths.1.png"), window_picture(1, 0, (6, 5)))
+
+    def report(self, port):
+        return subprocess.run([PROBES, "report", self.root, "--port", port], capture_output=True, text=True,
+                              timeout=120)
+
+    def test_match_and_differs_cells_and_swatches(self):
+        results.write_json(self.port, {
+            "field_dialog_widths/dialog/width": 700,  # the second desktop's
+            "field_dialog_widths/dialog/height": "255",
+            "field_dialog_widths/bitmap_button_16/width": 27,
+            "field_dialog_widths/gray_text/colour": "#929596",
+            "field_dialog_widths/longest_face/value": "<svg onload=document.body.dataset.pwned=1>",
+            "toplevel_size_trace/frame/width": 400,  # failed on the first desktop
+            "field_dialog_widths/no_such/value": 1})
+        done = self.report(self.port)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with Browser() as browser:
+            found = browser.open("file://" + os.path.join(self.root, "report.html")).evaluate(PORT_CELLS)
+        self.assertEqual((found["errors"], found["pwned"]), ([], None))
+        self.assertEqual({key: found["summary"][key] for key in ("match", "differs", "failed", "unknown")},
+                         {"match": "1", "differs": "4", "failed": "1", "unknown": "1"})
+        cells = {key: (verdict, text, title) for key, verdict, text, title in found["cells"]}
+        self.assertEqual({key: cell[:2] for key, cell in cells.items()}, {
+            "field_dialog_widths/dialog/width": ("differs", "700 differs"),
+            "field_dialog_widths/dialog/height": ("match", "255 match"),
+            "field_dialog_widths/bitmap_button_16/width": ("differs", "27 differs"),
+            "field_dialog_widths/gray_text/colour": ("differs", "#929596 differs"),
+            "field_dialog_widths/longest_face/value":
+                ("differs", "<svg onload=document.body.dataset.pwned=1> differs")})
+        # The hover text: by how much, and which desktops the port's value matches.
+        self.assertEqual(cells["field_dialog_widths/dialog/width"][2], "652 -> 700 (+48 px); matches two")
+        self.assertEqual(cells["field_dialog_widths/dialog/height"][2], "255; matches one, two")
+        self.assertEqual(cells["field_dialog_widths/gray_text/colour"][2],
+                         "#929595 -> #929596 (+0 +0 +1); matches no desktop")
+        # A swatch beside each desktop's colour and the port's.
+        self.assertEqual(sorted((where, shadow.split(")")[0] + ")") for where, shadow in found["swatches"]),
+                         [("port", "rgb(146, 149, 150)")] + [("run", "rgb(146, 149, 149)")] * 2)
+        self.assertEqual(found["left"], ["field_dialog_widths/longest_face/value",
+                                         "field_dialog_widths/bitmap_button_16/width",
+                                         "field_dialog_widths/gray_text/colour",
+                                         "field_dialog_widths/dialog/width"])
+        self.assertIn("port=1", urllib.parse.unquote(found["address"]))
+        self.assertEqual(sorted(found["units"]), ["colour", "count", "pt", "px", "text"])
+        self.assertIn("logical pixels", found["units"]["px"])
+
+    def test_port_pictures_and_onion_skins_are_aligned(self):
+        results.write_json(self.port, {"field_dialog_widths/dialog/width": 652})
+        done = self.report(self.port)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with Browser() as browser:
+            tab = browser.open("file://" + os.path.join(self.root, "report.html"))
+            found = tab.evaluate("""(function () {
+              var section = document.querySelector('details.program[data-program=field_dialog_widths]');
+              section.open = true;
+              window.dispatchEvent(new Event('resize'));
+              return {
+                headings: Array.prototype.map.call(section.querySelectorAll('h4'), function (h) { return h.textContent; }),
+                captions: Array.prototype.map.call(section.querySelectorAll('.shots > p'), function (p) { return p.textContent; }),
+                onions: Array.prototype.map.call(section.querySelectorAll('img.over'), function (over) {
+                  return [over.getAttribute('alt'), over.dataset.shift || '', over.style.left, over.style.top]; }),
+                portBoxes: Array.prototype.map.call(section.querySelectorAll('span.boxed'), function (span) {
+                  return [span.querySelector('img').getAttribute('src'), span.dataset.origin || '']; }),
+                errors: window.pageErrors};
+            })()""")
+        self.assertEqual(found["errors"], [])
+        self.assertEqual(found["headings"][-1], "one \u2192 port: its pictures of the windows")
+        # The port's block lies a pixel to the right: a column of 5 pixels changed at each end,
+        # in the client area it is of.
+        self.assertTrue(found["captions"][-1].startswith("window 1: "), found["captions"])
+        self.assertIn("(10 of 600), within x 5..10, y 5..9", found["captions"][-1])
+        # Across scales the insides lie on each other (the frame is half as high at scale 2),
+        # and the port's picture of the client area lies on the first desktop's.
+        self.assertEqual(found["onions"], [["two", "0 10", "0px", "10px"], ["port", "0 20", "0px", "20px"]])
+        self.assertIn(["field_dialog_widths.1.png", "0 -20"], found["portBoxes"])
+
+    def test_a_port_file_it_cannot_read_writes_no_page(self):
+        with open(self.port, "w", encoding="utf-8") as file:
+            file.write('{"field_dialog_widths/dialog/width": 1, "field_dialog_widths/dialog/width": 2}')
+        cases = [(os.path.join(self.root, "missing.json"), "cannot read it"),
+                 (self.port, "given twice")]
+        for port, words in cases:
+            with self.subTest(words):
+                done = self.report(port)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertTrue(done.stderr.startswith(f"probes report: {port}: "), done.stderr)
+                self.assertIn(words, done.stderr)
+                self.assertEqual(len(done.stderr.strip().splitlines()), 1, done.stderr)
+                self.assertFalse(os.path.exists(os.path.join(self.root, "report.html")))
+        done = subprocess.run([PROBES, "report", self.root, "--port"], capture_output=True, text=True, timeout=120)
+        self.assertEqual(done.returncode, 2, done.stderr)
+        self.assertIn("--port FILE", done.stderr)
+
+
+class ThemeOnly(unittest.TestCase):
+    """Two desktops that differ in their theme alone: nearly every pixel changes colour,
+    so a window's comparison says what moved, from its boxes, in place of a picture of
+    changed pixels."""
+
+    def test_what_moved_in_place_of_changed_pixels(self):
+        cases = [
+            # the button's place on the dark desktop, what the comparison says
+            ((5, 5), "nothing moved or changed size"),
+            ((9, 5), "1 box moved (marked on the light and dark pictures)"),
+        ]
+        for button, said in cases:
+            with self.subTest(said):
+                work = tempfile.TemporaryDirectory(prefix="report-theme.")
+                self.addCleanup(work.cleanup)
+                results.write_matrix(work.name, ["light", "dark"])
+                for name in ("light", "dark"):
+                    folder = os.path.join(work.name, name)
+                    os.makedirs(folder)
+                    theme = "Adwaita:dark" if name == "dark" else "Adwaita"
+                    results.write_whole(os.path.join(folder, "desktop.txt"),
+                                        f"display: private\ngtk theme: {theme}\n")
+                    results.write_run(folder, results.RunRecord("", "private", [
+                        results.Entry("field_dialog_widths", "symbol_dialogs", 0, 22, 0.1, "")]))
+                    results.write_whole(os.path.join(folder, "field_dialog_widths.txt"), FIELD_DIALOG_WIDTHS)
+                    x, y = button if name == "dark" else (5, 5)
+                    results.write_whole(os.path.join(folder, "field_dialog_widths.1.png"),
+                                        window_picture(1, 20, (x, y), dark=name == "dark"))
+                    results.write_json(os.path.join(folder, "field_dialog_widths.1.widgets.json"), {
+                        "picture": "field_dialog_widths.1.png", "picture_width": 30, "picture_height": 40,
+                        "scale": 1, "client": {"x": 0, "y": 20, "width": 30, "height": 20},
+                        "widgets": [{"parent": None, "depth": 0, "type": "GtkWindow", "wx_class": "wxDialog",
+                                     "x": 0, "y": 0, "width": 30, "height": 40},
+                                    {"parent": 0, "depth": 1, "type": "GtkButton", "wx_class": "wxButton",
+                                     "wx_label": "OK", "x": x, "y": 20 + y, "width": 5, "height": 5}]})
+                done = subprocess.run([PROBES, "report", work.name], capture_output=True, text=True, timeout=120)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                with open(os.path.join(work.name, "report.html"), encoding="utf-8") as file:
+                    page = file.read()
+                self.assertNotIn("difference (magenta", page)
+                self.assertIn(f"<figcaption>what moved</figcaption><p>{html.escape(said, quote=True)}; "
+                              "<a href='report-diff/dark/field_dialog_widths.1.png'>the changed pixels</a>", page)
+                self.assertIn("the theme changes the colours of", page)
 
 
 class HostileFolders(unittest.TestCase):

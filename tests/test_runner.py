@@ -228,11 +228,13 @@ class FakeTree(unittest.TestCase):
             env["PATH"] = path + os.pathsep + env["PATH"]
         return env
 
-    def start(self, *arguments, display=None, path=None, command="run", cwd=None, unset=()):
+    def start(self, *arguments, display=None, path=None, command="run", cwd=None, unset=(), build=False):
+        """`probes COMMAND [--no-build] ARGUMENTS` in the copy (--no-build unless `build`)."""
         env = self.env(display, path)
         for name in unset:
             env.pop(name, None)
-        return subprocess.Popen([os.path.join(self.tree, "probes"), command, "--no-build"] + list(arguments),
+        return subprocess.Popen([os.path.join(self.tree, "probes"), command] + ([] if build else ["--no-build"])
+                                + list(arguments),
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, text=True, env=env, cwd=cwd,
                                 start_new_session=True)
@@ -553,7 +555,12 @@ class Approving(FakeTree):
         self.assertIn("new       fine", log)
         approved = os.path.join(self.tree, "tests", "approved", platforms.host_name(), "default")
         self.assertFalse(os.path.exists(os.path.join(approved, "clock.txt")))
-        self.assertTrue(os.path.exists(os.path.join(approved, "fine.txt")))
+        # What the program printed, byte for byte, and its exit status beside it.
+        with open(os.path.join(approved, "fine.txt"), "rb") as file:
+            self.assertEqual(file.read(), b"value 1\n")
+        with open(os.path.join(approved, "run.json")) as file:
+            entries = {entry["name"]: entry for entry in json.load(file)["programs"]}
+        self.assertEqual((entries["fine"]["status"], entries["fine"]["lines"]), (0, 1))
         self.assert_clean(self.work)
 
 

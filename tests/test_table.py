@@ -6,9 +6,9 @@ and every row held against every approved output.
 import os
 import unittest
 
-from probetest import HERE, main
+from probetest import HERE, approved_folders, main
 
-from runner import approved_outputs, catalog
+from runner import catalog
 from runner.checks import ROWS
 from runner.checks.table import F, Group, Many, R, Rel, Row, Series, match_lines, read_values
 
@@ -311,7 +311,7 @@ class RowsAgainstApprovedOutputs(unittest.TestCase):
     lacks, or that no longer holds, is found here before any user meets it."""
 
     def test_every_row_holds_on_its_approved_outputs(self):
-        for platform, desktop, folder in approved_outputs.every_folder():
+        for platform, desktop, folder in approved_folders(self):
             for program in catalog.load():
                 path = os.path.join(folder, program.name + ".txt")
                 if not os.path.isfile(path):
@@ -325,7 +325,7 @@ class RowsAgainstApprovedOutputs(unittest.TestCase):
                     self.assertEqual(match_lines(row, text), [])
 
     def test_every_program_has_approved_outputs_to_hold(self):
-        for platform, desktop, folder in approved_outputs.every_folder():
+        for platform, desktop, folder in approved_folders(self):
             missing = [program.name for program in catalog.load()
                        if program.gui or desktop.options.window_manager
                        if not os.path.isfile(os.path.join(folder, program.name + ".txt"))]

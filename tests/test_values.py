@@ -16,11 +16,11 @@ import tempfile
 import types
 import unittest
 
-from probetest import HERE, main
+from probetest import HERE, approved_folders, main
 
 from runner.checks.table import F, Group, Many, R, Row, Series
 from runner.checks.toolkit_metrics import SIZE_LINE
-from runner import approved_outputs, constants, pictures, report, results, schema, units, value_table, values
+from runner import constants, pictures, report, results, schema, units, value_table, values
 LABELS = ("wxFrame  before Show", "wxFrame  after Show", "wxFrame  SetSize mapped",
           "wxDialog before Show", "wxDialog after Show", "wxDialog SetSize mapped")
 
@@ -36,12 +36,18 @@ def load_schema():
         return schema.Validator(json.load(file))
 
 
-def approved_cases():
-    """(platform/desktop, case, output text) of every approved output."""
-    for platform, desktop, folder in approved_outputs.every_folder():
-        for name in sorted(results.outputs(folder, results.read_run(folder))):
+def approved_cases(test):
+    """[(platform/desktop, case, output text)] of every approved output; the test fails
+    when the tree has no approved folder, or a folder no output."""
+    found = []
+    for platform, desktop, folder in approved_folders(test):
+        names = sorted(results.outputs(folder, results.read_run(folder)))
+        if not names:
+            test.fail(f"no approved output in {folder}")
+        for name in names:
             with open(os.path.join(folder, name + ".txt"), encoding="utf-8") as file:
-                yield f"{platform}/{desktop.name}", name, file.read()
+                found.append((f"{platform}/{desktop.name}", name, file.read()))
+    return found
 
 
 class ValuesTest(unittest.TestCase):
@@ -231,7 +237,7 @@ class ApprovedOutputs(unittest.TestCase):
     table gives, and a unit; and every folder's values.json holds the schema."""
 
     def test_every_value_named_and_with_a_unit(self):
-        for desktop, case, text in approved_cases():
+        for desktop, case, text in approved_cases(self):
             with self.subTest(desktop=desktop, case=case):
                 record = values.read_program(case, text)
                 self.assertEqual(record["errors"], [])
@@ -259,7 +265,7 @@ class ApprovedOutputs(unittest.TestCase):
 
     def test_every_folder_holds_the_schema(self):
         validator = load_schema()
-        for platform, desktop, folder in approved_outputs.every_folder():
+        for platform, desktop, folder in approved_folders(self):
             with self.subTest(platform=platform, desktop=desktop.name):
                 self.assertEqual(validator.errors(values.document(folder)), [])
 
@@ -655,6 +661,48 @@ class DifferentCommits(unittest.TestCase):
                      if item["key"] == "toplevel_size_trace/sizes.wxFrame_before_Show/width")
         # Theme and commit changed together: either may be the cause, never the theme alone.
         self.assertEqual((width["follows"], width["may_follow"]), ([], ["theme", "suite"]))
+def decode_png(data):
+    """(width, height, RGB rows) of an 8-bit RGB PNG, read by the file format's rules
+    alone, apart from the runner's reader: chunks in order, every checksum, every
+    filter, nothing after the end."""
+    import struct
+    import zlib
+    if not data.startswith(b"\x89PNG\r\n\x1a\n"):
+        raise ValueError("no PNG signature")
+    at, kinds, header, packed = 8, [], None, b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body, crc = data[at + 8:at + 8 + length], data[at + 8 + length:at + 12 + length]
+        if len(crc) != 4 or struct.unpack(">I", crc)[0] != zlib.crc32(kind + body):
+            raise ValueError(f"chunk {kind!r}: wrong checksum")
+        kinds.append(kind)
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            packed += body
+        at += 12 + length
+    if kinds[0] != b"IHDR" or kinds[-1] != b"IEND" or kinds.count(b"IEND") != 1 or b"IDAT" not in kinds:
+        raise ValueError(f"chunks out of order: {kinds}")
+    width, height, depth, colour, compression, filtering, interlace = header
+    if (depth, colour, compression, filtering, interlace) != (8, 2, 0, 0, 0):
+        raise ValueError(f"not an 8-bit RGB picture: {header}")
+    raw = zlib.decompress(packed)
+    stride = 3 * width
+    if len(raw) != height * (stride + 1):
+        raise ValueError(f"{len(raw)} bytes of pixels for {width}x{height}")
+    rows, above = [], bytes(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)]
+        row = bytearray()
+        for i, value in enumerate(line):
+            a = row[i - 3] if i >= 3 else 0
+            b, c = above[i], above[i - 3] if i >= 3 else 0
+            p = a + b - c
+            paeth = a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else b if abs(p - b) <= abs(p - c) else c
+            row.append((value + (0, a, b, (a + b) // 2, paeth)[kind]) & 0xFF)
+        rows.append(bytes(row))
+        above = row
+    return width, height, rows
 
 
 class PicturesTest(unittest.TestCase):
@@ -663,9 +711,13 @@ class PicturesTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.folder)
 
     def test_a_written_picture_reads_back(self):
-        rows = [bytes((x * 40 + y) % 256 for x in range(3 * 5)) for y in range(4)]
+        # Distinct channels, so that a swapped channel, row or column shows.
+        rows = [bytes((x * 40 + y * 3 + channel * 70) % 256 for x in range(5) for channel in range(3))
+                for y in range(4)]
         path = os.path.join(self.folder, "p.1.png")
         results.write_whole(path, pictures.encode_png(5, 4, rows))
+        with open(path, "rb") as file:
+            self.assertEqual(decode_png(file.read()), (5, 4, rows))
         self.assertEqual(pictures.read_png(path), (5, 4, rows))
         self.assertEqual(pictures.picture_files(self.folder), {"p": [path]})
 
@@ -699,6 +751,8 @@ class PicturesTest(unittest.TestCase):
             file.write(pictures.SIGNATURE + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
                        + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
         self.assertEqual(pictures.read_png(path), (width, height, pixels))
+        with open(path, "rb") as file:  # the test's own decoder reads every filter too
+            self.assertEqual(decode_png(file.read()), (width, height, pixels))
 
     def test_difference_highlights_changed_and_uncovered_pixels(self):
         white = b"\xff\xff\xff"

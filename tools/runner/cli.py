@@ -48,8 +48,10 @@ USAGE = """usage: ./probes COMMAND [OPTIONS]
             matrix's jobs), a matrix run's root: DIR/matrix.txt names them (all, by
             name, when none is named); runs of different commits of the suite are
             refused unless --mixed-commits accepts them
-  report DIR [DIR2] [--mixed-commits]   write DIR/report.html: desktop, programs, outputs and pictures;
-            with DIR2 or a matrix run, pictures side by side, differences, values across desktops
+  report DIR [DIR2] [--port FILE] [--mixed-commits]   write DIR/report.html: desktop, programs,
+            outputs and pictures; with DIR2 or a matrix run, pictures side by side, differences,
+            values across desktops; with --port, a port's own values (as compare reads them)
+            beside the run's
   approve [--no-build] [--platform NAME] [NAME...]   run the named programs (all when none
             is named) on the fixed private desktops and re-approve the outputs that ran ok
             and alike 3 times: this machine's platform's, or in its root another's

@@ -31,8 +31,9 @@ ACROSS_SCALES_TOLERANCE = 64
 
 class PictureDifference:
     def __init__(self, number, path_a, path_b, diff_path=None, changed=None, error="", box=None,
-                 compared=0, scale=1, origin_b=(0, 0)):
+                 compared=0, scale=1, origin_b=(0, 0), offset=(0, 0)):
         self.number = number
+        self.offset = offset  # where b's origin lies in a, in pixels at `scale`
         self.box = box
         self.path_a, self.path_b, self.diff_path = path_a, path_b, diff_path
         self.changed = changed
@@ -139,23 +140,35 @@ def common_scale(scale_a, scale_b):
     return math.gcd(scale_a, scale_b)
 
 
-def picture_difference(name, number, side_a, side_b, diff_folder):
+def picture_difference(name, number, side_a, side_b, diff_folder, place=None):
     """The difference of picture `number` of two desktops, each given as (path or
-    None, the desktop's scale)."""
+    None, the desktop's scale); `place` is where b's origin lies in a, in a's
+    logical pixels, when it is known (else where the pixels align best)."""
     (path_a, scale_a), (path_b, scale_b) = side_a, side_b
     if not path_a or not path_b:
         return PictureDifference(number, path_a, path_b, error="only on one side")
     scale = common_scale(scale_a, scale_b)
-    origin_b = (0, 0)
+    offset = (0, 0)
     try:
         a = _picture(path_a, scale_a // scale)
         b = _picture(path_b, scale_b // scale)
-        if scale_a == scale_b:
+        if place is not None:
+            # Only the part of a that b is of is compared: b is that part, nothing around it.
+            offset = (round(place[0] * scale), round(place[1] * scale))
+            width, height, rows = a
+            left, top = min(max(offset[0], 0), width), min(max(offset[1], 0), height)
+            part = (min(b[0], width - left), min(b[1], height - top))
+            if not (part[0] and part[1]):
+                raise pictures.PictureError(f"{path_b}: it lies outside {path_a}")
+            a = (part[0], part[1], [row[3 * left:3 * (left + part[0])] for row in rows[top:top + part[1]]])
+            changed, picture, box = pictures.difference(a, b, TOLERANCE if scale_a == scale_b else
+                                                        ACROSS_SCALES_TOLERANCE, near=scale_a != scale_b)
+        elif scale_a == scale_b:
             changed, picture, box = pictures.difference(a, b, TOLERANCE)
         else:
             offset = pictures.alignment(a, b, sign=1 if scale_a < scale_b else -1)
             changed, picture, box = pictures.difference(a, b, ACROSS_SCALES_TOLERANCE, offset=offset, near=True)
-            origin_b = (max(offset[0], 0), max(offset[1], 0))
+        origin_b = (max(offset[0], 0), max(offset[1], 0)) if place is None else (0, 0)
     except (OSError, pictures.PictureError) as error:
         return PictureDifference(number, path_a, path_b, error=str(error))
     diff_path = None
@@ -164,7 +177,58 @@ def picture_difference(name, number, side_a, side_b, diff_folder):
         diff_path = os.path.join(diff_folder, f"{name}.{number}.png")
         results.write_whole(diff_path, pictures.encode_png(*picture))
     return PictureDifference(number, path_a, path_b, diff_path, changed, box=box,
-                             compared=picture[0] * picture[1], scale=scale, origin_b=origin_b)
+                             compared=picture[0] * picture[1], scale=scale, origin_b=origin_b, offset=offset)
+
+
+def onion_shift(shot):
+    """Where b's picture lies over a's in an onion skin, in logical pixels: their
+    client areas on each other where both have boxes (the window manager draws its
+    frame in device pixels at every scale, so at two scales the insides lie apart),
+    else where the difference placed it."""
+    if shot.widgets_a and shot.widgets_b and shot.widgets_a.client and shot.widgets_b.client:
+        return (shot.widgets_a.client[0] - shot.widgets_b.client[0],
+                shot.widgets_a.client[1] - shot.widgets_b.client[1])
+    return shot.offset[0] / shot.scale, shot.offset[1] / shot.scale
+
+
+class PortPictures:
+    """A port's pictures of its windows (files named as the run's, beside its port
+    file) set against the first desktop's. A port's picture as large as the
+    original's client area is of that area alone, and placed on it."""
+
+    name = "port"
+
+    def __init__(self, folder, base, names, diff_folder):
+        self.folder = folder
+        self.found = {}  # program -> [PictureDifference], of the pictures the port gives
+        for name in names:
+            shots = []
+            for number, path_a in enumerate(base.pictures.get(name, []), start=1):
+                path_b = os.path.join(folder, os.path.basename(path_a))
+                if not os.path.isfile(path_b):
+                    continue
+                try:
+                    width_b, height_b = pictures.size_of(path_b)
+                except (OSError, pictures.PictureError) as error:
+                    shot = PictureDifference(number, path_a, path_b, error=str(error))
+                    shot.scale_b, shot.place = 1, None
+                    shots.append(shot)
+                    continue
+                widgets_a, _ = widgets_of(path_a)
+                scale_b, place = 1, None
+                if widgets_a:
+                    width_a = widgets_a.size[0]
+                    scale_b = min(max(1, round(width_b / width_a)), 4) if width_a else 1
+                    client = widgets_a.client
+                    if client and abs(width_b / scale_b - client[2]) <= 1 and abs(height_b / scale_b - client[3]) <= 1:
+                        scale_b = max(1, round(width_b / client[2]))
+                        place = (client[0], client[1])
+                shot = picture_difference(name, number, (path_a, base.scale), (path_b, scale_b),
+                                          diff_folder, place)
+                shot.scale_b, shot.place = scale_b, place
+                shots.append(shot)
+            if shots:
+                self.found[name] = shots
 
 
 def percent(share):

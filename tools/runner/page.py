@@ -11,6 +11,7 @@ import hashlib
 import html
 import os
 import re
+import types
 import urllib.parse
 
 from . import differences, page_boxes, pictures
@@ -76,6 +77,21 @@ document.addEventListener('input', function (event) {
   if (!slider.classList.contains('onion')) return;
   slider.parentNode.querySelector('img.over').style.opacity = slider.value / 100;
 });
+// An onion skin's upper picture lies where its window's insides fall on the lower
+// one's (data-shift, logical pixels), scaled as the lower picture is shown.
+function placeOnions() {
+  Array.prototype.forEach.call(document.querySelectorAll('img.over[data-shift]'), function (over) {
+    var shift = over.dataset.shift.split(' ').map(Number);
+    var under = over.parentNode.querySelector('img.shot:not(.over)');
+    var zoom = under && under.dataset.width ? under.clientWidth / Number(under.dataset.width) : 1;
+    if (!isFinite(zoom) || zoom <= 0) zoom = 1;
+    over.style.left = (shift[0] * zoom) + 'px';
+    over.style.top = (shift[1] * zoom) + 'px';
+  });
+}
+placeOnions();
+window.addEventListener('resize', placeOnions);
+document.addEventListener('toggle', placeOnions, true);
 window.addEventListener('load', function () {
   // Pictures load as they come into view: those not yet near are waiting, not broken.
   var images = Array.prototype.slice.call(document.images);
@@ -381,8 +397,9 @@ def programs_table(page, sides, names, kinds, found_differences):
     page.add("</tbody></table>")
 
 
-def program_section(page, sides, name, program, found_differences):
-    """A program's section: folded unless the program failed or differs."""
+def program_section(page, sides, name, program, found_differences, port=None):
+    """A program's section: folded unless the program failed or differs; with
+    `port` (differences.PortPictures), the port's pictures against the first desktop's."""
     found = [found_differences[(name, index)] for index in range(1, len(sides))]
     verdict, kind = verdict_of(sides, name), difference_of(found)
     unfolded = verdict == "failed" or kind != "none"
@@ -415,6 +432,10 @@ def program_section(page, sides, name, program, found_differences):
             page.add("<pre class='deltas'>" + e("\n".join(difference.lines)) + "</pre>")
         for shot in difference.pictures:
             picture_comparison(page, base, other, shot)
+    for index, shot in enumerate(port.found.get(name, []) if port else []):
+        if index == 0:
+            page.add(f"<h4 class='port-pictures'>{e(base.name)} &rarr; port: its pictures of the windows</h4>")
+        picture_comparison(page, base, types.SimpleNamespace(name=port.name, scale=shot.scale_b), shot)
     if len(sides) == 1:
         shots = base.pictures.get(name, [])
         if shots:
@@ -442,16 +463,20 @@ def program_section(page, sides, name, program, found_differences):
     page.add("</details>")
 
 
-def picture(page, path, scale, alt, extra_class=""):
+def picture(page, path, scale, alt, extra_class="", shift=None):
     """A picture at its size in application pixels (its own divided by its
-    desktop's scale), loaded once it comes into view."""
+    desktop's scale), loaded once it comes into view; `shift` places an onion
+    skin's upper picture (logical pixels)."""
     try:
         width, height = pictures.size_of(path)
     except (OSError, pictures.PictureError) as error:
         return f"<p class='failed-text'>{e(error)}</p>"
     width, height = max(1, width // scale), max(1, height // scale)
+    placed = (f" data-shift='{page_boxes.number(shift[0])} {page_boxes.number(shift[1])}'"
+              if shift and any(shift) else "")
     return (f"<img class='shot{extra_class}' src='{page.src(path)}' alt='{e(alt)}' loading='lazy' "
-            f"decoding='async' width='{width}' height='{height}' data-width='{width}' data-height='{height}'>")
+            f"decoding='async' width='{width}' height='{height}' data-width='{width}' data-height='{height}'"
+            f"{placed}>")
 
 
 def boxed(page, path, scale, alt, widgets, note, marks="[]", other="", side="", view=None, origin=(0, 0),
@@ -476,12 +501,27 @@ def boxed(page, path, scale, alt, widgets, note, marks="[]", other="", side="", 
             f"{image}</span>")
 
 
+def theme_only(base, other):
+    """Whether two desktops differ in their theme and nothing else they record."""
+    settings_a, settings_b = getattr(base, "settings", None), getattr(other, "settings", None)
+    if not settings_a or not settings_b:
+        return False
+    return {name for name in set(settings_a) | set(settings_b)
+            if settings_a.get(name) != settings_b.get(name)} == {"theme"}
+
+
 def picture_comparison(page, base, other, shot):
     caption = f"window {shot.number}"
+    # Another theme changes nearly every pixel's colour: what moved is in the boxes,
+    # and a picture of changed pixels would be all magenta.
+    by_boxes = bool(shot.changed and shot.geometry and theme_only(base, other))
     if shot.error:
         caption += f": {shot.error}"
     elif shot.changed == 0:
         caption += ": identical" + (f" at scale {shot.scale}" if base.scale != other.scale else "")
+    elif by_boxes:
+        caption += (f": the theme changes the colours of {differences.percent(shot.share)} of pixels; "
+                    "what moved is marked on the boxes")
     else:
         left, top, right, bottom = shot.box
         at = f" at scale {shot.scale}" if base.scale != other.scale else ""
@@ -497,13 +537,30 @@ def picture_comparison(page, base, other, shot):
     for side, path, widgets, note, code, against in (
             (base, shot.path_a, shot.widgets_a, shot.note_a, "a", other),
             (other, shot.path_b, shot.widgets_b, shot.note_b, "b", base)):
-        if path:
+        if path and code == "b" and widgets is None and getattr(shot, "place", None) is not None:
+            # A port's picture of the client area alone: the original's boxes, placed on it.
+            try:
+                width, height = pictures.size_of(path)
+            except (OSError, pictures.PictureError):
+                width, height = 0, 0
+            shown = boxed(page, path, side.scale, side.name, shot.widgets_a, "", view=(
+                width / side.scale, height / side.scale), origin=(-shot.place[0], -shot.place[1]),
+                owner=shot.path_a)
+            page.add(f"<figure><figcaption>{e(side.name)} (boxes of {e(base.name)})</figcaption>{shown}</figure>")
+        elif path:
             shown = boxed(page, path, side.scale, side.name, widgets, note, marks(code), against.name,
                           "base" if code == "a" else "other")
             page.add(f"<figure><figcaption>{e(side.name)}</figcaption>{shown}</figure>")
         else:
             page.add(f"<figure><figcaption>{e(side.name)}</figcaption><p class='note'>no picture</p></figure>")
-    if shot.diff_path:
+    if shot.diff_path and by_boxes:
+        counts = shot.geometry.counts()
+        identical = counts.text() == "geometry identical"
+        page.add("<figure class='moved'><figcaption>what moved</figcaption><p>"
+                 + ("nothing moved or changed size" if identical else
+                    f"{e(counts.text())} (marked on the {e(base.name)} and {e(other.name)} pictures)")
+                 + f"; <a href='{page.src(shot.diff_path)}'>the changed pixels</a></p></figure>")
+    elif shot.diff_path:
         # The other desktop's boxes, where its picture lies in the difference.
         try:
             width, height = pictures.size_of(shot.diff_path)
@@ -517,6 +574,7 @@ def picture_comparison(page, base, other, shot):
     if shot.path_a and shot.path_b and shot.changed:
         page.add(f"<figure><figcaption>onion skin: {e(base.name)} &harr; {e(other.name)}</figcaption>"
                  f"<div class='stack'>{picture(page, shot.path_a, base.scale, base.name)}"
-                 f"{picture(page, shot.path_b, other.scale, other.name, ' over')}</div>"
+                 f"{picture(page, shot.path_b, other.scale, other.name, ' over', differences.onion_shift(shot))}"
+                 "</div>"
                  "<br><input type='range' class='onion' min='0' max='100' value='50'></figure>")
     page.add("</div></div>")

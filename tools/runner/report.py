@@ -2,6 +2,10 @@
 
     probes report DIR          one results folder, or a matrix run's root
     probes report DIR DIR2     two results folders, DIR2 against DIR
+    ... --port FILE            a port's own values beside the run's (the file
+                               `probes compare` reads), each judged against the
+                               first desktop; and its pictures of the windows,
+                               PNG files beside it named as the first desktop's
 
 The values view comes first: every value by its key across the desktops, with its
 unit, whether it is constant, what a varying one follows and its range
@@ -16,16 +20,16 @@ and the changed numbers as `probes compare` gives them; failed programs come fir
 then those that differ. Every picture shows its window's widget boxes, and between
 two desktops those that moved or changed size (boxes.py, page_boxes.py).
 
-A folder is read whole or refused, and nothing outside the folders given is read
-or written. Difference pictures are written beside the page, in DIR/report-diff/.
+A folder is read whole or refused, and nothing outside the folders given (and the
+port's file) is read or written. Difference pictures are written beside the page, in DIR/report-diff/.
 """
 import os
 import shutil
 import sys
 import time
 
-from . import (catalog, constants, differences, options, page as html, page_values, pictures, results,
-               value_table, values)
+from . import (catalog, compare, constants, differences, options, page as html, page_values, pictures,
+               results, value_table, values)
 from .commands import Usage, guarded
 
 
@@ -88,10 +92,25 @@ def _file_name(text):
     return "".join(c if c.isalnum() or c in "._-" else "_" for c in text).lstrip(".") or "_"
 
 
-def build(folders, mixed_commits=False):
-    """Writes the report; returns (path of report.html, notes for standard error).
-    Desktops measured by different commits of the suite are refused, or with
-    `mixed_commits` marked (their commit a setting values may follow)."""
+USAGE = ("usage: probes report DIR [DIR2] [--port FILE] [--mixed-commits]  (a results folder or a "
+         "matrix run's root; with DIR2, two results folders; with --port, a port's own values beside "
+         "them; --mixed-commits accepts desktops measured by different commits of the suite, marked)")
+
+
+def read_port(path):
+    """The port file's (key, value) pairs, read as `probes compare` reads them."""
+    try:
+        return compare.read_port(path)
+    except compare.PortError as error:
+        raise Usage(f"probes report: {path}: {error}") from None
+
+
+def build(folders, port=None, mixed_commits=False):
+    """Writes the report, with the port's values when `port` names its file; returns
+    (path of report.html, notes for standard error). Desktops measured by different
+    commits of the suite are refused, or with `mixed_commits` marked (their commit a
+    setting values may follow)."""
+    pairs = read_port(port) if port is not None else None
     sides, matrix = sides_of(folders)
     out = folders[0]
     notes = [f"{side.name}: values not read ({side.values_error})" for side in sides if side.values is None]
@@ -124,6 +143,10 @@ def build(folders, mixed_commits=False):
         if html.verdict_of(sides, name) == "failed":
             return 0
         return {"lines": 1, "pictures": 2, "none": 3}[html.difference_of(each)]
+    # A port's pictures: files named as the first desktop's, beside its port file.
+    port_pictures = (differences.PortPictures(os.path.dirname(os.path.abspath(port)), base, names,
+                                              os.path.join(diff_root, "port+"))
+                     if port is not None else None)
     order = {name: position for position, name in enumerate(names)}
     names.sort(key=lambda name: (rank(name), order[name]))
 
@@ -136,14 +159,15 @@ def build(folders, mixed_commits=False):
     page.add("<p><a href='#values-section'>values</a> &middot; <a href='#desktop-section'>desktop</a> "
              "&middot; <a href='#programs'>summary</a> &middot; <a href='#programs-section'>programs</a></p>")
     table = value_table.rows(sides)
-    page_values.values_section(page, sides, table)
+    page_values.values_section(page, sides, table,
+                               page_values.Port(port, pairs, sides, table) if port is not None else None)
     page.add("<div id='desktop-section'></div>")
     html.desktops(page, sides)
     html.tools(page, sides, names)
     html.programs_table(page, sides, names, kinds, found)
     page.add("<h2 id='programs-section'>Programs</h2>")
     for name in names:
-        html.program_section(page, sides, name, kinds.get(name), found)
+        html.program_section(page, sides, name, kinds.get(name), found, port_pictures)
     html.tail(page)
 
     path = os.path.join(out, results.REPORT)
@@ -153,19 +177,32 @@ def build(folders, mixed_commits=False):
     return path, notes
 
 
+def parse(argv):
+    """(folders, the port's file or None, mixed commits accepted) of `probes report ARGUMENTS`."""
+    folders, port, mixed_commits, words = [], None, False, list(argv)
+    while words:
+        word = words.pop(0)
+        if word == "--port" and words and port is None:
+            port = words.pop(0)
+        elif word == "--mixed-commits":
+            mixed_commits = True
+        elif word.startswith("-"):
+            raise Usage(USAGE)
+        else:
+            folders.append(word)
+    if not 1 <= len(folders) <= 2:
+        raise Usage(USAGE)
+    return folders, port, mixed_commits
+
+
 def main(argv):
-    mixed_commits = "--mixed-commits" in argv
-    argv = [arg for arg in argv if arg != "--mixed-commits"]
-    if not 1 <= len(argv) <= 2 or any(arg.startswith("-") for arg in argv):
-        raise Usage("usage: probes report DIR [DIR2] [--mixed-commits]  (a results folder or a matrix run's "
-                    "root; with DIR2, two results folders; --mixed-commits accepts desktops measured by "
-                    "different commits of the suite, marked)")
-    for folder in argv:
+    folders, port, mixed_commits = parse(argv)
+    for folder in folders:
         if not os.path.isdir(folder):
             raise Usage(f"probes report: no folder '{folder}'")
     start = time.monotonic()
-    with results.Lock(argv[0]):
-        path, notes = build(argv, mixed_commits)
+    with results.Lock(folders[0]):
+        path, notes = build(folders, port, mixed_commits)
     for note in notes:
         print(f"probes report: {note}", file=sys.stderr)
     print(f"report in {path} ({time.monotonic() - start:.1f} s)")
