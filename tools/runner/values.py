@@ -38,7 +38,7 @@ from .verdicts import ROWS
 from .checks.table import Exact, F, read_lines
 
 SCHEMA = "probes-values"
-VERSION = 1
+VERSION = 2
 # The JSON Schema of values.json, beside this module.
 SCHEMA_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "values.schema.json")
 CSV_COLUMNS = ["key", "value", "unit", "kind", "program", "line", "name", "field", "label",
@@ -349,8 +349,10 @@ def read_program(name, text):
 def read_folder(folder):
     """Records of every program in a results folder, in catalogue order."""
     records = []
+    from . import widget_values  # it names its keys as this module does
     for name in program_names(folder):
-        records.append(read_program(name, results.read_output(results.inside(folder, name + ".txt"))))
+        record = read_program(name, results.read_output(results.inside(folder, name + ".txt")))
+        records.append(widget_values.add_to(record, folder))
     return records
 
 
