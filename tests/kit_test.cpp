@@ -54,6 +54,32 @@ TEST(ShotPixel, ChannelsComeOutRedGreenBlueAlpha)
     dropShot();
 }
 
+TEST(ShotPixel, ScaledShotIsReadInLogicalPixels)
+{
+    // 2 x 2 logical pixels at scale 2: each is a block of 2 x 2 device pixels,
+    // and the block's top-left one is what the logical pixel reads.
+    const uint32_t T = 0xFFEEEEEE;  // the rest of each block
+    useScaledShot(2, 2, 2,
+                  {0xFF110000, T, 0xFF220000, T,
+                   T,          T, T,          T,
+                   0xFF330000, T, 0xFF440000, T,
+                   T,          T, T,          T});
+    struct Case {
+        int x, y;
+        bool readable;
+        unsigned char red;
+    };
+    for (const Case& c : {Case{0, 0, true, 0x11}, Case{1, 0, true, 0x22}, Case{0, 1, true, 0x33},
+                          Case{1, 1, true, 0x44}, Case{2, 0, false, 0}, Case{0, 2, false, 0},
+                          Case{3, 3, false, 0}}) {
+        unsigned char rgba[4] = {0, 0, 0, 0};
+        EXPECT_EQ(shotPixel(c.x, c.y, rgba), c.readable) << c.x << "," << c.y;
+        if (c.readable)
+            EXPECT_EQ(rgba[0], c.red) << c.x << "," << c.y;
+    }
+    dropShot();
+}
+
 TEST(Collect, WidgetThatIsNoContainer)
 {
     GtkWidget* label = gtk_label_new("x");
