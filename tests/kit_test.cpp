@@ -287,6 +287,68 @@ TEST_F(WaitUntilSettled, WidgetBoxesAreTheAllocationsInThePicture)
         EXPECT_NE(each.wxClass, "wxButton");
 }
 
+// The space between sizer neighbours, as a port lays it out: along a box
+// sizer's direction to its next shown window or sizer (spacers are space, a
+// hidden item is skipped), along a grid's row to the next cell.
+TEST_F(WaitUntilSettled, WidgetBoxesGiveTheGapToTheNextItemOfTheSizer)
+{
+    wxPanel* panel = new wxPanel(frame);
+    // One size for all, so that a grid's cells are as wide as their buttons.
+    auto button = [panel](const char* label) {
+        return new wxButton(panel, wxID_ANY, label, wxDefaultPosition, wxSize(90, 30));
+    };
+    wxButton* first = button("First");
+    wxButton* second = button("Second");
+    wxButton* hidden = button("Hidden");
+    wxButton* third = button("Third");
+    wxButton* last = button("Last");
+    wxButton* left = button("Left");
+    wxButton* right = button("Right");
+    wxButton* rowEnd = button("Row end");
+    wxButton* nextRow = button("Next row");
+    wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(first, 0, wxALL, 5);
+    column->Add(second, 0, wxALL, 5);  // 5 + 5 between them
+    column->AddSpacer(20);             // a spacer is part of the space
+    column->Add(hidden, 0, wxALL, 5);  // hidden: neither it nor its border takes space
+    column->Add(third, 0, wxALL, 5);
+    wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(last, 0, wxRIGHT, 6);
+    column->Add(row);                  // a sizer is a neighbour too
+    wxFlexGridSizer* grid = new wxFlexGridSizer(2, 3, 7);
+    grid->Add(left);
+    grid->Add(right);
+    grid->Add(rowEnd);
+    grid->Add(nextRow);
+    column->Add(grid);
+    panel->SetSizer(column);
+    hidden->Hide();
+    frame->SetSize(400, 400);
+    panel->SetSize(frame->GetClientSize());
+    panel->Layout();
+    ASSERT_TRUE(kit::waitUntilSettled());
+
+    struct Case {
+        wxButton* button;
+        char axis;  // 0: no gap
+        int gap;
+    };
+    const kit::WindowBoxes boxes = kit::boxesOf(frame, 0, 0);
+    for (const Case& c : {Case{first, 'y', 10}, Case{second, 'y', 5 + 20 + 5}, Case{third, 'y', 5},
+                          Case{last, 0, 0}, Case{left, 'x', 7}, Case{right, 0, 0}, Case{rowEnd, 'x', 7},
+                          Case{nextRow, 0, 0}}) {
+        const std::string label(c.button->GetLabel().utf8_str());
+        const kit::WidgetBox* found = nullptr;
+        for (const kit::WidgetBox& each : boxes.widgets)
+            if (each.wxClass == "wxButton" && each.wxLabel == label)
+                found = &each;
+        ASSERT_NE(found, nullptr) << label;
+        EXPECT_EQ(found->gapAxis, c.axis) << label;
+        if (c.axis)
+            EXPECT_EQ(found->gap, c.gap) << label;
+    }
+}
+
 TEST(JsonString, EscapesAndKeepsTheTextValid)
 {
     struct Case {
