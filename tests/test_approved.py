@@ -124,6 +124,14 @@ class ScratchApproved(unittest.TestCase):
         self.assertIn(f"NOT OK    {PROGRAM}: exit status 0, expected 3", printed)
         self.assertEqual(files_of(self.folder), before)
 
+    def test_naming_programs_starts_no_desktop_that_has_no_approved_outputs(self):
+        scaled = approved_outputs.folder_of(approved_outputs.BY_NAME["scale2"])
+        status, printed = quietly(approve.main, ["--no-build", PROGRAM])
+        self.assertEqual(status, 0, printed)
+        self.assertIn(f"same      {PROGRAM}", printed)
+        self.assertIn("== scale2 desktop: no approved outputs yet", printed)
+        self.assertFalse(os.path.exists(scaled))
+
     def test_on_another_desktop_naming_programs_approves_nothing(self):
         self.edit(os.path.join(self.folder, "desktop.txt"), "screen: ", "screen: 1")
         self.edit(self.output, ", 0.0016, ", ", 0.0017, ")
