@@ -124,7 +124,7 @@ class ScratchApproved(unittest.TestCase):
         self.assertIn(f"NOT OK    {PROGRAM}: exit status 0, expected 3", printed)
         self.assertEqual(files_of(self.folder), before)
 
-    def test_naming_programs_starts_no_desktop_that_has_no_approved_outputs(self):
+    def test_naming_programs_starts_no_scale_2_outputs_where_there_are_none(self):
         scaled = approved_outputs.folder_of(approved_outputs.BY_NAME["scale2"])
         status, printed = quietly(approve.main, ["--no-build", PROGRAM])
         self.assertEqual(status, 0, printed)

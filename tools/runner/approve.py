@@ -145,8 +145,8 @@ def main(argv):
     all_ok = True
     for desktop in store.DESKTOPS:
         desktop_cases = store.cases_on(desktop, chosen)
-        if names and not os.path.isdir(store.folder_of(desktop)):
-            # A desktop without approved outputs yet is approved whole or not at all.
+        if desktop.optional and names and not os.path.isdir(store.folder_of(desktop)):
+            # Where a platform has none of its outputs yet, they start whole.
             print(f"== {desktop.name} desktop: no approved outputs yet; "
                   "`./probes approve` with no names approves every program on it")
             continue

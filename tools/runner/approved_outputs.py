@@ -28,6 +28,8 @@ NOT_RECORDED = ("display",)
 class ApprovedDesktop:
     name: str
     options: DesktopOptions
+    # Kept only where a platform has its folder: started by approving every program.
+    optional: bool = False
 
     def display_line(self):
         # The folder names the platform.
@@ -39,7 +41,7 @@ DESKTOPS = (ApprovedDesktop("default", DesktopOptions()),
             ApprovedDesktop("no_wm", DesktopOptions(window_manager=False)),
             # Read-back and layout at a device scale: the colours a program reads
             # must be the default desktop's, its places the same logical ones.
-            ApprovedDesktop("scale2", DesktopOptions(scale="2")))
+            ApprovedDesktop("scale2", DesktopOptions(scale="2"), optional=True))
 BY_NAME = {desktop.name: desktop for desktop in DESKTOPS}
 
 
