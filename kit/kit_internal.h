@@ -76,6 +76,11 @@ struct WidgetBox {
     std::string wxClass, wxLabel, wxName;
     int deviceX = 0, deviceY = 0;
     int width = 0, height = 0;
+    // The space to the next shown item of the wx window's sizer (a window or a
+    // sizer; spacers count as space), along the sizer's direction ('x' or 'y'),
+    // in logical pixels; gapAxis is 0 when it has no such neighbour.
+    int gap = 0;
+    char gapAxis = 0;
 };
 
 // The boxes of a window's mapped widgets, internal ones included, in

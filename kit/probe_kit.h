@@ -98,7 +98,9 @@ void settle(wxWindow* window, const std::vector<wxWindow*>& windows);
 
 // GTK toplevel of the window last passed to snapshot(); origin of the shot.
 extern GtkWidget* g_top;
-// The last image read back (CAIRO_FORMAT_ARGB32), or nullptr.
+// The last image read back (CAIRO_FORMAT_ARGB32), or nullptr. It keeps the
+// window's device pixels; its device scale (cairo_surface_get_device_scale) is
+// the desktop's scale, device pixels to a logical one.
 extern cairo_surface_t* g_shot;
 
 // Reads the whole toplevel of `window` back from the X server into g_shot,
@@ -106,8 +108,9 @@ extern cairo_surface_t* g_shot;
 // failed read-back leaves the current image in place.
 void snapshot(wxWindow* window);
 
-// One pixel of g_shot at (x, y) in g_top's coordinates, as red, green, blue,
-// alpha. False (rgba untouched) when there is no shot or the point is outside it.
+// One pixel of g_shot at (x, y) in g_top's coordinates (logical pixels: the
+// top-left device pixel of that logical one), as red, green, blue, alpha. False
+// (rgba untouched) when there is no shot or the point is outside it.
 bool shotPixel(int x, int y, unsigned char* rgba);
 
 // `widget` and every descendant its containers list, in depth-first pre-order.

@@ -2,6 +2,7 @@
 // GTK widget trees.
 #include "kit/probe_kit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -25,28 +26,50 @@ void snapshot(wxWindow* window)
         puts("  (could not read the window back from the server)");
         return;
     }
+    // On a scaled desktop the server holds the window at device resolution and
+    // GDK hands it back so: the shot keeps every device pixel, and its device
+    // scale says how many of them make a logical one. Coordinates stay logical.
+    const int scale = std::max(1, gdk_pixbuf_get_width(pixbuf) / width);
     if (g_shot)
         cairo_surface_destroy(g_shot);
-    g_shot = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    g_shot = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale);
     cairo_t* cr = cairo_create(g_shot);
     gdk_cairo_set_source_pixbuf(cr, pixbuf, 0, 0);
     cairo_paint(cr);
     cairo_destroy(cr);
     g_object_unref(pixbuf);
     cairo_surface_flush(g_shot);
+    cairo_surface_set_device_scale(g_shot, scale, scale);
     printf("  (toplevel read back from the server, %dx%d)\n", width, height);
 }
+
+namespace {
+
+// Device pixels to a logical one in the current shot (its device scale).
+int shotScale()
+{
+    double scaleX = 1;
+    double scaleY = 1;
+    cairo_surface_get_device_scale(g_shot, &scaleX, &scaleY);
+    return std::max(1, int(scaleX + 0.5));
+}
+
+}  // namespace
 
 bool shotPixel(int x, int y, unsigned char* rgba)
 {
     if (!g_shot)
         return false;
-    const int width = cairo_image_surface_get_width(g_shot);
-    const int height = cairo_image_surface_get_height(g_shot);
+    const int scale = shotScale();
+    const int width = cairo_image_surface_get_width(g_shot) / scale;
+    const int height = cairo_image_surface_get_height(g_shot) / scale;
     if (x < 0 || y < 0 || x >= width || y >= height)
         return false;
+    // A logical pixel is a scale x scale block of the shot: its top-left one
+    // stands for it (a flat fill paints the whole block alike).
     const unsigned char* pixel = cairo_image_surface_get_data(g_shot) +
-                                 y * cairo_image_surface_get_stride(g_shot) + x * 4;
+                                 size_t(y) * scale * cairo_image_surface_get_stride(g_shot) +
+                                 size_t(x) * scale * 4;
     // ARGB32 is a native-endian 32-bit word: on little-endian hosts B, G, R, A.
     rgba[0] = pixel[2];
     rgba[1] = pixel[1];

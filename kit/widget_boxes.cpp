@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
@@ -29,6 +30,50 @@ void mapWxWindows(wxWindow* window, WxWindows& out)
 std::string utf8(const wxString& text)
 {
     return std::string(text.utf8_str());
+}
+
+// The space from `window` to the next shown item of its sizer, along the
+// sizer's direction: in a box sizer the next window or sizer (the spacers
+// between them are part of the space), in a grid the next cell of its row.
+// Both places are in the coordinates of the window the sizer lays out.
+bool gapToNext(wxWindow* window, int& gap, char& axis)
+{
+    wxSizer* sizer = window->GetContainingSizer();
+    if (!sizer)
+        return false;
+    std::vector<const wxSizerItem*> items;
+    for (auto node = sizer->GetChildren().GetFirst(); node; node = node->GetNext())
+        items.push_back(node->GetData());
+    size_t index = 0;
+    while (index < items.size() && items[index]->GetWindow() != window)
+        ++index;
+    if (index == items.size())
+        return false;
+    bool horizontal = true;
+    size_t last = items.size();
+    if (auto* box = dynamic_cast<wxBoxSizer*>(sizer)) {
+        horizontal = box->GetOrientation() == wxHORIZONTAL;
+    } else if (auto* grid = dynamic_cast<wxGridSizer*>(sizer)) {
+        const int columns = grid->GetEffectiveColsCount();
+        if (columns <= 0 || (index + 1) % size_t(columns) == 0)
+            return false;  // the last cell of its row
+        last = index + 2;
+    } else {
+        return false;
+    }
+    for (size_t next = index + 1; next < std::min(last, items.size()); ++next) {
+        const wxSizerItem* item = items[next];
+        if (item->IsSpacer() || !item->IsShown())
+            continue;
+        const wxRect mine = window->GetRect();
+        const wxRect theirs = item->IsWindow()
+                                  ? item->GetWindow()->GetRect()
+                                  : wxRect(item->GetSizer()->GetPosition(), item->GetSizer()->GetSize());
+        gap = horizontal ? theirs.x - (mine.x + mine.width) : theirs.y - (mine.y + mine.height);
+        axis = horizontal ? 'x' : 'y';
+        return true;
+    }
+    return false;
 }
 
 struct Walk {
@@ -60,6 +105,8 @@ void walk(GtkWidget* widget, int parent, int depth, Walk& walk_)
         box.wxClass = utf8(window->GetClassInfo()->GetClassName());
         box.wxLabel = utf8(window->GetLabel().Left(LABEL_LIMIT));
         box.wxName = utf8(window->GetName());
+        if (!gapToNext(window, box.gap, box.gapAxis))
+            box.gapAxis = 0;
     }
     box.deviceX = walk_.originX + x * walk_.scale;
     box.deviceY = walk_.originY + y * walk_.scale;
@@ -144,7 +191,10 @@ std::string widgetsJson(const WindowBoxes& boxes, const std::string& picture, in
         if (!box.wxName.empty())
             json += ", \"wx_name\": " + jsonString(box.wxName);
         json += ", \"x\": " + logical(box.deviceX) + ", \"y\": " + logical(box.deviceY) +
-                ", \"width\": " + number(box.width) + ", \"height\": " + number(box.height) + "}";
+                ", \"width\": " + number(box.width) + ", \"height\": " + number(box.height);
+        if (box.gapAxis)
+            json += ", \"gap\": " + number(box.gap) + ", \"gap_along\": \"" + box.gapAxis + "\"";
+        json += "}";
     }
     json += boxes.widgets.empty() ? "]\n" : "\n  ]\n";
     json += "}\n";

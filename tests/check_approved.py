@@ -3,8 +3,11 @@
 compares what they print with the approved outputs in tests/approved/<platform>/<desktop>/,
 byte for byte, and their exit statuses.
 
-    check_approved.py NAME [--no-wm]   (the build: PROBES_BUILD_DIR, else build/)
-    check_approved.py --all [--no-wm] [--platform NAME] [--approved DIR]
+    check_approved.py NAME [--no-wm | --desktop NAME]   (the build: PROBES_BUILD_DIR, else build/)
+    check_approved.py --all [--no-wm | --desktop NAME] [--platform NAME] [--approved DIR]
+
+--desktop names one of the approved desktops (default, no_wm, scale2); --no-wm is
+--desktop no_wm.
 
 The platform is this machine's unless --platform names another: then the check runs
 in that platform's root (made or reused), on its build there. --approved takes the
@@ -82,6 +85,7 @@ def main():
     parser.add_argument("name", nargs="?")
     parser.add_argument("--all", action="store_true", help="every program")
     parser.add_argument("--no-wm", action="store_true")
+    parser.add_argument("--desktop", choices=sorted(store.BY_NAME))
     parser.add_argument("--platform", default=desktop_options.HOST)
     parser.add_argument("--approved", help="the platform's approved outputs")
     options = parser.parse_args()
@@ -92,7 +96,9 @@ def main():
         command = ["python3", os.path.abspath(__file__)] + sys.argv[1:]
         approved = [os.path.abspath(options.approved)] if options.approved else []
         return platforms.run_command(options.platform, command, writable=approved)
-    desktop = store.DESKTOPS[1 if options.no_wm else 0]
+    if options.no_wm and options.desktop not in (None, "no_wm"):
+        parser.error("--no-wm is the no_wm desktop: give one of them")
+    desktop = store.BY_NAME[options.desktop or ("no_wm" if options.no_wm else "default")]
     folder = os.path.join(options.approved, desktop.name) if options.approved else None
     what = options.name or "every program"
     try:

@@ -258,6 +258,45 @@ TEST_F(Rendered, SnapshotReleasesTheImageItReplaces)
     cairo_surface_destroy(old);
 }
 
+// What the frame paints comes back at the logical coordinates of its widgets,
+// whatever the desktop's scale (the test runs at scale 1 and at scale 2): a
+// shot read in the wrong pixels would show the frame's own background.
+TEST_F(Rendered, SnapshotReadsPaintedColoursWhereTheWidgetsAre)
+{
+    const wxColour near(0x47, 0x8f, 0xe7);
+    const wxColour far(0xd0, 0x20, 0x40);
+    panel->SetBackgroundColour(near);
+    wxWindow* corner = frame->GetChildren().back();
+    corner->SetBackgroundColour(far);
+    panel->Refresh();
+    corner->Refresh();
+    kit::waitUntilSettled();
+    printed([&] { snapshot(frame); });
+    struct Case {
+        wxWindow* window;
+        wxColour colour;
+    };
+    for (const Case& c : {Case{panel, near}, Case{corner, far}}) {
+        const wxPoint origin = widgetOrigin(c.window->GetHandle());
+        const wxSize size = c.window->GetSize();
+        for (const wxPoint& at : {wxPoint(origin.x + size.x / 2, origin.y + size.y / 2), origin,
+                                  wxPoint(origin.x + size.x - 1, origin.y + size.y - 1)}) {
+            unsigned char rgba[4] = {0, 0, 0, 0};
+            ASSERT_TRUE(shotPixel(at.x, at.y, rgba)) << at.x << "," << at.y;
+            EXPECT_EQ(wxColour(rgba[0], rgba[1], rgba[2]), c.colour)
+                << "at " << at.x << "," << at.y << " read "
+                << wxColour(rgba[0], rgba[1], rgba[2]).GetAsString(wxC2S_HTML_SYNTAX);
+        }
+    }
+    // The shot is as large as the toplevel, in logical pixels.
+    GtkAllocation top;
+    gtk_widget_get_allocation(g_top, &top);
+    unsigned char rgba[4];
+    EXPECT_TRUE(shotPixel(top.width - 1, top.height - 1, rgba));
+    EXPECT_FALSE(shotPixel(top.width, top.height - 1, rgba));
+    EXPECT_FALSE(shotPixel(top.width - 1, top.height, rgba));
+}
+
 TEST_F(Rendered, FailedReadBackKeepsTheCurrentImage)
 {
     // A frame never shown has no window on the server to read back.

@@ -31,6 +31,15 @@ inline void useShot(int width, int height, const std::vector<uint32_t>& argb)
     cairo_surface_mark_dirty(g_shot);
 }
 
+// A shot read back at `scale` device pixels to a logical one: a
+// (width * scale) x (height * scale) surface, its pixels given row by row in
+// device pixels, with that device scale.
+inline void useScaledShot(int width, int height, int scale, const std::vector<uint32_t>& argb)
+{
+    useShot(width * scale, height * scale, argb);
+    cairo_surface_set_device_scale(g_shot, scale, scale);
+}
+
 // A width x height shot filled with `fill`.
 inline void useShot(int width, int height, uint32_t fill)
 {

@@ -54,6 +54,32 @@ TEST(ShotPixel, ChannelsComeOutRedGreenBlueAlpha)
     dropShot();
 }
 
+TEST(ShotPixel, ScaledShotIsReadInLogicalPixels)
+{
+    // 2 x 2 logical pixels at scale 2: each is a block of 2 x 2 device pixels,
+    // and the block's top-left one is what the logical pixel reads.
+    const uint32_t T = 0xFFEEEEEE;  // the rest of each block
+    useScaledShot(2, 2, 2,
+                  {0xFF110000, T, 0xFF220000, T,
+                   T,          T, T,          T,
+                   0xFF330000, T, 0xFF440000, T,
+                   T,          T, T,          T});
+    struct Case {
+        int x, y;
+        bool readable;
+        unsigned char red;
+    };
+    for (const Case& c : {Case{0, 0, true, 0x11}, Case{1, 0, true, 0x22}, Case{0, 1, true, 0x33},
+                          Case{1, 1, true, 0x44}, Case{2, 0, false, 0}, Case{0, 2, false, 0},
+                          Case{3, 3, false, 0}}) {
+        unsigned char rgba[4] = {0, 0, 0, 0};
+        EXPECT_EQ(shotPixel(c.x, c.y, rgba), c.readable) << c.x << "," << c.y;
+        if (c.readable)
+            EXPECT_EQ(rgba[0], c.red) << c.x << "," << c.y;
+    }
+    dropShot();
+}
+
 TEST(Collect, WidgetThatIsNoContainer)
 {
     GtkWidget* label = gtk_label_new("x");
@@ -259,6 +285,68 @@ TEST_F(WaitUntilSettled, WidgetBoxesAreTheAllocationsInThePicture)
     ASSERT_TRUE(kit::waitUntilSettled());
     for (const kit::WidgetBox& each : kit::boxesOf(frame, 7, 5).widgets)
         EXPECT_NE(each.wxClass, "wxButton");
+}
+
+// The space between sizer neighbours, as a port lays it out: along a box
+// sizer's direction to its next shown window or sizer (spacers are space, a
+// hidden item is skipped), along a grid's row to the next cell.
+TEST_F(WaitUntilSettled, WidgetBoxesGiveTheGapToTheNextItemOfTheSizer)
+{
+    wxPanel* panel = new wxPanel(frame);
+    // One size for all, so that a grid's cells are as wide as their buttons.
+    auto button = [panel](const char* label) {
+        return new wxButton(panel, wxID_ANY, label, wxDefaultPosition, wxSize(90, 30));
+    };
+    wxButton* first = button("First");
+    wxButton* second = button("Second");
+    wxButton* hidden = button("Hidden");
+    wxButton* third = button("Third");
+    wxButton* last = button("Last");
+    wxButton* left = button("Left");
+    wxButton* right = button("Right");
+    wxButton* rowEnd = button("Row end");
+    wxButton* nextRow = button("Next row");
+    wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(first, 0, wxALL, 5);
+    column->Add(second, 0, wxALL, 5);  // 5 + 5 between them
+    column->AddSpacer(20);             // a spacer is part of the space
+    column->Add(hidden, 0, wxALL, 5);  // hidden: neither it nor its border takes space
+    column->Add(third, 0, wxALL, 5);
+    wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(last, 0, wxRIGHT, 6);
+    column->Add(row);                  // a sizer is a neighbour too
+    wxFlexGridSizer* grid = new wxFlexGridSizer(2, 3, 7);
+    grid->Add(left);
+    grid->Add(right);
+    grid->Add(rowEnd);
+    grid->Add(nextRow);
+    column->Add(grid);
+    panel->SetSizer(column);
+    hidden->Hide();
+    frame->SetSize(400, 400);
+    panel->SetSize(frame->GetClientSize());
+    panel->Layout();
+    ASSERT_TRUE(kit::waitUntilSettled());
+
+    struct Case {
+        wxButton* button;
+        char axis;  // 0: no gap
+        int gap;
+    };
+    const kit::WindowBoxes boxes = kit::boxesOf(frame, 0, 0);
+    for (const Case& c : {Case{first, 'y', 10}, Case{second, 'y', 5 + 20 + 5}, Case{third, 'y', 5},
+                          Case{last, 0, 0}, Case{left, 'x', 7}, Case{right, 0, 0}, Case{rowEnd, 'x', 7},
+                          Case{nextRow, 0, 0}}) {
+        const std::string label(c.button->GetLabel().utf8_str());
+        const kit::WidgetBox* found = nullptr;
+        for (const kit::WidgetBox& each : boxes.widgets)
+            if (each.wxClass == "wxButton" && each.wxLabel == label)
+                found = &each;
+        ASSERT_NE(found, nullptr) << label;
+        EXPECT_EQ(found->gapAxis, c.axis) << label;
+        if (c.axis)
+            EXPECT_EQ(found->gap, c.gap) << label;
+    }
 }
 
 TEST(JsonString, EscapesAndKeepsTheTextValid)

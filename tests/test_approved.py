@@ -13,7 +13,7 @@ import unittest
 from probetest import DESKTOP_INFO, PRIVATE_DISPLAY, PROGRAMS, main
 
 import check_approved
-from runner import approve, approved_outputs, cases, compare
+from runner import approve, approved_outputs, cases, compare, values
 
 PROGRAM = "stripline_reference_table"
 DESKTOP = approved_outputs.DESKTOPS[0]
@@ -124,6 +124,14 @@ class ScratchApproved(unittest.TestCase):
         self.assertIn(f"NOT OK    {PROGRAM}: exit status 0, expected 3", printed)
         self.assertEqual(files_of(self.folder), before)
 
+    def test_naming_programs_starts_no_scale_2_outputs_where_there_are_none(self):
+        scaled = approved_outputs.folder_of(approved_outputs.BY_NAME["scale2"])
+        status, printed = quietly(approve.main, ["--no-build", PROGRAM])
+        self.assertEqual(status, 0, printed)
+        self.assertIn(f"same      {PROGRAM}", printed)
+        self.assertIn("== scale2 desktop: no approved outputs yet", printed)
+        self.assertFalse(os.path.exists(scaled))
+
     def test_on_another_desktop_naming_programs_approves_nothing(self):
         self.edit(os.path.join(self.folder, "desktop.txt"), "screen: ", "screen: 1")
         self.edit(self.output, ", 0.0016, ", ", 0.0017, ")
@@ -132,6 +140,59 @@ class ScratchApproved(unittest.TestCase):
         self.assertFalse(ok)
         self.assertIn("nothing approved here", printed)
         self.assertEqual(files_of(self.folder), before)
+
+
+# Colours a program reads at scale 2 that are no flat fill, so that twice the
+# pixels may paint them otherwise: an edge, a glyph or an icon drawn at device
+# resolution, or a place the layout at scale 2 moved onto another widget.
+NOT_FLAT = {
+    "chooser_paint_readback/rendered.LIB_TREE_wxPanel/painted":
+        "the rounded corner of the focused search entry's border",
+    "chooser_paint_readback/rendered.wxButton_OK/painted": "a stroke of the button's label",
+    "chooser_paint_readback/header_open/colour": "the search icon's edge, down the column",
+    "chooser_paint_readback/header_runs": "the search icon's strokes, down the column",
+    "chooser_paint_readback/rows.20/runs": "the search entry's icons",
+    "chooser_paint_readback/rows.660/runs": "the bottom row, which the scale-2 layout moves",
+}
+
+
+def colours_of(folder):
+    """{key: colour, or a run's colours in order} of every colour a folder's
+    programs printed."""
+    found = {}
+    for record in values.read_folder(folder):
+        for entry in record["lines"]:
+            for value in entry["values"]:
+                if value["kind"] == "colour":
+                    found[value["key"]] = value["value"]
+                elif value["kind"] == "runs":
+                    found[value["key"]] = [colour for _, _, colour in value["value"] or []]
+    return found
+
+
+class ScaleTwo(unittest.TestCase):
+    """Every flat fill a program reads on the default desktop reads the same at
+    scale 2 (their approved outputs; the approved_scale2 test holds the programs to
+    them): read-back addresses a logical pixel, whatever the device pixels."""
+
+    def test_flat_fills_read_the_same_colour_at_scale_2(self):
+        default = approved_outputs.folder_of(approved_outputs.BY_NAME["default"])
+        scaled = approved_outputs.folder_of(approved_outputs.BY_NAME["scale2"])
+        if not os.path.isdir(scaled):
+            self.skipTest(f"no approved outputs at scale 2 for this platform ({scaled})")
+        one, two = colours_of(default), colours_of(scaled)
+        self.assertGreater(len(one), 100)
+        self.assertEqual(sorted(set(one) - set(two)), [])
+
+        def flat(key):
+            return not any(key == name or key.startswith(name + "[") for name in NOT_FLAT)
+        differ = {key: (one[key], two[key]) for key in one if flat(key) and one[key] != two[key]}
+        self.assertEqual(differ, {})
+        # The exceptions name colours that exist and do differ.
+        for name in NOT_FLAT:
+            keys = [key for key in one if not flat(key) and (key == name or key.startswith(name + "["))]
+            self.assertTrue(keys, name)
+            self.assertTrue(any(one[key] != two[key] for key in keys), name)
 
 
 def on_display(*command, options=()):

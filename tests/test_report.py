@@ -520,8 +520,13 @@ class ReportPageTest(unittest.TestCase):
         rows = {attributes["data-key"]: attributes for attributes, _ in self.dom.value_rows}
         self.assertIn("toplevel_size_trace/sizes.wxFrame_SetSize_mapped/height", rows)
         links = [link for link in self.dom.links if re.fullmatch(r"#p-.*-s\d+-l\d+", link)]
-        self.assertEqual(len(links), len(rows))
+        # A widget's values lead to its program's section, where its picture is.
+        widgets = [key for key in rows if "/widgets." in key]
+        self.assertTrue(widgets)
+        self.assertEqual(len(links), len(rows) - len(widgets))
         self.assertEqual([link for link in links if link[1:] not in self.dom.ids], [])
+        self.assertEqual([link for link in self.dom.links if link.startswith("#p-") and link[1:] not in self.dom.ids],
+                         [])
         line = self.line_of("field_dialog_widths", "WHOLE DIALOG after Fit")
         self.assertIn(f"#{page.line_anchor('field_dialog_widths', 0, line)}", links)
 

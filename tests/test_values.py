@@ -77,7 +77,7 @@ class ValuesTest(unittest.TestCase):
         errors, stderr, document, rows = self.written()
         self.assertEqual((errors, stderr, document["errors"]), ([], "", []))
         self.assertEqual((document["schema"], document["version"], document["platform"]),
-                         ("probes-values", values.VERSION, "debian-12"))
+                         ("probes-values", 2, "debian-12"))
         self.assertEqual(document["desktop"]["display"], "private")
         [program] = document["programs"]
         self.assertEqual((program["verdict"], program["reason"]), ("ok", ""))

@@ -145,6 +145,11 @@ def main(argv):
     all_ok = True
     for desktop in store.DESKTOPS:
         desktop_cases = store.cases_on(desktop, chosen)
+        if desktop.optional and names and not os.path.isdir(store.folder_of(desktop)):
+            # Where a platform has none of its outputs yet, they start whole.
+            print(f"== {desktop.name} desktop: no approved outputs yet; "
+                  "`./probes approve` with no names approves every program on it")
+            continue
         if desktop_cases:
             all_ok &= approve_desktop(desktop, desktop_cases, not names, stop)
     if not all_ok:

@@ -28,6 +28,8 @@ NOT_RECORDED = ("display",)
 class ApprovedDesktop:
     name: str
     options: DesktopOptions
+    # Kept only where a platform has its folder: started by approving every program.
+    optional: bool = False
 
     def display_line(self):
         # The folder names the platform.
@@ -36,7 +38,11 @@ class ApprovedDesktop:
 
 
 DESKTOPS = (ApprovedDesktop("default", DesktopOptions()),
-            ApprovedDesktop("no_wm", DesktopOptions(window_manager=False)))
+            ApprovedDesktop("no_wm", DesktopOptions(window_manager=False)),
+            # Read-back and layout at a device scale: the colours a program reads
+            # must be the default desktop's, its places the same logical ones.
+            ApprovedDesktop("scale2", DesktopOptions(scale="2"), optional=True))
+BY_NAME = {desktop.name: desktop for desktop in DESKTOPS}
 
 
 def cases_on(desktop, programs):
@@ -80,7 +86,9 @@ def every_folder():
 
 
 def where(desktop, display):
-    return cases.Where(display, None, desktop.options.window_manager, True)
+    # Relations that hold on the default desktop only are left out on another.
+    default = desktop.options == DesktopOptions(window_manager=desktop.options.window_manager)
+    return cases.Where(display, None, desktop.options.window_manager, default)
 
 
 def describe(desktop, display, stop):

@@ -504,7 +504,10 @@ def judge(expected, given, tolerance):
         measured_channels = _measured_colour(expected)
         if channels == measured_channels:
             return "match", shown
-        deltas = " ".join(format_number(b - a) for a, b in zip(measured_channels, channels))
+        # Two opaque colours differ in red, green and blue only: no alpha delta to show.
+        shown_channels = 3 if channels[3] == measured_channels[3] == 255 else 4
+        deltas = " ".join(format_number(b - a)
+                          for a, b in list(zip(measured_channels, channels))[:shown_channels])
         written = "#" + "".join(f"{c:02x}" for c in channels[:3]) + (f"{channels[3]:02x}" if channels[3] != 255 else "")
         return "differs", f"{shown} -> {written} ({deltas})"
     if kind in ("list", "runs"):

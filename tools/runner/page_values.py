@@ -15,7 +15,7 @@ text on hover, values that wrap, so that every desktop's column stays in view.""
 import re
 
 from . import compare
-from .page import SCRIPTS, STYLES, e, line_anchor
+from .page import SCRIPTS, STYLES, anchor, e, line_anchor
 from .units import UNITS, describe
 from .value_table import ABSENT, follows_text, proves_constants, state_text, value_text
 
@@ -292,7 +292,10 @@ def values_section(page, sides, table, port=None):
             page.add(("</tbody></table>" if number == FIRST_ROWS else "</tbody></table></div>")
                      + f"<div class='value-rows'><table class='values'>{columns}<tbody>")
         index = next(index for index, entry in enumerate(row["entries"]) if entry is not None)
-        link = line_anchor(row["program"], index, row["lines"][index])
+        # A widget's values come from its window's picture, in the program's
+        # section, not from a line of its output.
+        line = row["lines"][index]
+        link = line_anchor(row["program"], index, line) if line else anchor(row["program"])
         state = row["state"]
         cells = []
         for value in row["values"]:

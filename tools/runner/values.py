@@ -41,7 +41,7 @@ from .checks.table import Exact, F, read_lines
 
 SCHEMA = "probes-values"
 # 2: a program's verdict and reason; the suite's commit; colours with a translucent
-# alpha written "#rrggbbaa".
+# alpha written "#rrggbbaa"; the widgets of every pictured window (line 0, `picture`).
 VERSION = 2
 # The JSON Schema of values.json, beside this module.
 SCHEMA_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "values.schema.json")
@@ -380,10 +380,12 @@ def read_folder(folder):
     its verdict in the run."""
     run = results.read_run(folder).by_name()
     records = []
+    from . import widget_values  # it names its keys as this module does
     for name in program_names(folder):
         entry = run.get(name)
-        records.append(read_program(name, results.read_output(results.inside(folder, name + ".txt")),
-                                    entry.reason if entry is not None else "not in run.json"))
+        record = read_program(name, results.read_output(results.inside(folder, name + ".txt")),
+                              entry.reason if entry is not None else "not in run.json")
+        records.append(widget_values.add_to(record, folder))
     return records
 
 

@@ -143,6 +143,12 @@ PROPS_WALKED = (
         "Exclude from simulation", "Exclude from bill of materials", "Exclude from board",
         "Exclude from position files", "Do not populate")]
     + [("wxButton", label) for label in PROPS_ACTION_BUTTONS])
+# What names a walked window's values where its line prints no label of its own:
+# the grid's bitmap buttons by their art, a choice by the label before it.
+PROPS_WALKED_KEYS = (
+    ["wxButton_plus"] * 3 + ["wxButton_delete"]
+    + [key for label in ("Unit", "Body style", "Angle", "Mirror") for key in (None, f"wxChoice {label}")]
+    + [None] * (len(PROPS_WALKED) - 12))
 
 
 def share(minimum, proportion):
@@ -221,8 +227,8 @@ SYMBOL_PROPS_LAYOUT = Row(
         "-- allocated after Fit --",
         props_line("General box", "general_box"),
         props_line("Attributes box", "attributes_box"),
-        Series(*[F(PROPS_WALK, class_name, None, None, label, fields="best alloc", units=PX2)
-                 for class_name, label in PROPS_WALKED], name="walked"),
+        Series(*[F(PROPS_WALK, class_name, None, None, label, fields="best alloc", units=PX2, key=key)
+                 for (class_name, label), key in zip(PROPS_WALKED, PROPS_WALKED_KEYS)], name="walked"),
     ],
     relations=[
         Rel("gen/4 = (General min + 10) / 4",
