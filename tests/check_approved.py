@@ -3,8 +3,8 @@
 compares what they print with the approved outputs in tests/approved/<platform>/<desktop>/,
 byte for byte, and their exit statuses.
 
-    check_approved.py NAME [--no-wm]   (the build: PROBES_BUILD_DIR, else build/)
-    check_approved.py --all [--no-wm] [--platform NAME] [--approved DIR]
+    check_approved.py NAME [--no-wm | --desktop NAME]   (the build: PROBES_BUILD_DIR, else build/)
+    check_approved.py --all [--no-wm | --desktop NAME] [--platform NAME] [--approved DIR]
 
 The platform is this machine's unless --platform names another: then the check runs
 in that platform's root (made or reused), on its build there. --approved takes the
@@ -82,6 +82,7 @@ def main():
     parser.add_argument("name", nargs="?")
     parser.add_argument("--all", action="store_true", help="every program")
     parser.add_argument("--no-wm", action="store_true")
+    parser.add_argument("--desktop", help="a named desktop of desktops.txt")
     parser.add_argument("--platform", default=desktop_options.HOST)
     parser.add_argument("--approved", help="the platform's approved outputs")
     options = parser.parse_args()
@@ -92,7 +93,12 @@ def main():
         command = ["python3", os.path.abspath(__file__)] + sys.argv[1:]
         approved = [os.path.abspath(options.approved)] if options.approved else []
         return platforms.run_command(options.platform, command, writable=approved)
-    desktop = store.DESKTOPS[1 if options.no_wm else 0]
+    if options.desktop and options.no_wm:
+        parser.error("--desktop and --no-wm name two desktops")
+    try:
+        desktop = store.named(options.desktop) if options.desktop else store.DESKTOPS[1 if options.no_wm else 0]
+    except (ValueError, desktop_options.OptionError) as error:
+        parser.error(str(error))
     folder = os.path.join(options.approved, desktop.name) if options.approved else None
     what = options.name or "every program"
     try:
