@@ -349,6 +349,11 @@ class PrivateDisplay:
                               capture_output=True, text=True, errors="replace", timeout=ANSWER_SECONDS)
         return "boolean true" in done.stdout
 
+    def _owns_selection(self, name):
+        return subprocess.run([sys.executable, "-m", "runner.xping", "--owner", name], env=self._python_env(),
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=ANSWER_SECONDS).returncode == 0
+
     def _start_window_manager(self):
         manager = window_managers.MANAGERS[self.options.wm]
         setup = manager.setup(window_managers.Setting(self.options, self.home, self.env))
@@ -358,8 +363,10 @@ class PrivateDisplay:
         for helper in setup.helpers:
             process = self._spawn(helper.command, env, "helpers.log")
             self.helpers.append((helper.what, process))
-            name = helper.ready.partition("bus-name:")[2]
-            if not self._wait_for(lambda: self._owns(env, name), process):
+            kind, _, name = helper.ready.partition(":")
+            proof = (lambda: self._owns(env, name)) if kind == "bus-name" else \
+                (lambda: self._owns_selection(name))
+            if not self._wait_for(proof, process):
                 self._check_stop()
                 raise DisplayFailed(f"{helper.what} did not start: " +
                                     self._log(os.path.join(self.home, "helpers.log")))

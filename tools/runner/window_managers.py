@@ -10,7 +10,7 @@ and stopped with the display). The user's settings and buses are never read.
 
     manager = MANAGERS["mutter"]
     setup = manager.setup(Setting(options, folder, env))   # files written
-    setup.helpers   [(what, command, ready)]  started first, in order
+    setup.helpers   [Helper]                  started first, in order
     setup.command, setup.env                  the manager itself
 """
 import os
@@ -58,8 +58,8 @@ class Setting:
 class Helper:
     what: str                        # named when it dies: "the session bus"
     command: list
-    # How it proves itself ready: "address" (prints its bus address on a pipe, as
-    # dbus-daemon --print-address does) or "bus-name:NAME" (owns NAME on the bus)
+    # How it proves itself ready: "bus-name:NAME" (owns NAME on the session bus) or
+    # "selection:NAME" (owns the X selection NAME)
     ready: str
 
 
@@ -85,12 +85,28 @@ def gvariant_string(text):
     return "'" + text.replace("\\", "\\\\").replace("'", "\\'") + "'"
 
 
+def xsettings(setting):
+    """The X settings a desktop's settings daemon gives its programs (GNOME's, MATE's
+    and Xfce's own daemons, Plasma's xsettingsd) where they bear on a measurement:
+    the window scale, and the Xft DPI times the text scale, the scale included, with
+    the DPI without the scale beside it for programs whose scale is fixed."""
+    unscaled = round(96 * setting.text_scale) * 1024
+    path = os.path.join(setting.home, "xsettings")
+    with open(path, "w", encoding="utf-8") as file:
+        file.write(f"Gdk/WindowScalingFactor {setting.scale}\n"
+                   f"Gdk/UnscaledDPI {unscaled}\n"
+                   f"Xft/DPI {unscaled * setting.scale}\n")
+    return Helper("the settings daemon (xsettingsd)", ["xsettingsd", "-c", path], "selection:_XSETTINGS_S0")
+
+
 class Manager:
     name = ""
     program = ""        # the executable
     package = ""        # the Debian package that has it
     session_bus = True  # needs a private session bus
-    extra = ()          # (executable, package) of other pieces it needs
+    # (executable, package) of other pieces it needs: a session bus, and the X
+    # settings its desktop's settings daemon gives
+    extra = (("dbus-daemon", "dbus-daemon"), ("dbus-send", "dbus-bin"), ("xsettingsd", "xsettingsd"))
 
     def missing(self):
         """The Debian packages of this manager's pieces that this machine lacks."""
@@ -120,7 +136,7 @@ class Manager:
 
 
 class Openbox(Manager):
-    name, program, package, session_bus = "openbox", "openbox", "openbox", False
+    name, program, package, session_bus, extra = "openbox", "openbox", "openbox", False, ()
 
     def setup(self, setting):
         os.makedirs(os.path.join(setting.config, "openbox"), exist_ok=True)
@@ -131,7 +147,6 @@ class Mutter(Manager):
     """GNOME's manager. Its frames' scale is GNOME's scaling-factor, its title font
     follows the text scaling factor as GNOME's settings daemon applies it."""
     name, program, package, desktop_name = "mutter", "mutter", "mutter", "GNOME"
-    extra = (("dbus-daemon", "dbus-daemon"),)
 
     def setup(self, setting):
         family, size = setting.font_parts()
@@ -146,14 +161,15 @@ class Mutter(Manager):
             "org/gnome/desktop/wm/preferences": {
                 "titlebar-font": gvariant_string(f"{family} Bold {size}")},
             "org/gnome/mutter": {"experimental-features": "@as []"}}))
-        return Setup(["mutter", "--x11", "--replace", "--sm-disable"], self.base_env(setting))
+        return Setup(["mutter", "--x11", "--replace", "--sm-disable"], self.base_env(setting),
+                     [xsettings(setting)])
 
 
 class KWin(Manager):
-    """KDE Plasma's manager with its Breeze decoration. Plasma on X11 scales its Qt
-    programs (kwin included) by its scale factor and gives them the font DPI."""
+    """KDE Plasma's manager with its Breeze decoration. On X11 it scales with the font
+    DPI Plasma gives it (the scale times the text scale: 192 at 200 %), which sizes
+    the decoration."""
     name, program, package, desktop_name = "kwin", "kwin_x11", "kwin-x11", "KDE"
-    extra = (("dbus-daemon", "dbus-daemon"),)
     # Its Breeze decoration plugin: Plasma 5's, Plasma 6's.
     DECORATIONS = ("/usr/lib/x86_64-linux-gnu/qt5/plugins/org.kde.kdecoration2/breezedecoration.so",
                    "/usr/lib/x86_64-linux-gnu/qt6/plugins/org.kde.kdecoration3/org.kde.breeze.so")
@@ -173,7 +189,7 @@ class KWin(Manager):
                       f"ScaleFactor={setting.scale}\n"
                       "[WM]\n"
                       f"activeFont={family},{size},-1,5,75,0,0,0,0,0\n")
-        dpi = round(96 * setting.text_scale)
+        dpi = round(96 * setting.text_scale) * setting.scale
         setting.write("kcmfonts", "[General]\n" + (f"forceFontDPI={dpi}\n" if dpi != 96 else ""))
         # Compositing would need OpenGL, which a virtual screen draws in software:
         # slow, and nothing a probe measures.
@@ -185,11 +201,9 @@ class KWin(Manager):
                       "[Windows]\n"
                       "Placement=Centered\n")
         env = self.base_env(setting)
-        env.update(QT_SCREEN_SCALE_FACTORS=str(setting.scale), QT_AUTO_SCREEN_SCALE_FACTOR="0",
-                   KDE_FULL_SESSION="true", KDE_SESSION_VERSION="5", QT_QPA_PLATFORM="xcb")
-        if dpi != 96:
-            env["QT_FONT_DPI"] = str(dpi)
-        return Setup(["kwin_x11", "--replace"], env)
+        env.update(KDE_FULL_SESSION="true", KDE_SESSION_VERSION="5", QT_QPA_PLATFORM="xcb",
+                   QT_FONT_DPI=str(dpi))
+        return Setup(["kwin_x11", "--replace"], env, [xsettings(setting)])
 
 
 XFCONFD = "/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd"
@@ -199,7 +213,7 @@ class Xfwm4(Manager):
     """Xfce's manager, its settings in xfconf (a daemon on the session bus). At a
     scale of 2 and above Xfce's settings offer the manager's HiDPI theme."""
     name, program, package, desktop_name = "xfwm4", "xfwm4", "xfwm4", "XFCE"
-    extra = (("dbus-daemon", "dbus-daemon"), (XFCONFD, "xfconf"))
+    extra = Manager.extra + ((XFCONFD, "xfconf"),)
 
     def theme(self, setting):
         """The manager's theme: the GTK theme's own where it has one (Greybird
@@ -228,13 +242,13 @@ class Xfwm4(Manager):
                       + "  </property>\n</channel>\n")
         env = self.base_env(setting)
         return Setup(["xfwm4", "--replace", "--sm-client-disable", "--compositor=off"], env,
-                     [Helper("the settings daemon (xfconfd)", [XFCONFD], "bus-name:org.xfce.Xfconf")])
+                     [xsettings(setting),
+                      Helper("the settings store (xfconfd)", [XFCONFD], "bus-name:org.xfce.Xfconf")])
 
 
 class Marco(Manager):
     """MATE's manager; its settings are GSettings of MATE's schemas."""
     name, program, package, desktop_name = "marco", "marco", "marco", "MATE"
-    extra = (("dbus-daemon", "dbus-daemon"),)
 
     def setup(self, setting):
         family, size = setting.font_parts()
@@ -248,7 +262,12 @@ class Marco(Manager):
                 "theme": gvariant_string(marco_theme(theme)),
                 "titlebar-font": gvariant_string(f"{family} Bold {size}"),
                 "compositing-manager": "false"}}))
-        return Setup(["marco", "--replace", "--sm-disable", "--no-composite"], self.base_env(setting))
+        # Its scale is MATE's setting and its settings daemon's, as on MATE: GDK_SCALE
+        # would scale its frames a second time.
+        env = self.base_env(setting)
+        env.pop("GDK_SCALE", None)
+        return Setup(["marco", "--replace", "--sm-disable", "--no-composite"], env,
+                     [xsettings(setting)])
 
 
 def theme_folders():
