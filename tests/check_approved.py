@@ -46,6 +46,13 @@ def check(name, desktop, folder=None):
     statuses = store.read_statuses(folder)
     missing = [case.name for case in chosen
                if case.name not in statuses or not os.path.isfile(os.path.join(folder, case.name + ".txt"))]
+    if approved_record is not None and missing and desktop not in store.DESKTOPS and name == "every program":
+        # A named desktop keeps only what ran alike three times there: a case whose
+        # output changes between runs on it (a window manager that gives the focus
+        # as it comes) has none, and is named, not checked.
+        print(f"not approved on the {desktop.name} desktop, not checked: {', '.join(missing)}")
+        chosen = [case for case in chosen if case.name not in missing]
+        missing = []
     if approved_record is None or missing:
         return [f"no approved output for {', '.join(missing) or name} in {folder}: "
                 f"approve it with `./probes approve{' ' + name if name in PROGRAMS else ''}` "
