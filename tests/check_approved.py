@@ -119,7 +119,8 @@ def main():
             print("  " + failure)
         elsewhere = options.platform != desktop_options.HOST or desktop_options.inside_root()
         print(f"If the change is meant, re-approve: ./probes approve"
-              f"{' --platform ' + options.platform if elsewhere else ''} {options.name or ''}".rstrip())
+              f"{' --platform ' + options.platform if elsewhere else ''}"
+              f"{' --desktop ' + options.desktop if options.desktop else ''} {options.name or ''}".rstrip())
         return 1
     print(f"ok {what}: as approved on {where}")
     return 0
