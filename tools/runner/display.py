@@ -75,8 +75,9 @@ def stop_process(process, grace=0.5):
 
 def stop_group(process, grace=0.5):
     """stop_process for a process that leads a session of its own, with whatever
-    it started there (a manager's helper programs)."""
-    if process is None:
+    it started there (a manager's helper programs). A leader already reaped is left
+    alone: its number may be another process's by now."""
+    if process is None or process.poll() is not None:
         return
     try:
         os.killpg(process.pid, signal.SIGTERM)
