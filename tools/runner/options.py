@@ -200,7 +200,8 @@ OPTIONS = (
     Option("--fonts", "suite", "suite|system",
            "the fonts programs see: the suite's own (the same on every machine) or all the machine's",
            _check_fonts),
-    Option("--wm", "openbox", "|".join(window_managers.NAMES), "the window manager", _check_wm, _look_up_wm),
+    Option("--wm", "openbox", "NAME", "the window manager: " + ", ".join(window_managers.NAMES), _check_wm,
+           _look_up_wm),
     Option("--text-scale", "1", "F",
            "text scaling as desktops give it: the Xft DPI times F, e.g. 1.25", _check_text_scale),
 )
