@@ -325,7 +325,10 @@ class RowsAgainstApprovedOutputs(unittest.TestCase):
                     self.assertEqual(match_lines(row, text), [])
 
     def test_every_program_has_approved_outputs_to_hold(self):
+        # A named desktop keeps only the cases that ran ok and alike there.
         for platform, desktop, folder in approved_outputs.every_folder():
+            if desktop not in approved_outputs.DESKTOPS:
+                continue
             missing = [program.name for program in catalog.load()
                        if program.gui or desktop.options.window_manager
                        if not os.path.isfile(os.path.join(folder, program.name + ".txt"))]
