@@ -6,8 +6,8 @@ byte for byte, and their exit statuses.
     check_approved.py NAME [--no-wm | --desktop NAME]   (the build: PROBES_BUILD_DIR, else build/)
     check_approved.py --all [--no-wm | --desktop NAME] [--platform NAME] [--approved DIR]
 
---desktop names one of the approved desktops (default, no_wm, scale2); --no-wm is
---desktop no_wm.
+--desktop names one of the fixed approved desktops (default, no_wm, scale2) or a named
+desktop of desktops.txt (gnome, kde); --no-wm is --desktop no_wm.
 
 The platform is this machine's unless --platform names another: then the check runs
 in that platform's root (made or reused), on its build there. --approved takes the
@@ -49,6 +49,13 @@ def check(name, desktop, folder=None):
     statuses = store.read_statuses(folder)
     missing = [case.name for case in chosen
                if case.name not in statuses or not os.path.isfile(os.path.join(folder, case.name + ".txt"))]
+    if approved_record is not None and missing and desktop not in store.DESKTOPS and name == "every program":
+        # A named desktop keeps only what ran alike three times there: a case whose
+        # output changes between runs on it (a window manager that gives the focus
+        # as it comes) has none, and is named, not checked.
+        print(f"not approved on the {desktop.name} desktop, not checked: {', '.join(missing)}")
+        chosen = [case for case in chosen if case.name not in missing]
+        missing = []
     if approved_record is None or missing:
         return [f"no approved output for {', '.join(missing) or name} in {folder}: "
                 f"approve it with `./probes approve{' ' + name if name in PROGRAMS else ''}` "
@@ -85,7 +92,7 @@ def main():
     parser.add_argument("name", nargs="?")
     parser.add_argument("--all", action="store_true", help="every program")
     parser.add_argument("--no-wm", action="store_true")
-    parser.add_argument("--desktop", choices=sorted(store.BY_NAME))
+    parser.add_argument("--desktop", help="a fixed approved desktop, or a named desktop of desktops.txt")
     parser.add_argument("--platform", default=desktop_options.HOST)
     parser.add_argument("--approved", help="the platform's approved outputs")
     options = parser.parse_args()
@@ -98,7 +105,11 @@ def main():
         return platforms.run_command(options.platform, command, writable=approved)
     if options.no_wm and options.desktop not in (None, "no_wm"):
         parser.error("--no-wm is the no_wm desktop: give one of them")
-    desktop = store.BY_NAME[options.desktop or ("no_wm" if options.no_wm else "default")]
+    name = options.desktop or ("no_wm" if options.no_wm else "default")
+    try:
+        desktop = store.BY_NAME[name] if name in store.BY_NAME else store.named(name)
+    except (ValueError, desktop_options.OptionError) as error:
+        parser.error(str(error))
     folder = os.path.join(options.approved, desktop.name) if options.approved else None
     what = options.name or "every program"
     try:
@@ -112,7 +123,8 @@ def main():
             print("  " + failure)
         elsewhere = options.platform != desktop_options.HOST or desktop_options.inside_root()
         print(f"If the change is meant, re-approve: ./probes approve"
-              f"{' --platform ' + options.platform if elsewhere else ''} {options.name or ''}".rstrip())
+              f"{' --platform ' + options.platform if elsewhere else ''}"
+              f"{' --desktop ' + options.desktop if options.desktop else ''} {options.name or ''}".rstrip())
         return 1
     print(f"ok {what}: as approved on {where}")
     return 0

@@ -107,8 +107,8 @@ class Switches(FakeTree):
         status, log = self.probes("shown", "--headless", "--jobs", "2", "--out", out, display=elsewhere)
         self.assertEqual(status, 0, log)
         self.assertEqual(self.verdicts(out), {"shown": "ok"})
-        self.assertEqual(self.read(os.path.join(out, "desktop.txt")),
-                         "display: private\nwindow manager: stand-in\n")
+        desktop = self.read(os.path.join(out, "desktop.txt")).splitlines()
+        self.assertEqual(desktop[:2], ["display: private", "window manager: stand-in"])
         self.assertNotIn(elsewhere, self.read(os.path.join(out, "shown.txt")))
         self.assert_clean(out)
 

@@ -330,8 +330,10 @@ class ProgramFaults(FakeTree):
         with open(os.path.join(out, "values.json")) as file:
             self.assertEqual(json.load(file)["errors"], [])
         self.assertTrue(log.rstrip().endswith(f"results in {out}"), log)
-        self.assertEqual(self.read(os.path.join(out, "desktop.txt")),
-                         "display: private\nwindow manager: stand-in\n")
+        # desktop_info's lines, with the frame the display's window manager draws.
+        self.assertRegex(self.read(os.path.join(out, "desktop.txt")),
+                         r"\Adisplay: private\nwindow manager: stand-in\n"
+                         r"window frame: left \d+, right \d+, top \d+, bottom \d+ \(device pixels\)\n\Z")
         self.assert_clean(out)
         bare = os.path.join(self.work, "bare")
         status, log = self.probes("shown", "--out", bare, "--no-pictures")

@@ -8,7 +8,7 @@ import unittest
 
 from probetest import HERE, approved_folders, main
 
-from runner import catalog
+from runner import approved_outputs, catalog
 from runner.checks import ROWS
 from runner.checks.table import F, Group, Many, R, Rel, Row, Series, match_lines, read_values
 
@@ -326,6 +326,9 @@ class RowsAgainstApprovedOutputs(unittest.TestCase):
 
     def test_every_program_has_approved_outputs_to_hold(self):
         for platform, desktop, folder in approved_folders(self):
+            # A named desktop keeps only the cases that ran ok and alike there.
+            if desktop not in approved_outputs.DESKTOPS:
+                continue
             missing = [program.name for program in catalog.load()
                        if program.gui or desktop.options.window_manager
                        if not os.path.isfile(os.path.join(folder, program.name + ".txt"))]

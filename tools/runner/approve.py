@@ -1,5 +1,6 @@
 """`probes approve [NAME...]`: runs the named programs (all when none is named) on the
-fixed private desktops, with and without a window manager, shows how their outputs
+fixed private desktops, with and without a window manager, and on the named desktops
+that have approved outputs (or only on those given with --desktop NAME), shows how their outputs
 differ from the approved ones, and approves the new outputs of the programs that ran
 ok: every case ended with the status its row says, its output holds its row, and three
 runs printed the same bytes. The others keep their approved outputs. Nothing is
@@ -108,21 +109,24 @@ def approve_desktop(desktop, chosen, every_program, stop=None):
     return all_ok
 
 
-USAGE = "usage: probes approve [--no-build] [--platform NAME] [NAME...]"
+USAGE = "usage: probes approve [--no-build] [--platform NAME] [--desktop NAME] [NAME...]"
 
 
 def main(argv):
     words = list(argv)
-    no_build, platform, names = False, options.HOST, []
+    no_build, platform, names, desktop_names = False, options.HOST, [], []
     while words:
         word = words.pop(0)
         if word == "--no-build":
             no_build = True
-        elif word == "--platform":
+        elif word in ("--platform", "--desktop"):
             if not words:
-                print(f"probes approve: --platform needs a value\n{USAGE}", file=sys.stderr)
+                print(f"probes approve: {word} needs a value\n{USAGE}", file=sys.stderr)
                 return 2
-            platform = words.pop(0)
+            if word == "--platform":
+                platform = words.pop(0)
+            else:
+                desktop_names.append(words.pop(0))
         elif word.startswith("-"):
             print(f"probes approve: unknown option {word}\n{USAGE}", file=sys.stderr)
             return 2
@@ -134,8 +138,15 @@ def main(argv):
         if name not in known:
             print(f"probes approve: no program named '{name}' (see ./probes list)", file=sys.stderr)
             return 2
+    try:
+        approved_desktops = [store.named(name) for name in desktop_names]
+        for desktop in approved_desktops:
+            desktop.options.check()
+    except (ValueError, options.OptionError) as error:
+        print(f"probes approve: {error}", file=sys.stderr)
+        return 2
     if platform != options.HOST:
-        return in_root(platform, no_build, names)
+        return in_root(platform, no_build, names, desktop_names)
     chosen = [program for program in programs if not names or program.name in names]
     if not no_build:
         if subprocess.call([os.path.join(catalog.ROOT, "probes"), "build"]) != 0:
@@ -143,7 +154,8 @@ def main(argv):
             return 1
     stop = threading.Event()
     all_ok = True
-    for desktop in store.DESKTOPS:
+    # Named desktops only when named; else the fixed ones and those approved already.
+    for desktop in approved_desktops or store.every_desktop():
         desktop_cases = store.cases_on(desktop, chosen)
         if desktop.optional and names and not os.path.isdir(store.folder_of(desktop)):
             # Where a platform has none of its outputs yet, they start whole.
@@ -159,7 +171,7 @@ def main(argv):
     return 0 if all_ok else 1
 
 
-def in_root(platform, no_build, names):
+def in_root(platform, no_build, names, desktop_names=()):
     """`probes approve` run in another platform's root: the command there builds into
     its own build folder and writes only that platform's approved outputs."""
     try:
@@ -167,7 +179,8 @@ def in_root(platform, no_build, names):
     except platforms.PlatformError as error:
         print(f"probes approve: {error}", file=sys.stderr)
         return 2
-    command = [os.path.join(catalog.ROOT, "probes"), "approve"] + (["--no-build"] if no_build else []) + names
+    command = [os.path.join(catalog.ROOT, "probes"), "approve"] + (["--no-build"] if no_build else []) + \
+        [word for name in desktop_names for word in ("--desktop", name)] + names
     return platforms.run_command(platform, command, writable=[store.platform_folder(platform)],
                                  say=lambda message: print(f"probes approve: {message}", file=sys.stderr,
                                                            flush=True))

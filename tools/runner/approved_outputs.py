@@ -2,6 +2,10 @@
 its output was last approved, kept in tests/approved/<platform>/<desktop>/ and compared
 byte for byte: each platform (platforms.txt; this machine's by default) has its own.
 
+Besides the two fixed desktops (default, and no_wm without a window manager), a named
+desktop of desktops.txt has approved outputs where its folder is there
+(`probes approve --desktop NAME` makes it).
+
 A desktop's folder is a results folder (so `probes compare` and `probes report`
 read it): desktop.txt, the desktop the outputs were made on; summary.txt and
 run.json, each case with its exit status and line count; and <case>.txt, the case's
@@ -12,7 +16,7 @@ import json
 import os
 from dataclasses import dataclass
 
-from . import cases, catalog, compare, platforms, results
+from . import cases, catalog, compare, desktops, platforms, results
 from .display import PrivateDisplay
 from .execute import execute
 from .options import HOST, DesktopOptions
@@ -43,6 +47,26 @@ DESKTOPS = (ApprovedDesktop("default", DesktopOptions()),
             # must be the default desktop's, its places the same logical ones.
             ApprovedDesktop("scale2", DesktopOptions(scale="2"), optional=True))
 BY_NAME = {desktop.name: desktop for desktop in DESKTOPS}
+
+
+def named(name):
+    """The approved desktop of a named desktop (desktops.txt); ValueError for none."""
+    if name in [desktop.name for desktop in DESKTOPS]:
+        raise ValueError(f"'{name}' is a fixed desktop's name, not a named desktop's")
+    return ApprovedDesktop(name, DesktopOptions.from_pairs([("--desktop", name)]))
+
+
+def named_desktops(platform=None):
+    """The named desktops that have approved outputs on a platform, in desktops.txt's order."""
+    try:
+        names = desktops.load().names()
+    except desktops.DesktopsError:
+        return []
+    return [named(name) for name in names if os.path.isdir(os.path.join(platform_folder(platform), name))]
+
+
+def every_desktop(platform=None):
+    return list(DESKTOPS) + named_desktops(platform)
 
 
 def cases_on(desktop, programs):
@@ -78,7 +102,7 @@ def every_folder():
     """[(platform, desktop, folder)] of every approved folder in the tree."""
     found = []
     for platform in sorted(os.listdir(APPROVED)) if os.path.isdir(APPROVED) else []:
-        for desktop in DESKTOPS:
+        for desktop in every_desktop(platform):
             folder = folder_of(desktop, platform)
             if os.path.isdir(folder):
                 found.append((platform, desktop, folder))
@@ -99,6 +123,7 @@ def describe(desktop, display, stop):
         raise RuntimeError("tools/desktop_info could not describe the desktop")
     lines = [line for line in done.stdout.decode("utf-8", "replace").splitlines()
              if not line.startswith("display:")]
+    lines.insert(min(2, len(lines)), display.frame())  # after the window manager's name
     return "\n".join([f"display: {desktop.display_line()}"] + lines) + "\n"
 
 
@@ -186,8 +211,12 @@ def changed_lines(differences):
 
 if __name__ == "__main__":
     # For CMake: "1;debian-13" (this machine's are checked; then the roots' platforms).
+    # "gnome;kde": the named desktops whose approved outputs this machine's platform has.
     import sys
+    if sys.argv[1:] == ["--named-desktops"]:
+        print(";".join(desktop.name for desktop in named_desktops()))
+        sys.exit(0)
     if sys.argv[1:] != ["--test-plan"]:
-        sys.exit("usage: python3 -m runner.approved_outputs --test-plan")
+        sys.exit("usage: python3 -m runner.approved_outputs --test-plan | --named-desktops")
     checked_here, in_roots = test_plan()
     print(";".join(["1" if checked_here else "0"] + in_roots))

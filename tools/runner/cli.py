@@ -60,7 +60,8 @@ USAGE = """usage: ./probes COMMAND [OPTIONS]
   setup     install the Debian packages the suite needs (as root)
   build [NAME...]   configure and build into build/: the named programs (and
             tools/desktop_info), or everything, tests included, when none is named
-  list      name every program with its subsystem and what it measures
+  list [--desktops]   name every program with its subsystem and what it measures; or
+            every named desktop (desktops.txt) with its options
   platform [NAME [--refresh-platform] [--results DIR] [-- COMMAND...]]   list the platforms,
             or make (or reuse) the root file system of one and run a command in it""".format(
     max_repeat=MAX_REPEAT, timeout=DEFAULT_TIMEOUT, max_timeout=MAX_TIMEOUT, cores=CORES,
@@ -155,6 +156,24 @@ def list_programs():
     return 0
 
 
+def list_desktops():
+    """Every named desktop with its options, and what this machine lacks of it."""
+    import shlex
+    from . import desktops
+    try:
+        known = desktops.load()
+    except desktops.DesktopsError as error:
+        print(f"probes list: {error}", file=sys.stderr)
+        return 2
+    for name, pairs in known.entries:
+        print(f"{name:<10} " + " ".join(shlex.quote(word) for pair in pairs for word in pair))
+        try:
+            desktop_options.DesktopOptions.from_pairs(pairs).check()
+        except desktop_options.OptionError as error:
+            print(f"{'':<10} not here: {error}")
+    return 0
+
+
 def main(argv):
     command, arguments = (argv[0], argv[1:]) if argv else ("help", [])
     if command in ("help",) + HELP_WORDS and arguments and command_help(arguments[0]):
@@ -190,6 +209,11 @@ def main(argv):
         from . import platforms
         return platforms.main(arguments)
     if command == "list":
+        if arguments == ["--desktops"]:
+            return list_desktops()
+        if arguments:
+            print("usage: probes list [--desktops]", file=sys.stderr)
+            return 2
         return list_programs()
     if command in ("help", "-h", "--help"):
         print(USAGE)

@@ -1,15 +1,16 @@
-"""Private X displays: an Xvfb of their own and, unless told otherwise, an openbox
-window manager, on a fixed and reproducible desktop (GTK settings from a private
-folder only, no animations, no cursor blinking). The user's own display is never
-used.
+"""Private X displays: an Xvfb of their own and, unless told otherwise, a window
+manager (openbox by default; runner.window_managers has the others, each with the
+session bus and settings daemon it needs), on a fixed and reproducible desktop (GTK
+and the manager's settings from a private folder only, no animations, no cursor
+blinking). The user's own display and settings are never used.
 
     with PrivateDisplay(DesktopOptions(scale="2")) as display:
         subprocess.run(command, env=display.env)
         display.died()     # None, or what died since it started
         display.answers()  # "", or what stopped answering
 
-The server and the manager are watched while they serve, die with the thread that
-started them (SIGKILL of the runner included) and are torn down on every exit
+The server, the manager and its pieces are watched while they serve, die with the
+thread that started them (SIGKILL of the runner included) and are torn down on every exit
 path; their private folder goes with them, or with the next display made.
 """
 import os
@@ -20,7 +21,7 @@ import subprocess
 import sys
 import time
 
-from . import fonts, leftovers
+from . import fonts, leftovers, window_managers
 from .options import DesktopOptions
 
 # How long a server or a manager may take to answer before it counts as gone.
@@ -35,10 +36,14 @@ class Interrupted(RuntimeError):
     """Stopped from outside while starting."""
 
 
-def missing_programs(window_manager=True):
-    """The Debian packages whose programs a private display needs and lacks."""
-    needed = [("Xvfb", "xvfb"), ("xprop", "x11-utils")] + ([("openbox", "openbox")] if window_manager else [])
-    return [package for program, package in needed if not shutil.which(program)]
+def missing_programs(wm="openbox"):
+    """The Debian packages whose programs a private display needs and lacks (`wm`:
+    the window manager's name, or "none")."""
+    needed = [("Xvfb", "xvfb"), ("xprop", "x11-utils")]
+    missing = [package for program, package in needed if not shutil.which(program)]
+    if wm in window_managers.MANAGERS:
+        missing += window_managers.MANAGERS[wm].missing()
+    return missing
 
 
 def _write_xauthority(path, cookie):
@@ -68,6 +73,28 @@ def stop_process(process, grace=0.5):
         process.wait()
 
 
+def stop_group(process, grace=0.5):
+    """stop_process for a process that leads a session of its own, with whatever
+    it started there (a manager's helper programs). A leader already reaped is left
+    alone: its number may be another process's by now."""
+    if process is None or process.poll() is not None:
+        return
+    try:
+        os.killpg(process.pid, signal.SIGTERM)
+        os.killpg(process.pid, signal.SIGCONT)
+    except ProcessLookupError:
+        pass
+    try:
+        process.wait(grace)
+    except subprocess.TimeoutExpired:
+        pass
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    process.wait()
+
+
 def stopped(process):
     """Whether a running process of ours is stopped (SIGSTOP, a debugger)."""
     try:
@@ -90,6 +117,7 @@ class PrivateDisplay:
         self.home = None
         self.server = None
         self.window_manager = None
+        self.helpers = []  # [(what, process)]: the session bus, settings daemons
         self.name = None
         self.env = None
 
@@ -106,19 +134,26 @@ class PrivateDisplay:
 
     @property
     def pids(self):
-        return [process.pid for process in (self.server, self.window_manager) if process]
+        return [process.pid for process in [self.server, self.window_manager] +
+                [process for _, process in self.helpers] if process]
+
+    def _watched(self):
+        """(process, what) of the desktop's pieces, the server first."""
+        return [(self.server, "the X server"), (self.window_manager, "the window manager")] + \
+            [(process, what) for what, process in self.helpers]
 
     def died(self):
         """What has died of this display since it started, or None."""
         if self.server is not None and self.server.poll() is not None:
             return "the X server exited"
-        if self.window_manager is not None and self.window_manager.poll() is not None:
-            # A manager dies with its server: name the server when it follows.
-            try:
-                self.server.wait(0.2)
-                return "the X server exited"
-            except subprocess.TimeoutExpired:
-                return "the window manager exited"
+        for process, what in self._watched()[1:]:
+            if process is not None and process.poll() is not None:
+                # A manager dies with its server: name the server when it follows.
+                try:
+                    self.server.wait(0.2)
+                    return "the X server exited"
+                except subprocess.TimeoutExpired:
+                    return f"{what} exited"
         return None
 
     def answers(self, round_trips=True):
@@ -129,7 +164,7 @@ class PrivateDisplay:
         died = self.died()
         if died:
             return died
-        for process, what in ((self.server, "the X server"), (self.window_manager, "the window manager")):
+        for process, what in self._watched():
             if process is not None and stopped(process):
                 return f"{what} is stopped"
         if not round_trips:
@@ -144,21 +179,14 @@ class PrivateDisplay:
             return self.died() or "the X server is not answering"
         if self.window_manager is None:
             return ""
-        try:
-            managed = subprocess.run([sys.executable, "-m", "runner.xping", str(ANSWER_SECONDS)],
-                                     env=self._python_env(), stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                     timeout=ANSWER_SECONDS + 5).returncode == 0
-        except subprocess.TimeoutExpired:
-            managed = False
-        return "" if managed else self.died() or "the window manager is not answering"
+        return "" if self._round_trip() else self.died() or "the window manager is not answering"
 
     def _python_env(self):
         package = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
         return dict(self.env, PYTHONPATH=package)
 
     def start(self):
-        missing = missing_programs(self.options.window_manager)
+        missing = missing_programs(self.options.wm)
         if missing:
             raise DisplayFailed("missing programs; install them with: apt-get install " + " ".join(missing))
         self.folder = leftovers.Folder("display")
@@ -252,9 +280,13 @@ class PrivateDisplay:
                        f"gtk-icon-theme-name={self.options.icons}\n"
                        f"gtk-font-name={self.options.font}\n"
                        "gtk-enable-animations=false\n"
-                       "gtk-cursor-blink=false\n")
+                       "gtk-cursor-blink=false\n"
+                       # Text scaling reaches GTK as a desktop's settings daemon gives
+                       # it: as the Xft DPI, in 1024ths of a dot per inch.
+                       + (f"gtk-xft-dpi={self.options.xft_dpi() * 1024}\n"
+                          if self.options.text_scale != "1" else ""))
         try:
-            env = fonts.environment(self.options.fonts, self.home)
+            env = fonts.environment(self.options.fonts, self.home, self.options.font.rpartition(" ")[0])
         except fonts.FontsError as error:
             raise DisplayFailed(str(error))
         for name in ("GTK_THEME", "GDK_SCALE", "GDK_DPI_SCALE", "GTK2_RC_FILES", "GTK_RC_FILES",
@@ -266,29 +298,123 @@ class PrivateDisplay:
                    DBUS_SESSION_BUS_ADDRESS="disabled:", LC_ALL="C.UTF-8")
         return env
 
-    def _start_window_manager(self):
-        log_path = os.path.join(self.home, "wm.log")
-        with open(log_path, "wb") as log:
-            self.window_manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                                   stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                                   start_new_session=True,
-                                                   preexec_fn=leftovers.die_with_us)
-        # The manager is up once it announces itself on the root window.
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline and self.window_manager.poll() is None:
+    def _spawn(self, command, env, log_name, **extra):
+        """A piece of the desktop, in a session of its own, logging to the folder."""
+        with open(os.path.join(self.home, log_name), "ab") as log:
+            return subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                    start_new_session=True, preexec_fn=leftovers.die_with_us, **extra)
+
+    def _wait_for(self, proof, process, seconds=10):
+        """Polls `proof()` until it holds, the process ended or the time is up."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline and process.poll() is None:
             self._check_stop()
+            if proof():
+                return True
+            time.sleep(0.01)
+        return False
+
+    def _start_session_bus(self):
+        """A session bus of the display's own; its address once it listens."""
+        config = window_managers.session_bus_config(self.home)
+        read_end, write_end = os.pipe()
+        address = b""
+        try:
+            process = self._spawn(["dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile",
+                                   f"--print-address={write_end}"], self.env, "bus.log",
+                                  pass_fds=(write_end,))
+            self.helpers.append(("the session bus", process))
+            os.close(write_end)
+            write_end = None
+            deadline = time.monotonic() + 10
+            while not address.endswith(b"\n") and time.monotonic() < deadline:
+                self._check_stop()
+                ready, _, _ = select.select([read_end], [], [], 0.05)
+                if ready:
+                    chunk = os.read(read_end, 256)
+                    if not chunk:
+                        break
+                    address += chunk
+        finally:
+            os.close(read_end)
+            if write_end is not None:
+                os.close(write_end)
+        if not address.strip():
+            raise DisplayFailed("the session bus did not start: " + self._log(os.path.join(self.home, "bus.log")))
+        return address.strip().decode()
+
+    def _owns(self, env, name):
+        done = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                               "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                               "string:" + name], env=env, stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, errors="replace", timeout=ANSWER_SECONDS)
+        return "boolean true" in done.stdout
+
+    def _owns_selection(self, name):
+        return subprocess.run([sys.executable, "-m", "runner.xping", "--owner", name], env=self._python_env(),
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=ANSWER_SECONDS).returncode == 0
+
+    def _start_window_manager(self):
+        manager = window_managers.MANAGERS[self.options.wm]
+        setup = manager.setup(window_managers.Setting(self.options, self.home, self.env))
+        env = setup.env
+        if manager.session_bus:
+            env = dict(env, DBUS_SESSION_BUS_ADDRESS=self._start_session_bus())
+        for helper in setup.helpers:
+            process = self._spawn(helper.command, env, "helpers.log")
+            self.helpers.append((helper.what, process))
+            kind, _, name = helper.ready.partition(":")
+            proof = (lambda: self._owns(env, name)) if kind == "bus-name" else \
+                (lambda: self._owns_selection(name))
+            if not self._wait_for(proof, process):
+                self._check_stop()
+                raise DisplayFailed(f"{helper.what} did not start: " +
+                                    self._log(os.path.join(self.home, "helpers.log")))
+        self.window_manager = self._spawn(setup.command, env, "wm.log")
+
+        # The manager is up once it announces itself on the root window and carries
+        # out a request asked of it (the round trip that later proves it answering).
+        def announced():
             done = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
                                   stdin=subprocess.DEVNULL, capture_output=True, text=True,
                                   errors="replace", timeout=10)
-            if "window id" in done.stdout:
-                return
-            time.sleep(0.01)
-        raise DisplayFailed("the window manager did not start: " + self._log(log_path))
+            return "window id" in done.stdout
+        if self._wait_for(announced, self.window_manager, 20) and self._round_trip():
+            return
+        self._check_stop()
+        raise DisplayFailed(f"the window manager ({manager.name}) did not start: " +
+                            (self.died() or "") + " " + self._log(os.path.join(self.home, "wm.log")))
+
+    def _round_trip(self):
+        try:
+            return subprocess.run([sys.executable, "-m", "runner.xping", str(ANSWER_SECONDS)],
+                                  env=self._python_env(), stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  timeout=ANSWER_SECONDS + 5).returncode == 0
+        except subprocess.TimeoutExpired:
+            return False
+
+    def frame(self):
+        """desktop.txt's line of the frame the window manager puts around a window."""
+        if self.window_manager is None:
+            return "window frame: none (no window manager)"
+        try:
+            done = subprocess.run([sys.executable, "-m", "runner.xframe", str(ANSWER_SECONDS)],
+                                  env=self._python_env(), stdin=subprocess.DEVNULL,
+                                  capture_output=True, text=True, errors="replace",
+                                  timeout=ANSWER_SECONDS + 5)
+        except subprocess.TimeoutExpired:
+            return "window frame: unknown (the window manager did not answer)"
+        return done.stdout.strip() or "window frame: unknown"
 
     def close(self):
         """Stops the window manager and the server, and removes the private folder."""
-        for process in (self.window_manager, self.server):
-            stop_process(process)
+        # The manager first, then the pieces it used, the server last.
+        stop_group(self.window_manager)
+        for _, process in reversed(self.helpers):
+            stop_group(process)
+        stop_process(self.server)
         if self.folder is not None:
             self.folder.close()
             self.folder = None

@@ -2,7 +2,8 @@
 default: the same on every machine) or all the machine's ("system").
 
 The suite's fonts are those of a few Debian packages (platforms.txt's `fonts` lines for
-this machine's platform), shown through a fontconfig
+this machine's platform) and, on a desktop whose font is none of theirs, that font's
+files from the packages of platforms.txt's `desktop-fonts` lines, shown through a fontconfig
 configuration of their own: their files, fontconfig's stock Debian rules (so that
 "Sans", "Serif" and "Monospace" resolve as on a normal system), a cache of its
 own, no user font folders and no local settings.
@@ -42,24 +43,53 @@ def suite_font_packages():
     return description.fonts(description.here())
 
 
-def suite_fonts_conf(home):
+def _package_files(packages):
+    try:
+        return subprocess.run(["dpkg-query", "-L"] + list(packages), stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, errors="replace",
+                              timeout=60).stdout.splitlines()
+    except FileNotFoundError:
+        return []
+
+
+def family_file(path, family):
+    """Whether a font file is one of the family's faces by its name, as font
+    packages name them: "NotoSans-Bold.ttf" for "Noto Sans", not "NotoSansArabic-Bold.ttf"."""
+    stem = os.path.basename(path).rpartition(".")[0]
+    for mark in "-[_":
+        stem = stem.partition(mark)[0]
+    return stem.casefold() == family.replace(" ", "").casefold()
+
+
+def desktop_font_files(family):
+    """The face files of a desktop's own font family (desktop-fonts lines)."""
+    try:
+        description = platforms.load()
+    except platforms.PlatformError as error:
+        raise FontsError(f"the desktops' fonts are unknown: {error}")
+    packages = description.listed("desktop-fonts", description.here())
+    if not packages:
+        return []
+    return sorted(line for line in _package_files(packages)
+                  if line.endswith((".ttf", ".otf")) and family_file(line, family) and os.path.isfile(line))
+
+
+def suite_fonts_conf(home, family=None):
     """A fontconfig configuration that shows the programs only the suite's font
     files (their folders may hold other packages' files too), with the rules those
-    packages ship and a cache of its own in `home`."""
+    packages ship and a cache of its own in `home`; and the desktop font `family`'s
+    files where the suite has no such family."""
     packages = suite_font_packages()
     missing = FontsError("the suite's fonts are missing; install them with: apt-get install "
                          + " ".join(packages))
-    try:
-        listed = subprocess.run(["dpkg-query", "-L"] + list(packages),
-                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                                errors="replace", timeout=60).stdout.splitlines()
-    except FileNotFoundError:
-        raise missing
+    listed = _package_files(packages)
     files = sorted({line for line in listed if line.endswith((".ttf", ".otf", ".conf"))
                     and not line.startswith("/etc/fonts/conf.d/")})
     faces = [file for file in files if file.endswith((".ttf", ".otf"))]
     if not faces or not all(os.path.isfile(file) for file in faces):
         raise missing
+    if family and family not in GENERIC_FAMILIES and not any(family_file(face, family) for face in faces):
+        faces += [face for face in desktop_font_files(family) if face not in faces]
     lines = ['<?xml version="1.0"?>', '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">',
              "<fontconfig>"]
     lines += [f"  <dir>{xml_escape(folder)}</dir>" for folder in sorted({os.path.dirname(file) for file in faces})]
@@ -89,16 +119,16 @@ def stock_rules():
     return sorted(set(shipped + list(CONFIGURED_RULES)) - set(LOCAL_RULES))
 
 
-def environment(choice, home):
-    """The environment under `home` in which programs see the `choice` fonts;
-    writes the suite's configuration there."""
+def environment(choice, home, family=None):
+    """The environment under `home` in which programs see the `choice` fonts (and
+    the desktop font `family`'s); writes the suite's configuration there."""
     env = dict(os.environ, PRIVATE_DISPLAY_FONTS=choice, XDG_CACHE_HOME=os.path.join(home, "cache"))
     for name in ("FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"):
         env.pop(name, None)
     if choice == "suite":
         path = os.path.join(home, "fonts.conf")
         with open(path, "w", encoding="utf-8") as file:
-            file.write(suite_fonts_conf(home))
+            file.write(suite_fonts_conf(home, family))
         env["FONTCONFIG_FILE"] = path
     return env
 

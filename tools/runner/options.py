@@ -15,7 +15,7 @@ import shlex
 from dataclasses import dataclass
 from typing import Callable, Optional
 
-from . import fonts, leftovers, pictures, platforms
+from . import desktops, fonts, leftovers, pictures, platforms, window_managers
 
 BUILT_IN_THEMES = ("Adwaita", "HighContrast", "HighContrastInverse")
 SMALLEST_SCREEN = (320, 200)
@@ -46,7 +46,8 @@ class Option:
 
     @property
     def field(self):
-        return self.flag[2:]
+        """The attribute of DesktopOptions: "text_scale" for --text-scale."""
+        return self.flag[2:].replace("-", "_")
 
 
 # ---------------------------------------------------------------------------
@@ -135,6 +136,30 @@ def _check_screen(screen):
             *SMALLEST_SCREEN, *LARGEST_SCREEN, screen))
 
 
+_TEXT_SCALE = re.compile(r"[0-9](?:\.[0-9]{1,3})?")
+TEXT_SCALES = (0.5, 3.0)
+
+
+def _check_text_scale(factor):
+    if not _TEXT_SCALE.fullmatch(factor) or not TEXT_SCALES[0] <= float(factor) <= TEXT_SCALES[1] \
+            or factor != f"{float(factor):g}":
+        raise OptionError("--text-scale takes a factor from {:g} to {:g} written as short as it goes, "
+                          "e.g. 1.25, not '{}'".format(*TEXT_SCALES, factor))
+
+
+def _check_wm(name):
+    if name not in window_managers.NAMES:
+        raise OptionError(f"--wm takes {'|'.join(window_managers.NAMES)}, not '{name}'")
+
+
+def _look_up_wm(name):
+    manager = window_managers.MANAGERS.get(name)
+    missing = manager.missing() if manager else []
+    if missing:
+        raise OptionError(f"the window manager {name} needs the packages {' '.join(missing)}, which this "
+                          f"machine lacks (`./probes setup` installs them where {HOST} has them)")
+
+
 def _check_fonts(choice):
     if choice not in fonts.CHOICES:
         raise OptionError(f"--fonts takes {' or '.join(fonts.CHOICES)}, not '{choice}'")
@@ -175,35 +200,61 @@ OPTIONS = (
     Option("--fonts", "suite", "suite|system",
            "the fonts programs see: the suite's own (the same on every machine) or all the machine's",
            _check_fonts),
+    Option("--wm", "openbox", "NAME", "the window manager: " + ", ".join(window_managers.NAMES), _check_wm,
+           _look_up_wm),
+    Option("--text-scale", "1", "F",
+           "text scaling as desktops give it: the Xft DPI times F, e.g. 1.25", _check_text_scale),
 )
 BY_FLAG = {option.flag: option for option in OPTIONS}
-FLAGS = tuple(BY_FLAG)
+# --desktop NAME stands for the desktop options of a named desktop (desktops.txt).
+DESKTOP = "--desktop"
+FLAGS = tuple(BY_FLAG) + (DESKTOP,)
 
 
 def usage_lines(indent="  ", width=24):
     """One line per option, for the usage texts."""
     return [f"{indent}{option.flag + ' ' + option.metavar:<{width}}{option.help} ({option.default})"
-            for option in OPTIONS]
+            for option in OPTIONS] + [
+        f"{indent}{DESKTOP + ' NAME':<{width}}a named desktop of desktops.txt, its options in this place "
+        "(`probes list --desktops`)"]
+
+
+def expand(pairs):
+    """The (flag, value) pairs with each --desktop NAME replaced by its options."""
+    expanded = []
+    for flag, value in pairs:
+        if flag == DESKTOP:
+            try:
+                expanded += desktops.load().find(value)
+            except desktops.DesktopsError as error:
+                raise OptionError(str(error))
+        else:
+            expanded.append((flag, value))
+    return expanded
 
 
 class DesktopOptions:
     """A private desktop: a value for every option (the default where none was
-    given) and whether a window manager runs. Compared and hashed by value."""
+    given). Compared and hashed by value."""
 
     def __init__(self, window_manager=True, **values):
         unknown = set(values) - {option.field for option in OPTIONS}
         if unknown:
             raise OptionError(f"unknown option --{sorted(unknown)[0]}")
-        self._values = tuple((option.field, values.get(option.field, option.default))
+        if not window_manager:
+            if values.get("wm", window_managers.NONE) != window_managers.NONE:
+                raise OptionError(f"--no-wm and --wm {values['wm']} ask for two desktops")
+            values["wm"] = window_managers.NONE
+        self._values = tuple((option.field,
+                              values.get(option.field, option.default))
                              for option in OPTIONS)
-        self.window_manager = window_manager
 
     @staticmethod
     def from_pairs(pairs, window_manager=True):
-        """Options from (flag, value) pairs such as ("--theme", "Adwaita:dark");
-        later pairs win."""
+        """Options from (flag, value) pairs such as ("--theme", "Adwaita:dark") and
+        ("--desktop", "gnome"); later pairs win."""
         values = {}
-        for flag, value in pairs:
+        for flag, value in expand(pairs):
             if flag not in BY_FLAG:
                 raise OptionError(f"unknown option {flag}")
             values[BY_FLAG[flag].field] = value
@@ -215,8 +266,17 @@ class DesktopOptions:
                 return value
         raise AttributeError(name)
 
+    @property
+    def window_manager(self):
+        """Whether a window manager runs."""
+        return self.wm != window_managers.NONE
+
+    def xft_dpi(self):
+        """The Xft DPI the text scale gives: 96 times it, as desktops round it."""
+        return round(96 * float(self.text_scale))
+
     def _key(self):
-        return self._values, self.window_manager
+        return self._values
 
     def __eq__(self, other):
         return isinstance(other, DesktopOptions) and self._key() == other._key()
@@ -230,7 +290,7 @@ class DesktopOptions:
     def words(self, platform=True):
         """The options that differ from the default desktop, as command-line words; the
         platform too inside a platform's root (without `platform`, never)."""
-        words = [] if self.window_manager else ["--no-wm"]
+        words = []
         for option in OPTIONS:
             value = getattr(self, option.field)
             if option.flag == "--platform":
@@ -289,7 +349,7 @@ class DesktopOptions:
             # The font is looked up among the fonts this desktop sees.
             with leftovers.Folder("fonts") as home:
                 try:
-                    known = fonts.families(fonts.environment(self.fonts, home))
+                    known = fonts.families(fonts.environment(self.fonts, home, family))
                 except fonts.FontsError as error:
                     raise OptionError(str(error))
                 if family.casefold() not in known:

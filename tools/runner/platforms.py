@@ -152,7 +152,8 @@ class Description:
 
     def packages(self, platform):
         """What the suite needs on the platform to build and run: its packages and fonts."""
-        return tuple(dict.fromkeys(self.listed("packages", platform) + self.listed("fonts", platform)))
+        return tuple(dict.fromkeys(self.listed("packages", platform) + self.listed("fonts", platform)
+                                   + self.listed("desktop-fonts", platform)))
 
     def test_packages(self, platform):
         return self.listed("test-packages", platform)
@@ -170,7 +171,7 @@ class Description:
         return [self.find(name) for name in self.tested]
 
 
-PACKAGE_KEYWORDS = ("packages", "test-packages", "fonts", "root-tools")
+PACKAGE_KEYWORDS = ("packages", "test-packages", "fonts", "desktop-fonts", "root-tools")
 
 
 def load(path=DESCRIPTION):

@@ -131,7 +131,10 @@ class Desktop:
         except DisplayDied as died:
             raise DisplayFailed(f"the private display died while it was described ({died})")
         text = done.stdout.decode("utf-8", "replace")
-        return [line for line in text.splitlines() if not line.startswith("display:")]
+        lines = [line for line in text.splitlines() if not line.startswith("display:")]
+        if display is not None:
+            lines.insert(min(2, len(lines)), display.frame())  # after the window manager's name
+        return lines
 
     def go(self, programs):
         self.total = len(programs)

@@ -5,6 +5,7 @@ window's children and must carry them out in order, so an answer proves it
 handled everything asked of it before.
 
     python3 -m runner.xping [SECONDS]   (on the display in DISPLAY and XAUTHORITY)
+    python3 -m runner.xping --owner SELECTION   exit status 0 when a client owns it
 
 Exit status 0 when the answer came within SECONDS (default 5), 1 when it did not,
 2 when the display cannot be opened. Run as a process of its own: the X library
@@ -40,6 +41,8 @@ def _library():
             ("XPending", ctypes.c_int, [ctypes.c_void_p]),
             ("XNextEvent", ctypes.c_int, [ctypes.c_void_p, ctypes.c_void_p]),
             ("XConnectionNumber", ctypes.c_int, [ctypes.c_void_p]),
+            ("XInternAtom", ctypes.c_ulong, [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]),
+            ("XGetSelectionOwner", ctypes.c_ulong, [ctypes.c_void_p, ctypes.c_ulong]),
             ("XCloseDisplay", ctypes.c_int, [ctypes.c_void_p])):
         function = getattr(x11, name)
         function.restype, function.argtypes = result, arguments
@@ -74,5 +77,19 @@ def ping(seconds):
         select.select([connection], [], [], left)
 
 
+def owned(selection):
+    """0 when a client owns the selection (a settings daemon its _XSETTINGS_S0), 1
+    when none does, 2 when the display does not open."""
+    x11 = _library()
+    display = x11.XOpenDisplay(None)
+    if not display:
+        return 2
+    owner = x11.XGetSelectionOwner(display, x11.XInternAtom(display, selection.encode(), 0))
+    x11.XCloseDisplay(display)
+    return 0 if owner else 1
+
+
 if __name__ == "__main__":
+    if sys.argv[1:2] == ["--owner"] and len(sys.argv) == 3:
+        sys.exit(owned(sys.argv[2]))
     sys.exit(ping(float(sys.argv[1]) if len(sys.argv) > 1 else 5.0))

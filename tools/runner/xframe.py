@@ -1,0 +1,101 @@
+"""The frame a display's window manager puts around a window: a window of ours is
+mapped, and once the manager has shown it (its MapNotify, which follows the manager's
+reparenting) and answered a round trip on it, its _NET_FRAME_EXTENTS are read.
+
+    python3 -m runner.xframe [SECONDS]   (on the display in DISPLAY and XAUTHORITY)
+
+Prints one desktop.txt line, `window frame: left L, right R, top T, bottom B (device
+pixels)`, or `window frame: none` when the manager puts none. Exit status 0, 1 when
+the manager did not show the window in time, 2 when the display cannot be opened.
+"""
+import ctypes
+import select
+import sys
+import time
+
+from .xping import CONFIGURE_NOTIFY, STRUCTURE_NOTIFY_MASK, _WIDTH_OFFSET, _library
+
+MAP_NOTIFY = 19
+WIDTH, HEIGHT = 240, 120
+
+
+def _frame_library():
+    x11 = _library()
+    for name, result, arguments in (
+            ("XMapWindow", ctypes.c_int, [ctypes.c_void_p, ctypes.c_ulong]),
+            ("XInternAtom", ctypes.c_ulong, [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]),
+            ("XGetWindowProperty", ctypes.c_int,
+             [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+              ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+              ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+              ctypes.POINTER(ctypes.c_void_p)]),
+            ("XFree", ctypes.c_int, [ctypes.c_void_p])):
+        function = getattr(x11, name)
+        function.restype, function.argtypes = result, arguments
+    return x11
+
+
+def _wait(x11, display, deadline, wanted):
+    """Waits for the first event `wanted(kind, event)` accepts; whether it came."""
+    event = (ctypes.c_long * 24)()
+    connection = x11.XConnectionNumber(display)
+    while True:
+        while x11.XPending(display):
+            x11.XNextEvent(display, event)
+            if wanted(ctypes.c_int.from_buffer(event, 0).value, event):
+                return True
+        left = deadline - time.monotonic()
+        if left <= 0:
+            return False
+        select.select([connection], [], [], left)
+
+
+def extents(x11, display, window):
+    """[left, right, top, bottom] of the window's _NET_FRAME_EXTENTS, or None."""
+    atom = x11.XInternAtom(display, b"_NET_FRAME_EXTENTS", 0)
+    kind, size = ctypes.c_ulong(), ctypes.c_int()
+    count, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+    CARDINAL = 6
+    if x11.XGetWindowProperty(display, window, atom, 0, 4, 0, CARDINAL, ctypes.byref(kind),
+                              ctypes.byref(size), ctypes.byref(count), ctypes.byref(after),
+                              ctypes.byref(data)) != 0 or not data.value:
+        return None
+    try:
+        if size.value != 32 or count.value != 4:
+            return None
+        return list(ctypes.cast(data, ctypes.POINTER(ctypes.c_long))[:4])
+    finally:
+        x11.XFree(data)
+
+
+def main(seconds):
+    x11 = _frame_library()
+    display = x11.XOpenDisplay(None)
+    if not display:
+        return 2
+    window = x11.XCreateSimpleWindow(display, x11.XDefaultRootWindow(display), 0, 0, WIDTH, HEIGHT, 0, 0, 0)
+    x11.XSelectInput(display, window, STRUCTURE_NOTIFY_MASK)
+    x11.XMapWindow(display, window)
+    x11.XFlush(display)
+    deadline = time.monotonic() + seconds
+    if not _wait(x11, display, deadline, lambda kind, event: kind == MAP_NOTIFY):
+        print("window frame: unknown (the window manager did not show a window)")
+        return 1
+    # The manager handled everything asked before it answers this.
+    x11.XResizeWindow(display, window, WIDTH + 1, HEIGHT)
+    x11.XFlush(display)
+    if not _wait(x11, display, deadline, lambda kind, event: kind == CONFIGURE_NOTIFY
+                 and ctypes.c_int.from_buffer(event, _WIDTH_OFFSET).value == WIDTH + 1):
+        print("window frame: unknown (the window manager did not answer)")
+        return 1
+    found = extents(x11, display, window)
+    if not found or not any(found):
+        print("window frame: none")
+    else:
+        print("window frame: left {}, right {}, top {}, bottom {} (device pixels)".format(*found))
+    x11.XCloseDisplay(display)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(float(sys.argv[1]) if len(sys.argv) > 1 else 5.0))
