@@ -646,6 +646,19 @@ class ResultsFolders(FakeTree):
         self.assertEqual(os.listdir(other), ["notes"])
         self.assert_clean(out)
 
+    def test_approved_outputs_are_never_overwritten(self):
+        status, log = self.probes("fine", command="approve")
+        self.assertEqual(status, 0, log)
+        approved = os.path.join(self.tree, "tests", "approved", platforms.host_name(), "default")
+        before = {name: self.read(os.path.join(approved, name)) for name in os.listdir(approved)}
+        for arguments in ([], ["--overwrite"]):
+            with self.subTest(arguments=arguments):
+                status, log = self.probes("fine", "--out", approved, *arguments)
+                self.assertEqual(status, 2, log)
+                self.assertIn("holds approved outputs, which only probes approve writes", log)
+                self.assertEqual({name: self.read(os.path.join(approved, name))
+                                  for name in os.listdir(approved)}, before)
+
     def test_overwrite_replaces_only_what_a_run_wrote(self):
         out = os.path.join(self.work, "mine")
         self.assertEqual(self.probes("fine", "--out", out)[0], 0)
