@@ -5,8 +5,10 @@ the tolerance, aligning two frames, and the share of changed pixels.
 """
 import os
 import shutil
+import struct
 import tempfile
 import unittest
+import zlib
 
 from probetest import main
 
@@ -31,6 +33,40 @@ def window(scale, title, width=60, height=40):
         return BLACK if 34 * scale <= y < 36 * scale else WHITE
     return picture(width * scale, height * scale + title,
                    lambda x, y: b"\x30\x60\xc0" if y < title else inside(x, y - title))
+
+
+class DamagedHeaders(unittest.TestCase):
+    def test_a_damaged_header_is_said_damaged_not_read_as_a_size(self):
+        sound = pictures.encode_png(40, 12, [WHITE * 40] * 12)
+        ihdr = struct.pack(">IIBBBBB", 40, 12, 8, 2, 0, 0, 0)
+        rest = sound[len(pictures.SIGNATURE) + 25:]  # the chunks after IHDR
+
+        def with_header(length, body, checksum=None):
+            checksum = zlib.crc32(b"IHDR" + body) if checksum is None else checksum
+            return pictures.SIGNATURE + struct.pack(">I", length) + b"IHDR" + body \
+                + struct.pack(">I", checksum) + rest
+        cases = [
+            # file bytes, words of the error from the header alone and from the whole file
+            (with_header(5, ihdr[:5]), "damaged (its header is 5 bytes long, not 13)"),
+            (with_header(13, struct.pack(">II", 40, 12000) + ihdr[8:], zlib.crc32(b"IHDR" + ihdr)),
+             "damaged (its header's checksum does not match)"),
+            (sound[:24], "cut short"),
+        ]
+        folder = tempfile.mkdtemp(prefix="pictures-test-")
+        self.addCleanup(shutil.rmtree, folder)
+        path = os.path.join(folder, "p.1.png")
+        for data, words in cases:
+            with self.subTest(words):
+                with open(path, "wb") as file:
+                    file.write(data)
+                for read in (pictures.size_of, pictures.read_png):
+                    with self.assertRaises(pictures.PictureError) as raised:
+                        read(path)
+                    self.assertIn(words, str(raised.exception))
+        with open(path, "wb") as file:
+            file.write(sound)
+        self.assertEqual(pictures.size_of(path), (40, 12))
+        self.assertEqual(pictures.read_png(path)[:2], (40, 12))
 
 
 class Reduce(unittest.TestCase):

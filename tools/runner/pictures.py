@@ -23,6 +23,7 @@ _CHANGED = re.compile(rb"[^\x00]+")
 # before anything is decoded.
 MAX_SIDE = 8192
 MAX_FILE_BYTES = 256 * 1024 * 1024
+HEADER_BYTES = 13  # an IHDR chunk's
 
 
 class PictureError(ValueError):
@@ -43,14 +44,28 @@ def picture_files(folder):
 def size_of(path):
     """(width, height) of a PNG file, from its header alone."""
     with open(path, "rb") as file:
-        head = file.read(24)
-    if len(head) < 24 or not head.startswith(SIGNATURE) or head[12:16] != b"IHDR":
+        head = file.read(len(SIGNATURE) + 8 + HEADER_BYTES + 4)
+    if len(head) < 16 or not head.startswith(SIGNATURE) or head[12:16] != b"IHDR":
         raise PictureError(f"{path}: not a PNG file")
-    width, height = struct.unpack(">II", head[16:24])
+    length = struct.unpack(">I", head[8:12])[0]
+    body = head[16:16 + HEADER_BYTES]
+    _check_header(path, body, head[16 + HEADER_BYTES:], length)
+    return struct.unpack(">II", body[:8])
+
+
+def _check_header(path, body, checksum, length=HEADER_BYTES):
+    """Raises PictureError unless `body` is a whole, sound IHDR chunk of a picture
+    no larger than a window."""
+    if length != HEADER_BYTES:
+        raise PictureError(f"{path}: damaged (its header is {length} bytes long, not {HEADER_BYTES})")
+    if len(body) != HEADER_BYTES or len(checksum) != 4:
+        raise PictureError(f"{path}: cut short")
+    if struct.unpack(">I", checksum)[0] != zlib.crc32(b"IHDR" + body):
+        raise PictureError(f"{path}: damaged (its header's checksum does not match)")
+    width, height = struct.unpack(">II", body[:8])
     if not (0 < width <= MAX_SIDE and 0 < height <= MAX_SIDE):
         raise PictureError(f"{path}: {width}x{height} pixels, larger than any window "
                            f"({MAX_SIDE}x{MAX_SIDE} at most)")
-    return width, height
 
 
 def _unfilter(kind, row, previous, step):
@@ -110,12 +125,8 @@ def read_png(path, top=None):
         if len(body) != length:
             raise PictureError(f"{path}: cut short")
         if kind == b"IHDR":
-            if length != 13:
-                raise PictureError(f"{path}: its header is {length} bytes long, not 13")
+            _check_header(path, body, data[at + 8 + length:at + 12 + length], length)
             header = struct.unpack(">IIBBBBB", body)
-            if not (0 < header[0] <= MAX_SIDE and 0 < header[1] <= MAX_SIDE):
-                raise PictureError(f"{path}: {header[0]}x{header[1]} pixels, larger than any window "
-                                   f"({MAX_SIDE}x{MAX_SIDE} at most)")
         elif kind == b"IDAT":
             packed.append(body)
         elif kind == b"IEND":
