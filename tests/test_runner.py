@@ -471,6 +471,8 @@ class DisplayFaults(FakeTree):
         self.assertEqual(status, 1, log)
         self.assertIn("cannot write the picture picture_lost.1.png: No space left on device; the run ends",
                       log)
+        self.assertEqual(self.verdicts(out)["picture_lost"],
+                         "cannot write the picture picture_lost.1.png: No space left on device")
         self.assertNotIn("picture_lost.txt", os.listdir(out))
         self.assert_clean(out)
 

@@ -207,6 +207,11 @@ class Desktop:
                     try:
                         outcome = self.attempt(program, display if program.gui else None)
                         break
+                    except ResultsError as error:
+                        # Its files could not be written (a full disk): that is its
+                        # verdict, and the run ends.
+                        self.finish(Outcome(program.name, program.subsystem, reason=first_words(error)))
+                        raise
                     except DisplayDied as died:
                         trouble = died
                         display.close()
