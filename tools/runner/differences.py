@@ -171,11 +171,11 @@ def _write_difference(path, make):
     finally:
         if os.path.exists(temporary):
             os.unlink(temporary)
-    if not found[0] and not existed:
-        try:
-            os.rmdir(folder)
-        except OSError:
-            pass
+        if not existed:
+            try:
+                os.rmdir(folder)  # when it stayed empty
+            except OSError:
+                pass
     return found
 
 
