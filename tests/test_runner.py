@@ -552,9 +552,11 @@ class Interruptions(FakeTree):
                 os.killpg(process.pid, signal.SIGTERM)
                 log, _ = process.communicate(timeout=30)
                 self.assertLess(time.monotonic() - sent, 2.0, log)
-                # Before the runner hears signals the signal itself ends it, which a
-                # shell reports as the same status.
+                # Before Python runs the runner the signal itself ends it, which a shell
+                # reports as the same status.
                 self.assertIn(process.returncode, (128 + signal.SIGTERM, -signal.SIGTERM), log)
+                if process.returncode > 0:
+                    self.assertIn("probes: interrupted by SIGTERM", log)
                 self.assertNotIn("missing", log)
                 self.assertNotIn("display lost", log)
                 if os.path.exists(os.path.join(out, "run.json")):

@@ -23,7 +23,7 @@ import time
 from dataclasses import dataclass, field
 from typing import Optional
 
-from . import cases, catalog, leftovers, matrix, platforms, results, values
+from . import cases, catalog, early, leftovers, matrix, platforms, results, values
 from .display import DisplayFailed, Interrupted, PrivateDisplay
 from .execute import DisplayDied, Stopped, Unsettled, execute, kill_group
 from .options import DesktopOptions, OptionError
@@ -439,8 +439,11 @@ class Runner:
         settings = self.settings
         # Heard from the start: an interrupt while the arguments are checked ends the
         # run as one at any later moment does.
-        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        for number in early.SIGNALS:
             signal.signal(number, self.on_signal)
+        if early.received:
+            self.on_signal(early.received[0])
+            raise Interrupted("stopped")
         programs = self.programs()
         desktops = self.desktops()
         leftovers.sweep()  # what a run killed before it could clean up left behind
@@ -629,7 +632,7 @@ def main(settings):
     runner = Runner(settings)
     try:
         return runner.main()
-    except (results.FolderError, Usage, Fatal, catalog.CatalogError) as error:
+    except (results.FolderError, Usage, Fatal, catalog.CatalogError, Interrupted) as error:
         if runner.received is not None:
             # A check whose command the interrupt killed tells nothing true: the
             # interrupt is what happened.
