@@ -9,6 +9,7 @@ import subprocess
 import tempfile
 import unittest
 
+import probetest
 from probetest import BUILD, DESKTOP_INFO, PRIVATE_DISPLAY, PROBES, main
 
 from runner import differences, pictures, results
@@ -46,6 +47,7 @@ class ArgumentErrors(Scratch):
             # options, matrix file text or None, extra environment, words in the message
             (["--headless", "--theme", "Nope"], None, {}, "unknown GTK 3 theme 'Nope'"),
             (["--headless", "--theme", "Nope:dark"], None, {}, "unknown GTK 3 theme"),
+            (["--headless", "--theme", "HighContrast:dark"], None, {}, "unknown GTK 3 theme 'HighContrast:dark'"),
             (["--headless", "--font", "Nope Sans 10"], None, {}, "unknown font family 'Nope Sans'"),
             (["--headless", "--font", "DejaVu Sans"], None, {}, "is not \"FAMILY SIZE\""),
             (["--headless", "--icons", "nope"], None, {}, "unknown icon theme 'nope'"),
@@ -117,16 +119,32 @@ class PrivateDesktop(unittest.TestCase):
 
     def test_the_theme_gtk_loaded_is_recorded(self):
         cases = [
-            # GTK_THEME, the record's line
-            ("Nope", "gtk theme: Adwaita (GTK_THEME asks for Nope, which GTK does not find)"),
-            ("Nope:dark", "gtk theme: Adwaita:dark (GTK_THEME asks for Nope:dark, which GTK does not find)"),
-            ("HighContrast", "gtk theme: HighContrast (from GTK_THEME)"),
+            # GTK_THEME, the record's line, the theme GTK loads (None: the one asked for)
+            ("Nope", "gtk theme: Adwaita (GTK_THEME asks for Nope, which GTK does not find)", "Adwaita"),
+            ("Nope:dark", "gtk theme: Adwaita (GTK_THEME asks for Nope:dark, which GTK does not find)",
+             "Adwaita"),
+            ("HighContrast:dark", "gtk theme: HighContrast (GTK_THEME asks for HighContrast:dark, "
+                                  "which GTK does not find)", "HighContrast"),
+            ("HighContrast", "gtk theme: HighContrast (from GTK_THEME)", None),
+            ("Adwaita:dark", "gtk theme: Adwaita:dark (from GTK_THEME)", None),
         ]
-        for theme, line in cases:
+        for theme, line, loaded in cases:
             with self.subTest(theme=theme):
                 done = run([PRIVATE_DISPLAY, "--", "env", f"GTK_THEME={theme}", DESKTOP_INFO])
                 self.assertEqual(done.returncode, 0, done.stderr)
                 self.assertIn(line, done.stdout.splitlines())
+                if loaded:
+                    # What a program measures says which theme GTK really loaded.
+                    self.assertEqual(self.colours(theme), self.colours(loaded))
+        self.assertNotEqual(self.colours("Adwaita:dark"), self.colours("Adwaita"))
+
+    def colours(self, theme):
+        """The system colours a program measures with GTK_THEME=`theme`."""
+        measured = self.__dict__.setdefault("measured", {})
+        if theme not in measured:
+            status, output = probetest.run("dialog_chrome_metrics", before=["env", f"GTK_THEME={theme}"])
+            measured[theme] = status, [line for line in output.splitlines() if line.startswith("wxSYS_COLOUR")]
+        return measured[theme]
 
     def test_settings_file_is_private(self):
         done = run([PRIVATE_DISPLAY, "--theme", "HighContrast", "--", "sh", "-c",

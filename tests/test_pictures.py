@@ -3,10 +3,16 @@ the tolerance, aligning two frames, and the share of changed pixels.
 
     python3 test_pictures.py [unittest options]
 """
+import collections
 import os
+import random
 import shutil
+import struct
 import tempfile
+import tracemalloc
 import unittest
+import zlib
+from unittest import mock
 
 from probetest import main
 
@@ -31,6 +37,105 @@ def window(scale, title, width=60, height=40):
         return BLACK if 34 * scale <= y < 36 * scale else WHITE
     return picture(width * scale, height * scale + title,
                    lambda x, y: b"\x30\x60\xc0" if y < title else inside(x, y - title))
+
+
+class DamagedHeaders(unittest.TestCase):
+    def test_a_damaged_header_is_said_damaged_not_read_as_a_size(self):
+        sound = pictures.encode_png(40, 12, [WHITE * 40] * 12)
+        ihdr = struct.pack(">IIBBBBB", 40, 12, 8, 2, 0, 0, 0)
+        rest = sound[len(pictures.SIGNATURE) + 25:]  # the chunks after IHDR
+
+        def with_header(length, body, checksum=None):
+            checksum = zlib.crc32(b"IHDR" + body) if checksum is None else checksum
+            return pictures.SIGNATURE + struct.pack(">I", length) + b"IHDR" + body \
+                + struct.pack(">I", checksum) + rest
+        cases = [
+            # file bytes, words of the error from the header alone and from the whole file
+            (with_header(5, ihdr[:5]), "damaged (its header is 5 bytes long, not 13)"),
+            (with_header(13, struct.pack(">II", 40, 12000) + ihdr[8:], zlib.crc32(b"IHDR" + ihdr)),
+             "damaged (its header's checksum does not match)"),
+            (sound[:24], "cut short"),
+        ]
+        folder = tempfile.mkdtemp(prefix="pictures-test-")
+        self.addCleanup(shutil.rmtree, folder)
+        path = os.path.join(folder, "p.1.png")
+        for data, words in cases:
+            with self.subTest(words):
+                with open(path, "wb") as file:
+                    file.write(data)
+                for read in (pictures.size_of, pictures.read_png):
+                    with self.assertRaises(pictures.PictureError) as raised:
+                        read(path)
+                    self.assertIn(words, str(raised.exception))
+        with open(path, "wb") as file:
+            file.write(sound)
+        self.assertEqual(pictures.size_of(path), (40, 12))
+        self.assertEqual(pictures.read_png(path)[:2], (40, 12))
+
+
+class LargePictures(unittest.TestCase):
+    """Two desktops' pictures as large as a screen: compared a few rows at a time."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="pictures-test-")
+        self.addCleanup(shutil.rmtree, self.folder)
+
+    def write(self, name, picture):
+        path = os.path.join(self.folder, name)
+        with open(path, "wb") as file:
+            file.write(pictures.encode_png(*picture))
+        return path
+
+    def test_a_comparison_costs_a_few_rows_of_memory(self):
+        side = 2048
+        noise = random.Random(7).randbytes(side * 3 * side)  # packs into several chunks
+        rows_a = [noise[y * side * 3:(y + 1) * side * 3] for y in range(side)]
+        rows_b = rows_a[:100] + [WHITE * side] + rows_a[101:]
+        half = pictures.reduce((side, side, rows_a), 2)
+        cases = [
+            # picture a, its scale, picture b, its scale
+            ((side, side, rows_a), 1, (side, side, rows_b), 1),
+            (half, 1, (side, side, rows_b), 2),
+        ]
+        decoded = side * 3 * side
+        for number, (a, scale_a, b, scale_b) in enumerate(cases, start=1):
+            with self.subTest(scales=(scale_a, scale_b)):
+                path_a, path_b = self.write(f"a.{number}.png", a), self.write(f"b.{number}.png", b)
+                diff_folder = os.path.join(self.folder, "diff")
+                # Nothing kept from one comparison to the next: what one costs.
+                with mock.patch.object(differences, "CACHE_BYTES", 0):
+                    tracemalloc.start()
+                    try:
+                        shot = differences.picture_difference("p", number, (path_a, scale_a), (path_b, scale_b),
+                                                              diff_folder)
+                        peak = tracemalloc.get_traced_memory()[1]
+                    finally:
+                        tracemalloc.stop()
+                self.assertEqual(shot.error, "")
+                self.assertLess(peak, decoded / 4)
+                # The same difference as one made of the whole pictures in memory.
+                if scale_a == scale_b:
+                    whole = pictures.difference(a, b, differences.TOLERANCE)
+                else:
+                    reduced = pictures.reduce(b, 2)
+                    offset = pictures.alignment(a, reduced, sign=1)
+                    whole = pictures.difference(a, reduced, differences.ACROSS_SCALES_TOLERANCE,
+                                                offset=offset, near=True)
+                self.assertGreater(shot.changed, 0)
+                self.assertEqual((shot.changed, shot.box), (whole[0], whole[2]))
+                self.assertEqual(pictures.read_png(shot.diff_path), whole[1])
+
+    def test_the_pictures_kept_stay_within_their_bytes(self):
+        picture = (80, 80, [bytes(range(80)) * 3] * 80)  # 19,200 bytes decoded
+        paths = [self.write(f"p.{number}.png", picture) for number in range(1, 7)]
+        with mock.patch.object(differences, "CACHE_BYTES", 100_000), \
+                mock.patch.object(differences._Cache, "kept", collections.OrderedDict()), \
+                mock.patch.object(differences._Cache, "bytes", 0):
+            for path in paths:
+                self.assertEqual(differences._picture(path, 1), picture)
+            # Five fit; the least recently used goes for the sixth.
+            self.assertEqual(differences._Cache.bytes, 5 * 19_200)
+            self.assertEqual([key[0] for key in differences._Cache.kept], paths[1:])
 
 
 class Reduce(unittest.TestCase):

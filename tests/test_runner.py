@@ -8,6 +8,7 @@ left.
 """
 import json
 import os
+import random
 import re
 import shutil
 import signal
@@ -474,6 +475,8 @@ class DisplayFaults(FakeTree):
         self.assertEqual(status, 1, log)
         self.assertIn("cannot write the picture picture_lost.1.png: No space left on device; the run ends",
                       log)
+        self.assertEqual(self.verdicts(out)["picture_lost"],
+                         "cannot write the picture picture_lost.1.png: No space left on device")
         self.assertNotIn("picture_lost.txt", os.listdir(out))
         self.assert_clean(out)
 
@@ -521,6 +524,48 @@ class Interruptions(FakeTree):
                 self.assertIn(f"partial results in {out}", log.splitlines()[-1])
                 self.assert_clean(out)
 
+
+    def test_a_signal_while_displays_start_ends_the_run(self):
+        # dpkg answering the font look-up as on a loaded machine: slowly. Each call
+        # leaves a line, which also shows the look-up is made once per run.
+        slow = os.path.join(self.work, "slow")
+        calls = os.path.join(self.standin, "dpkg-query.calls")
+        self.write(os.path.join(slow, "dpkg-query"),
+                   '#!/bin/sh\necho "$*" >>"$STANDIN_DIR/dpkg-query.calls"\nsleep 0.4\n'
+                   'exec /usr/bin/dpkg-query "$@"\n')
+        os.chmod(os.path.join(slow, "dpkg-query"), 0o755)
+        with open(os.path.join(self.checks, "__init__.py"), "a") as file:
+            file.write("ROWS['shown_too'] = ROWS['shown']\n")
+        shutil.copy(os.path.join(self.build, "desktop", "shown"), os.path.join(self.build, "desktop", "shown_too"))
+        self.write(os.path.join(self.tree, "catalog.txt"), CATALOG + "desktop  shown_too  probe  -\n")
+        arguments = ["fine", "shown", "shown_too", "--jobs", "2"]
+        status, log = self.probes(*arguments, "--out", os.path.join(self.work, "whole"), path=slow)
+        self.assertEqual(status, 0, log)
+        # Three displays (desktop.txt's and two workers'), one look-up of each kind.
+        self.assertEqual(len(self.read(calls).splitlines()), 2, self.read(calls))
+        arguments.append("hang")  # the run lasts until the signal
+        rounds = int(os.environ.get("PROBES_TEST_INTERRUPTS", "6"))
+        randomly = random.Random(os.environ.get("PROBES_TEST_SEED"))
+        for round in range(rounds):
+            moment = randomly.uniform(0, 3)
+            with self.subTest(round=round, moment=f"{moment:.2f} s"):
+                out = os.path.join(self.work, f"interrupted-{round}")
+                process = self.start(*arguments, "--out", out, path=slow)
+                time.sleep(moment)
+                sent = time.monotonic()
+                os.killpg(process.pid, signal.SIGTERM)
+                log, _ = process.communicate(timeout=30)
+                self.assertLess(time.monotonic() - sent, 2.0, log)
+                # Before Python runs the runner the signal itself ends it, which a shell
+                # reports as the same status.
+                self.assertIn(process.returncode, (128 + signal.SIGTERM, -signal.SIGTERM), log)
+                if process.returncode > 0:
+                    self.assertIn("probes: interrupted by SIGTERM", log)
+                self.assertNotIn("missing", log)
+                self.assertNotIn("display lost", log)
+                if os.path.exists(os.path.join(out, "run.json")):
+                    self.assertLessEqual(set(self.verdicts(out).values()), {"ok", "interrupted"})
+                self.assert_clean(out)
 
     def test_sigkill_leaves_nothing_running_and_the_next_run_sweeps(self):
         out = os.path.join(self.work, "killed")
@@ -613,6 +658,19 @@ class ResultsFolders(FakeTree):
         self.assertEqual(status, 2, log)
         self.assertEqual(os.listdir(other), ["notes"])
         self.assert_clean(out)
+
+    def test_approved_outputs_are_never_overwritten(self):
+        status, log = self.probes("fine", command="approve")
+        self.assertEqual(status, 0, log)
+        approved = os.path.join(self.tree, "tests", "approved", platforms.host_name(), "default")
+        before = {name: self.read(os.path.join(approved, name)) for name in os.listdir(approved)}
+        for arguments in ([], ["--overwrite"]):
+            with self.subTest(arguments=arguments):
+                status, log = self.probes("fine", "--out", approved, *arguments)
+                self.assertEqual(status, 2, log)
+                self.assertIn("holds approved outputs, which only probes approve writes", log)
+                self.assertEqual({name: self.read(os.path.join(approved, name))
+                                  for name in os.listdir(approved)}, before)
 
     def test_overwrite_replaces_only_what_a_run_wrote(self):
         out = os.path.join(self.work, "mine")

@@ -413,11 +413,15 @@ class ConstantsFiles(unittest.TestCase):
         results.write_whole(os.path.join(foreign, "notes.txt"), "keep\n")
         link = os.path.join(self.folder, "link")
         os.symlink(foreign, link)
+        other = os.path.join(self.folder, "other")  # another run's results
+        shutil.copytree(run, other)
         cases = [
             # arguments, exit status, words of the message, a folder that must then hold the files
             ([run], 0, "30 values on 1 desktop", run),
             ([run, "--out", os.path.join(self.folder, "new")], 0, "", os.path.join(self.folder, "new")),
             ([run, "--out", foreign], 2, "notes.txt, which is no constants file", None),
+            ([run, "--out", other], 2, "desktop.txt, which is no constants file", None),
+            ([run, "--out", run], 0, "30 values on 1 desktop", run),
             ([run, "--out", link], 2, "symbolic link", None),
             ([run, "--out", os.path.join(self.folder, "no", "such")], 2, "cannot be made", None),
             ([os.path.join(self.folder, "mine")], 2, "not a results folder", None),
@@ -435,6 +439,7 @@ class ConstantsFiles(unittest.TestCase):
                 else:
                     self.assertEqual(len(err.getvalue().strip().splitlines()), 1, err.getvalue())
         self.assertEqual(os.listdir(foreign), ["notes.txt"])
+        self.assertEqual([name for name in os.listdir(other) if name.startswith("constants")], [])
 
 
 def desktop(name, settings, found, failed=None):

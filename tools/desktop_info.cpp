@@ -21,12 +21,12 @@ static void printSetting(GtkSettings* settings, const char* label, const char* p
     g_free(value);
 }
 
-// Whether GTK finds theme `name` (with its dark variant when `dark`): built in, or
-// a gtk.css in one of the folders GTK looks in, for this GTK minor version or an
-// earlier one. GTK falls back to Adwaita, without a word, on a theme it does not find.
-static bool themeFound(const std::string& name, bool dark)
+// Whether GTK finds theme `name` in its `variant` ("" for none, "dark"): built in, or
+// a gtk.css (gtk-VARIANT.css) in one of the folders GTK looks in, for this GTK minor
+// version or an earlier one.
+static bool themeFound(const std::string& name, const std::string& variant)
 {
-    const std::string css = dark ? "gtk-dark.css" : "gtk.css";
+    const std::string css = variant.empty() ? "gtk.css" : "gtk-" + variant + ".css";
     const std::string resource = "/org/gtk/libgtk/theme/" + name + "/" + css;
     if (g_resources_get_info(resource.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr, nullptr, nullptr))
         return true;
@@ -43,6 +43,18 @@ static bool themeFound(const std::string& name, bool dark)
                 return true;
         }
     return false;
+}
+
+// The theme GTK loads when asked for `name` in `variant`, as "NAME" or "NAME:VARIANT".
+// It falls back without a word: a variant it does not find to the theme itself, a
+// theme it does not find to Adwaita without any variant.
+static std::string themeLoaded(const std::string& name, const std::string& variant)
+{
+    if (!variant.empty() && themeFound(name, variant))
+        return name + ":" + variant;
+    if (themeFound(name, ""))
+        return name;
+    return "Adwaita";
 }
 
 // Which fonts the programs see (the private display's "suite" or "system" fonts, or
@@ -149,20 +161,22 @@ int main(int argc, char** argv)
     g_object_get(settings, "gtk-theme-name", &theme, "gtk-application-prefer-dark-theme", &dark,
                  nullptr);
     const char* forced = g_getenv("GTK_THEME");
-    std::string asked = theme ? theme : "Adwaita";
-    bool askedDark = dark;
+    std::string asked = theme && *theme ? theme : "Adwaita";
+    std::string variant = dark ? "dark" : "";
     if (forced && *forced) {
+        // GTK reads GTK_THEME as NAME[:VARIANT], the variant after the last colon.
         const std::string value = forced;
-        const size_t colon = value.find(':');
+        const size_t colon = value.rfind(':');
         asked = value.substr(0, colon);
-        askedDark = colon != std::string::npos && value.substr(colon + 1) == "dark";
+        variant = colon != std::string::npos ? value.substr(colon + 1) : "";
     }
     g_free(theme);
-    const std::string shown = asked + (askedDark ? ":dark" : "");
-    if (themeFound(asked, askedDark))
+    const std::string shown = asked + (variant.empty() ? "" : ":" + variant);
+    const std::string loaded = themeLoaded(asked, variant);
+    if (loaded == shown)
         printf("gtk theme: %s%s\n", shown.c_str(), forced && *forced ? " (from GTK_THEME)" : "");
     else
-        printf("gtk theme: Adwaita%s (%s asks for %s, which GTK does not find)\n", askedDark ? ":dark" : "",
+        printf("gtk theme: %s (%s asks for %s, which GTK does not find)\n", loaded.c_str(),
                forced && *forced ? "GTK_THEME" : "the settings", shown.c_str());
     printSetting(settings, "font", "gtk-font-name");
     printSetting(settings, "icon theme", "gtk-icon-theme-name");

@@ -2,7 +2,12 @@
 build (tools/ on PYTHONPATH). See runner.cli."""
 import sys
 
-from .cli import entry
+from . import early
+
+if __name__ == "__main__" and sys.argv[1:2] == ["run"]:
+    early.hear()
+
+from .cli import entry  # noqa: E402  (after the run hears interrupts)
 
 if __name__ == "__main__":
     sys.exit(entry(sys.argv[1:]))

@@ -166,7 +166,7 @@ def read_statuses(folder):
 
 def run_record(desktop, rows):
     """The approved folder's run: rows are (case, subsystem, status, lines) in order."""
-    return RunRecord("approved outputs", desktop.display_line(),
+    return RunRecord(results.APPROVED, desktop.display_line(),
                      [Entry(name, subsystem, status, lines, None, "") for name, subsystem, status, lines in rows])
 
 

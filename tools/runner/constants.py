@@ -399,7 +399,8 @@ def _typed_at(row, index):
 
 def out_folder(folders, out):
     """Where the files go: --out DIR, made when missing, refused when it holds
-    anything but results or these files; else the first folder given."""
+    anything but these files (unless it is the first folder given, where they go
+    anyway); else the first folder given."""
     if out is None:
         return folders[0]
     if os.path.islink(out):
@@ -407,7 +408,7 @@ def out_folder(folders, out):
     if os.path.exists(out):
         if not os.path.isdir(out):
             raise Usage(f"probes constants: --out {out} is not a folder")
-        if not (results.is_run(out) or results.is_matrix(out)):
+        if os.path.realpath(out) != os.path.realpath(folders[0]):
             foreign = sorted(set(os.listdir(out)) - set(FILES))
             if foreign:
                 raise Usage(f"probes constants: --out {out} holds {foreign[0]}, which is no constants "

@@ -17,7 +17,8 @@ Where every pixel changes colour (another theme), the pixels say nothing about
 the layout: the two windows' widget boxes do (boxes.py), paired between the two
 desktops and compared in logical pixels, whatever the scales.
 """
-import functools
+import collections
+import itertools
 import math
 import os
 
@@ -113,16 +114,71 @@ class ProgramDifference:
         return "lines" if self.text_differs else "pictures" if self.pictures_differ else "none"
 
 
+# Decoded pictures kept for the next comparison (the baseline's are compared with
+# every other desktop's in turn), by bytes: a picture larger than a quarter of it is
+# never kept but read anew as it is compared, a few rows at a time.
+CACHE_BYTES = 96 * 1024 * 1024
+
+
+class _Cache:
+    kept = collections.OrderedDict()  # (path, factor, stamp): picture, least recent first
+    bytes = 0
+
+
 def _picture(path, factor):
-    """A picture made `factor` times smaller. The baseline's are compared with
-    every other desktop's in turn, and read once (while the file is the same)."""
+    """A picture made `factor` times smaller: kept whole when it is small, else its
+    rows are read from the file as they are taken (each call, a fresh reading)."""
     found = os.stat(path)
-    return _read(path, factor, (found.st_ino, found.st_size, found.st_mtime_ns))
+    key = (path, factor, (found.st_ino, found.st_size, found.st_mtime_ns))
+    if key in _Cache.kept:
+        _Cache.kept.move_to_end(key)
+        return _Cache.kept[key]
+    width, height, rows = pictures.png_rows(path)
+    cost = (width // factor) * 3 * (height // factor)
+    if cost * 4 > CACHE_BYTES:
+        return pictures.reduce((width, height, rows), factor)
+    picture = pictures.reduce((width, height, list(rows)), factor)
+    _Cache.kept[key] = picture
+    _Cache.bytes += cost
+    while _Cache.bytes > CACHE_BYTES:
+        _, (width, height, _) = _Cache.kept.popitem(last=False)
+        _Cache.bytes -= width * 3 * height
+    return picture
 
 
-@functools.lru_cache(maxsize=16)
-def _read(path, factor, stamp):
-    return pictures.reduce(pictures.read_png(path), factor)
+def _write_difference(path, make):
+    """Writes the difference `make(sink)` makes, row by row, under a temporary name
+    first; keeps it only when it changed a pixel. Returns what `make` returned.
+    Raises ResultsError when the file cannot be written; what `make` raises (a
+    picture that cannot be read) passes through, and nothing stays behind."""
+    folder, name = os.path.split(path)
+    temporary = os.path.join(folder, "." + name + results.TEMPORARY_SUFFIX)
+    existed = os.path.isdir(folder)
+
+    def writing(step, *arguments):
+        try:
+            return step(*arguments)
+        except OSError as error:
+            raise results.ResultsError(f"cannot write {path}: {error.strerror or error}") from error
+    writing(os.makedirs, folder, 0o777, True)
+    file = writing(open, temporary, "wb")
+    try:
+        with file:
+            writer = writing(pictures.PngWriter, file)
+            found = make(lambda row: writing(writer.add, row))
+            if found[0]:
+                writing(writer.finish)
+        if found[0]:
+            writing(os.replace, temporary, path)
+    finally:
+        if os.path.exists(temporary):
+            os.unlink(temporary)
+        if not existed:
+            try:
+                os.rmdir(folder)  # when it stayed empty
+            except OSError:
+                pass
+    return found
 
 
 def widgets_of(path):
@@ -148,36 +204,46 @@ def picture_difference(name, number, side_a, side_b, diff_folder, place=None):
     if not path_a or not path_b:
         return PictureDifference(number, path_a, path_b, error="only on one side")
     scale = common_scale(scale_a, scale_b)
-    offset = (0, 0)
+    offset = origin_b = (0, 0)
+    diff_path = os.path.join(diff_folder, f"{name}.{number}.png")
     try:
-        a = _picture(path_a, scale_a // scale)
-        b = _picture(path_b, scale_b // scale)
         if place is not None:
             # Only the part of a that b is of is compared: b is that part, nothing around it.
             offset = (round(place[0] * scale), round(place[1] * scale))
-            width, height, rows = a
-            left, top = min(max(offset[0], 0), width), min(max(offset[1], 0), height)
-            part = (min(b[0], width - left), min(b[1], height - top))
-            if not (part[0] and part[1]):
-                raise pictures.PictureError(f"{path_b}: it lies outside {path_a}")
-            a = (part[0], part[1], [row[3 * left:3 * (left + part[0])] for row in rows[top:top + part[1]]])
-            changed, picture, box = pictures.difference(a, b, TOLERANCE if scale_a == scale_b else
-                                                        ACROSS_SCALES_TOLERANCE, near=scale_a != scale_b)
+
+            def make(sink):
+                b = _picture(path_b, scale_b // scale)
+                a = _part_of(_picture(path_a, scale_a // scale), offset, b, path_a, path_b)
+                return pictures.difference(a, b, TOLERANCE if scale_a == scale_b else ACROSS_SCALES_TOLERANCE,
+                                           near=scale_a != scale_b, sink=sink)
         elif scale_a == scale_b:
-            changed, picture, box = pictures.difference(a, b, TOLERANCE)
+            def make(sink):
+                return pictures.difference(_picture(path_a, 1), _picture(path_b, 1), TOLERANCE, sink=sink)
         else:
-            offset = pictures.alignment(a, b, sign=1 if scale_a < scale_b else -1)
-            changed, picture, box = pictures.difference(a, b, ACROSS_SCALES_TOLERANCE, offset=offset, near=True)
-        origin_b = (max(offset[0], 0), max(offset[1], 0)) if place is None else (0, 0)
+            # The pictures are read twice: once to align them, once to compare them.
+            offset = pictures.alignment(_picture(path_a, scale_a // scale), _picture(path_b, scale_b // scale),
+                                        sign=1 if scale_a < scale_b else -1)
+            origin_b = (max(offset[0], 0), max(offset[1], 0))
+
+            def make(sink):
+                return pictures.difference(_picture(path_a, scale_a // scale), _picture(path_b, scale_b // scale),
+                                           ACROSS_SCALES_TOLERANCE, offset=offset, near=True, sink=sink)
+        changed, (width, height, _), box = _write_difference(diff_path, make)
     except (OSError, pictures.PictureError) as error:
         return PictureDifference(number, path_a, path_b, error=str(error))
-    diff_path = None
-    if changed:
-        os.makedirs(diff_folder, exist_ok=True)
-        diff_path = os.path.join(diff_folder, f"{name}.{number}.png")
-        results.write_whole(diff_path, pictures.encode_png(*picture))
-    return PictureDifference(number, path_a, path_b, diff_path, changed, box=box,
-                             compared=picture[0] * picture[1], scale=scale, origin_b=origin_b, offset=offset)
+    return PictureDifference(number, path_a, path_b, diff_path if changed else None, changed, box=box,
+                             compared=width * height, scale=scale, origin_b=origin_b, offset=offset)
+
+
+def _part_of(a, at, b, path_a, path_b):
+    """The part of picture a (from `at`, in its pixels) that picture b shows."""
+    width, height, rows = a
+    left, top = min(max(at[0], 0), width), min(max(at[1], 0), height)
+    part = (min(b[0], width - left), min(b[1], height - top))
+    if not (part[0] and part[1]):
+        raise pictures.PictureError(f"{path_b}: it lies outside {path_a}")
+    return (part[0], part[1],
+            [row[3 * left:3 * (left + part[0])] for row in itertools.islice(rows, top, top + part[1])])
 
 
 def onion_shift(shot):

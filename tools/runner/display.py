@@ -26,6 +26,9 @@ from .options import DesktopOptions
 
 # How long a server or a manager may take to answer before it counts as gone.
 ANSWER_SECONDS = 5
+# How long a command of ours killed by a signal waits for the stop request that
+# signal brings.
+STOP_SECONDS = 1
 
 
 class DisplayFailed(RuntimeError):
@@ -286,7 +289,14 @@ class PrivateDisplay:
                        + (f"gtk-xft-dpi={self.options.xft_dpi() * 1024}\n"
                           if self.options.text_scale != "1" else ""))
         try:
-            env = fonts.environment(self.options.fonts, self.home, self.options.font.rpartition(" ")[0])
+            env = fonts.environment(self.options.fonts, self.home, self.options.font.rpartition(" ")[0],
+                                    self.stop)
+        except fonts.FontsStopped as error:
+            # A signal to the run's process group kills the look-up's command before the
+            # runner hears of it: its stop request follows at once.
+            if self.stop is not None and self.stop.wait(STOP_SECONDS):
+                raise Interrupted("stopped while starting a private display")
+            raise DisplayFailed(str(error))
         except fonts.FontsError as error:
             raise DisplayFailed(str(error))
         for name in ("GTK_THEME", "GDK_SCALE", "GDK_DPI_SCALE", "GTK2_RC_FILES", "GTK_RC_FILES",

@@ -91,7 +91,9 @@ def _check_theme(theme):
 
 def _look_up_theme(theme):
     name, dark = theme_parts(theme)
-    if name in BUILT_IN_THEMES:
+    # Of the themes built into GTK, Adwaita alone has a dark variant: GTK would load
+    # another one's light variant without a word.
+    if name in BUILT_IN_THEMES and (name == "Adwaita" or not dark):
         return
     css = "gtk-dark.css" if dark else "gtk.css"
     if any(os.path.isfile(os.path.join(folder, name, "gtk-3.0", css)) for folder in data_folders("themes")):

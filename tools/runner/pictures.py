@@ -6,6 +6,8 @@ The reader takes 8-bit grey, grey+alpha, RGB and RGBA, non-interlaced (alpha is
 dropped); rows the kit writes are unfiltered and cost nothing to read, the other
 filters are undone in Python, slowly but correctly.
 """
+import contextlib
+import itertools
 import os
 import re
 import struct
@@ -23,6 +25,7 @@ _CHANGED = re.compile(rb"[^\x00]+")
 # before anything is decoded.
 MAX_SIDE = 8192
 MAX_FILE_BYTES = 256 * 1024 * 1024
+HEADER_BYTES = 13  # an IHDR chunk's
 
 
 class PictureError(ValueError):
@@ -43,14 +46,28 @@ def picture_files(folder):
 def size_of(path):
     """(width, height) of a PNG file, from its header alone."""
     with open(path, "rb") as file:
-        head = file.read(24)
-    if len(head) < 24 or not head.startswith(SIGNATURE) or head[12:16] != b"IHDR":
+        head = file.read(len(SIGNATURE) + 8 + HEADER_BYTES + 4)
+    if len(head) < 16 or not head.startswith(SIGNATURE) or head[12:16] != b"IHDR":
         raise PictureError(f"{path}: not a PNG file")
-    width, height = struct.unpack(">II", head[16:24])
+    length = struct.unpack(">I", head[8:12])[0]
+    body = head[16:16 + HEADER_BYTES]
+    _check_header(path, body, head[16 + HEADER_BYTES:], length)
+    return struct.unpack(">II", body[:8])
+
+
+def _check_header(path, body, checksum, length=HEADER_BYTES):
+    """Raises PictureError unless `body` is a whole, sound IHDR chunk of a picture
+    no larger than a window."""
+    if length != HEADER_BYTES:
+        raise PictureError(f"{path}: damaged (its header is {length} bytes long, not {HEADER_BYTES})")
+    if len(body) != HEADER_BYTES or len(checksum) != 4:
+        raise PictureError(f"{path}: cut short")
+    if struct.unpack(">I", checksum)[0] != zlib.crc32(b"IHDR" + body):
+        raise PictureError(f"{path}: damaged (its header's checksum does not match)")
+    width, height = struct.unpack(">II", body[:8])
     if not (0 < width <= MAX_SIDE and 0 < height <= MAX_SIDE):
         raise PictureError(f"{path}: {width}x{height} pixels, larger than any window "
                            f"({MAX_SIDE}x{MAX_SIDE} at most)")
-    return width, height
 
 
 def _unfilter(kind, row, previous, step):
@@ -94,66 +111,153 @@ def _to_rgb(row, channels, width):
     return bytes(rgb)
 
 
+def png_rows(path):
+    """(width, height, rows) of an 8-bit non-interlaced PNG file, its RGB rows read
+    from the file as they are taken: a picture of any size costs a few of its rows
+    of memory. The header is checked at once; a fault further on is raised
+    (PictureError) as the rows are taken, the file's end checked before its last row."""
+    file = open(path, "rb")
+    try:
+        size = os.fstat(file.fileno()).st_size
+        if size > MAX_FILE_BYTES:
+            raise PictureError(f"{path}: larger than any picture of a window")
+        head = file.read(len(SIGNATURE) + 8)
+        if not head.startswith(SIGNATURE):
+            raise PictureError(f"{path}: not a PNG file")
+        if len(head) < len(SIGNATURE) + 8:
+            raise PictureError(f"{path}: cut short")
+        length, kind = struct.unpack(">I4s", head[len(SIGNATURE):])
+        if kind != b"IHDR":
+            raise PictureError(f"{path}: no IHDR chunk")
+        body = file.read(HEADER_BYTES) if length == HEADER_BYTES else b""
+        _check_header(path, body, file.read(4), length)
+        width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+        if depth != 8 or colour not in CHANNELS or interlace:
+            raise PictureError(f"{path}: only 8-bit non-interlaced grey, RGB or RGBA pictures are read "
+                               f"(depth {depth}, colour type {colour}, interlace {interlace})")
+    except BaseException:
+        file.close()
+        raise
+    return width, height, _rows(path, file, size, width, height, CHANNELS[colour])
+
+
+# Pixel data inflated at a time: a bound whatever the data inflates to.
+_INFLATE_BYTES = 1 << 18
+
+
+def _rows(path, file, size, width, height, channels):
+    with file:
+        stride = width * channels
+        inflate = zlib.decompressobj()
+        pending, previous, made = bytearray(), bytes(stride), 0
+        last = None
+
+        def chunks():
+            """(kind, length) of each chunk after the header, up to the end chunk,
+            the file left at its data."""
+            while True:
+                head = file.read(8)
+                if len(head) < 8:
+                    raise PictureError(f"{path}: cut short (no end chunk)")
+                length, kind = struct.unpack(">I4s", head)
+                if file.tell() + length + 4 > size:
+                    raise PictureError(f"{path}: cut short")
+                if kind == b"IEND":
+                    return
+                yield kind, length
+        for kind, length in chunks():
+            if kind != b"IDAT" or made == height:
+                file.seek(length + 4, os.SEEK_CUR)
+                continue
+            left = length
+            while left:
+                data = file.read(min(left, _INFLATE_BYTES))
+                left -= len(data)
+                while data and made < height:
+                    try:
+                        pending += inflate.decompress(data, _INFLATE_BYTES)
+                    except zlib.error as error:
+                        raise PictureError(f"{path}: {error}") from None
+                    data = inflate.unconsumed_tail
+                    at = 0
+                    while len(pending) - at >= stride + 1 and made < height:
+                        row = _unfilter(pending[at], bytes(pending[at + 1:at + 1 + stride]), previous, channels)
+                        at += stride + 1
+                        previous = row
+                        made += 1
+                        if made == height:
+                            last = _to_rgb(row, channels, width)
+                        else:
+                            yield _to_rgb(row, channels, width)
+                    del pending[:at]
+            file.seek(4, os.SEEK_CUR)  # the chunk's checksum
+        if made < height:
+            raise PictureError(f"{path}: {(made * (stride + 1) + len(pending))} bytes of pixels, "
+                               f"{(stride + 1) * height} expected")
+        # Only now that the file proved whole.
+        yield last
+
+
 def read_png(path, top=None):
     """(width, height, rows) of an 8-bit non-interlaced PNG file; with `top`, only
     its first `top` rows are decoded (and returned)."""
-    with open(path, "rb") as file:
-        data = file.read(MAX_FILE_BYTES + 1)
-    if len(data) > MAX_FILE_BYTES:
-        raise PictureError(f"{path}: larger than any picture of a window")
-    if not data.startswith(SIGNATURE):
-        raise PictureError(f"{path}: not a PNG file")
-    at, header, packed = len(SIGNATURE), None, []
-    while at + 8 <= len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        if len(body) != length:
-            raise PictureError(f"{path}: cut short")
-        if kind == b"IHDR":
-            if length != 13:
-                raise PictureError(f"{path}: its header is {length} bytes long, not 13")
-            header = struct.unpack(">IIBBBBB", body)
-            if not (0 < header[0] <= MAX_SIDE and 0 < header[1] <= MAX_SIDE):
-                raise PictureError(f"{path}: {header[0]}x{header[1]} pixels, larger than any window "
-                                   f"({MAX_SIDE}x{MAX_SIDE} at most)")
-        elif kind == b"IDAT":
-            packed.append(body)
-        elif kind == b"IEND":
-            break
-        at += 12 + length
-    else:
-        raise PictureError(f"{path}: cut short (no end chunk)")
-    if header is None:
-        raise PictureError(f"{path}: no IHDR chunk")
-    width, height, depth, colour, _, _, interlace = header
-    if depth != 8 or colour not in CHANNELS or interlace:
-        raise PictureError(f"{path}: only 8-bit non-interlaced grey, RGB or RGBA pictures are read "
-                           f"(depth {depth}, colour type {colour}, interlace {interlace})")
-    channels = CHANNELS[colour]
-    stride = width * channels
-    try:
-        # Never more than the header promises, however the data inflates.
-        raw = zlib.decompressobj().decompress(b"".join(packed), (stride + 1) * height)
-    except zlib.error as error:
-        raise PictureError(f"{path}: {error}") from None
-    if len(raw) < (stride + 1) * height:
-        raise PictureError(f"{path}: {len(raw)} bytes of pixels, {(stride + 1) * height} expected")
-    rows, previous = [], bytes(stride)
-    for y in range(height if top is None else min(top, height)):
-        start = y * (stride + 1)
-        row = _unfilter(raw[start], raw[start + 1:start + 1 + stride], previous, channels)
-        rows.append(_to_rgb(row, channels, width))
-        previous = row
-    return width, height, rows
+    width, height, rows = png_rows(path)
+    if top is None:
+        return width, height, list(rows)
+    with contextlib.closing(rows):
+        return width, height, list(itertools.islice(rows, top))
+
+
+def _chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+
+def _header(width, height):
+    return _chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
 
 
 def encode_png(width, height, rows):
     """PNG bytes of an RGB picture, rows unfiltered."""
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
     raw = b"".join(b"\x00" + row for row in rows)
-    return (SIGNATURE + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+    return (SIGNATURE + _header(width, height)
+            + _chunk(b"IDAT", zlib.compress(raw, 6)) + _chunk(b"IEND", b""))
+
+
+class PngWriter:
+    """An RGB picture written into `file` (binary, seekable, empty) row by row as the
+    rows come, as encode_png would (its pixel data in chunks of a quarter megabyte):
+    its size is known, and written into its header, once the last row came (finish())."""
+
+    # Packed pixels written at a time.
+    CHUNK_BYTES = 1 << 18
+
+    def __init__(self, file):
+        self.file = file
+        self.width, self.height = None, 0
+        self.deflate = zlib.compressobj(6)
+        self.packed = []
+        self.file.write(SIGNATURE + _header(1, 1))  # a stand-in of the same length
+
+    def add(self, row):
+        if self.width is None:
+            self.width = len(row) // 3
+        self.height += 1
+        self.packed.append(self.deflate.compress(b"\x00" + row))
+        if sum(map(len, self.packed)) >= self.CHUNK_BYTES:
+            self._write()
+
+    def _write(self):
+        data = b"".join(self.packed)
+        self.packed = []
+        if data:
+            self.file.write(_chunk(b"IDAT", data))
+
+    def finish(self):
+        self.packed.append(self.deflate.flush())
+        self._write()
+        self.file.write(_chunk(b"IEND", b""))
+        self.file.seek(len(SIGNATURE))
+        self.file.write(_header(self.width or 0, self.height))
 
 
 def _lanes(data, width=2):
@@ -171,29 +275,36 @@ def _lane_constant(value, count, width=2):
 def reduce(picture, factor):
     """The picture `factor` times smaller, each output pixel the mean of a
     factor x factor block (a picture taken at scale N, brought to scale 1 with
-    factor N); a last partial row or column of blocks is dropped."""
+    factor N); a last partial row or column of blocks is dropped. Its rows are made
+    as they are taken (a list when the picture's rows are one)."""
     if factor == 1:
         return picture
     width, height, rows = picture
     out_width, out_height = width // factor, height // factor
     if not (out_width and out_height):
         raise PictureError(f"a {width}x{height} picture cannot be made {factor} times smaller")
+    reduced = _reduced_rows(iter(rows), factor, out_width, out_height)
+    return out_width, out_height, list(reduced) if isinstance(rows, list) else reduced
+
+
+def _reduced_rows(rows, factor, out_width, out_height):
     samples = out_width * 3
     # Sums of factor**2 bytes fit 16 bits; times the reciprocal they need 32.
     reciprocal = -(-(1 << 16) // (factor * factor))
     keep = _lane_constant(0xFF, samples, 4)
-    out_rows = []
-    for y in range(out_height):
+    for _ in range(out_height):
         total = 0
-        for row in rows[y * factor:(y + 1) * factor]:
+        for _ in range(factor):
+            row = next(rows, None)
+            if row is None:
+                raise PictureError("a picture with fewer rows than its header says")
             for dx in range(factor):
                 # The dx-th pixel of every block, channels interleaved as in a row.
                 part = bytearray(samples)
                 for channel in range(3):
                     part[channel::3] = row[dx * 3 + channel::3 * factor][:out_width]
                 total += _lanes(part, 4)
-        out_rows.append((((total * reciprocal) >> 16) & keep).to_bytes(samples * 4, "big")[3::4])
-    return out_width, out_height, out_rows
+        yield (((total * reciprocal) >> 16) & keep).to_bytes(samples * 4, "big")[3::4]
 
 
 def _changed_samples(row_a, row_b, tolerance):
@@ -225,11 +336,11 @@ def _moved(row, dx):
 
 
 def _profiles(picture):
-    """The mean sample of each row and of each column."""
+    """The mean sample of each row and of each column, in one pass over the rows."""
     width, height, rows = picture
-    by_row = [sum(row) / len(row) for row in rows]
-    total = 0
+    by_row, total = [], 0
     for row in rows:
+        by_row.append(sum(row) / len(row))
         total += _lanes(row, 4)
     sums = total.to_bytes(width * 12, "big")
     samples = [int.from_bytes(sums[at:at + 4], "big") for at in range(0, len(sums), 4)]
@@ -265,16 +376,44 @@ def alignment(a, b, limit=32, sign=1):
     return _best_shift(columns_a, columns_b, shifts), _best_shift(rows_a, rows_b, shifts)
 
 
-def difference(a, b, tolerance=0, offset=(0, 0), near=False):
+class _Rows:
+    """A picture's rows as a difference takes them, each padded to the difference's
+    width: read in order as they are asked for, the last three kept."""
+
+    def __init__(self, picture, at, width):
+        self.count = picture[1]
+        self.rows = iter(picture[2])
+        self.at, self.width = at, width
+        self.kept, self.read = {}, 0
+
+    def __len__(self):
+        return self.count
+
+    def __getitem__(self, index):
+        while self.read <= index:
+            row = next(self.rows, None)
+            if row is None:
+                raise PictureError("a picture with fewer rows than its header says")
+            self.kept[self.read] = (b"\x00\x00\x00" * self.at + row).ljust(self.width * 3, b"\x00")
+            self.kept.pop(self.read - 3, None)
+            self.read += 1
+        return self.kept[index]
+
+
+def difference(a, b, tolerance=0, offset=(0, 0), near=False, sink=None):
     """(changed pixel count, picture, box) of two pictures, `b` placed with its
     origin at `offset` in `a`: `a` washed out (`b` where only `b` covers), with
     every changed pixel in magenta, as large as both; box is (left, top, right,
     bottom) around the changed pixels, or None. A pixel is changed where only one
     picture covers it, or where a channel differs by more than `tolerance` (with
     `near`: from every pixel within one pixel of it in the other picture, either
-    way round, which keeps out edges drawn half a pixel apart)."""
-    width_a, height_a, rows_a = a
-    width_b, height_b, rows_b = b
+    way round, which keeps out edges drawn half a pixel apart).
+
+    The two pictures' rows are taken once, in order, a few at a time; with `sink`,
+    each row of the difference goes to it as it is made, and the picture returned
+    has no rows (None), so that pictures of any size cost a few rows of memory."""
+    width_a, height_a, _ = a
+    width_b, height_b, _ = b
     dx, dy = offset
     left, top = min(0, dx), min(0, dy)
     width, height = max(width_a, dx + width_b) - left, max(height_a, dy + height_b) - top
@@ -282,18 +421,20 @@ def difference(a, b, tolerance=0, offset=(0, 0), near=False):
     span_a = (b"\x00" * ax + b"\xff" * width_a).ljust(width, b"\x00")
     span_b = (b"\x00" * bx + b"\xff" * width_b).ljust(width, b"\x00")
     whole_a, whole_b = int.from_bytes(span_a, "big"), int.from_bytes(span_b, "big")
-
-    def full(row, at):
-        return (b"\x00\x00\x00" * at + row).ljust(width * 3, b"\x00")
-    full_a = [full(row, ax) for row in rows_a]
-    full_b = [full(row, bx) for row in rows_b]
-    changed, rows, box = 0, [], None
+    full_a, full_b = _Rows(a, ax, width), _Rows(b, bx, width)
+    changed, rows, box = 0, [] if sink is None else None, None
+    emit = rows.append if sink is None else sink
     for y in range(height):
         ya, yb = y - ay, y - by
         row_a = full_a[ya] if 0 <= ya < height_a else None
         row_b = full_b[yb] if 0 <= yb < height_b else None
+        if near:
+            # The rows below are compared with these: read them now.
+            for rows_of, at, count in ((full_a, ya + 1, height_a), (full_b, yb + 1, height_b)):
+                if 0 <= at < count:
+                    rows_of[at]
         if row_a is not None and row_a == row_b and ax == bx and width_a == width_b:
-            rows.append(row_a.translate(_FADE))
+            emit(row_a.translate(_FADE))
             continue
         cover_a = whole_a if row_a is not None else 0
         cover_b = whole_b if row_b is not None else 0
@@ -317,7 +458,7 @@ def difference(a, b, tolerance=0, offset=(0, 0), near=False):
             changed += last - first
             box = (first, y, last, y + 1) if box is None else \
                 (min(box[0], first), box[1], max(box[2], last), y + 1)
-        rows.append(bytes(base))
+        emit(bytes(base))
     return changed, (width, height, rows), box
 
 

@@ -37,6 +37,8 @@ CONSTANTS = ("constants.csv", "constants.json", "constants.h")
 RUN_FILES = (DESKTOP, SUMMARY, RUN, UNSTABLE, VALUES_JSON, VALUES_CSV, REPORT) + CONSTANTS
 MATRIX_FILES = (MATRIX, REPORT) + CONSTANTS
 TEMPORARY_SUFFIX = ".partial"
+# What an approved folder's record says where a run's says when it started.
+APPROVED = "approved outputs"
 # A program's files: its output, its standard error, its pictures and their widgets.
 _PROGRAM_FILE = re.compile(r"(?P<program>[a-z][a-z0-9_]*(?:\.[A-Za-z0-9_-]+)?)"
                            r"(?:\.txt|\.stderr|\.(?P<number>[1-9][0-9]{0,3})\.(?:png|widgets\.json))")
@@ -355,6 +357,17 @@ def holds_results(folder):
                                     for name in (DESKTOP, SUMMARY, RUN))
 
 
+def is_approved(folder):
+    """Whether `folder` holds approved outputs (which `probes approve` alone writes,
+    in the shape of a run's results, its record marked APPROVED)."""
+    try:
+        with open(os.path.join(folder, SUMMARY), "rb") as file:
+            first = file.readline(256)
+    except OSError:
+        return False
+    return first.startswith(f"# {APPROVED}  ".encode())
+
+
 def is_matrix(folder):
     return os.path.isfile(os.path.join(folder, MATRIX))
 
@@ -499,6 +512,8 @@ def refusal(folder, overwrite, programs):
         return None
     if not holds_results(folder):
         return f"--out {folder} holds files that are not results of probes run; name another folder"
+    if is_approved(folder):
+        return f"--out {folder} holds approved outputs, which only probes approve writes; name another folder"
     if not overwrite:
         return f"--out {folder} already holds results; add --overwrite to replace them"
     foreign = _foreign(folder, set(programs))

@@ -23,7 +23,7 @@ import time
 from dataclasses import dataclass, field
 from typing import Optional
 
-from . import cases, catalog, leftovers, matrix, platforms, results, values
+from . import cases, catalog, early, leftovers, matrix, platforms, results, values
 from .display import DisplayFailed, Interrupted, PrivateDisplay
 from .execute import DisplayDied, Stopped, Unsettled, execute, kill_group
 from .options import DesktopOptions, OptionError
@@ -156,8 +156,10 @@ class Desktop:
         try:
             results.write_whole(desktop_txt, self.describe(gui))
         except DisplayFailed as error:
-            # No GUI program can run here: each says why; the others need no display.
             results.write_whole(desktop_txt, self.display_line() + "\n")
+            if self.runner.stop.is_set():
+                raise Interrupted("stopped")  # the failure was the run's own stop
+            # No GUI program can run here: each says why; the others need no display.
             for program in runnable:
                 if program.gui:
                     self.finish(Outcome(program.name, program.subsystem,
@@ -198,6 +200,8 @@ class Desktop:
                         except DisplayFailed as error:
                             display.close()
                             display = None
+                            if self.runner.stop.is_set():
+                                return  # the failure was the run's own stop
                             self.finish(Outcome(program.name, program.subsystem,
                                                 reason=f"display lost (no private display: {first_words(error)})"))
                             self.runner.say(f"probes: worker {number}: no private display "
@@ -206,6 +210,11 @@ class Desktop:
                     try:
                         outcome = self.attempt(program, display if program.gui else None)
                         break
+                    except ResultsError as error:
+                        # Its files could not be written (a full disk): that is its
+                        # verdict, and the run ends.
+                        self.finish(Outcome(program.name, program.subsystem, reason=first_words(error)))
+                        raise
                     except DisplayDied as died:
                         trouble = died
                         display.close()
@@ -431,6 +440,13 @@ class Runner:
 
     def main(self):
         settings = self.settings
+        # Heard from the start: an interrupt while the arguments are checked ends the
+        # run as one at any later moment does.
+        for number in early.SIGNALS:
+            signal.signal(number, self.on_signal)
+        if early.received:
+            self.on_signal(early.received[0])
+            raise Interrupted("stopped")
         programs = self.programs()
         desktops = self.desktops()
         leftovers.sweep()  # what a run killed before it could clean up left behind
@@ -448,9 +464,9 @@ class Runner:
                 refused = results.refusal(settings.out, settings.overwrite, names)
                 if refused:
                     raise Usage(refused)
-            for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-                signal.signal(number, self.on_signal)
             try:
+                if self.stop.is_set():
+                    raise Interrupted("stopped")
                 self.prepare_roots(desktops, held)
                 here = any(options is None or options.runs_here() for _, options in desktops)
                 if not settings.no_build:
@@ -475,6 +491,8 @@ class Runner:
                         if refused:
                             raise Usage(refused)
                     results.prepare(out, settings.overwrite, names)
+                if self.stop.is_set():
+                    raise Interrupted("stopped")
                 return self.run_desktops(out, desktops, programs)
             except Interrupted as stop:
                 during = f" {stop}" if str(stop).startswith(("while", "after")) else ""
@@ -614,15 +632,15 @@ class Runner:
 
 
 def main(settings):
+    runner = Runner(settings)
     try:
-        return Runner(settings).main()
-    except results.FolderError as error:
-        print(f"probes: {error}", file=sys.stderr)
-        return 2
-    except Usage as error:
-        print("".join(f"probes: {line}\n" for line in str(error).splitlines()), end="",
-              file=sys.stderr)
-        return 2
-    except (Fatal, catalog.CatalogError) as error:
-        print(f"probes: {error}", file=sys.stderr)
-        return 1
+        return runner.main()
+    except (results.FolderError, Usage, Fatal, catalog.CatalogError, Interrupted) as error:
+        if runner.received is not None:
+            # A check whose command the interrupt killed tells nothing true: the
+            # interrupt is what happened.
+            runner.say(f"probes: interrupted by {signal.Signals(runner.received).name}")
+            return 128 + runner.received
+        lines = str(error).splitlines() if isinstance(error, Usage) else [str(error)]
+        print("".join(f"probes: {line}\n" for line in lines), end="", file=sys.stderr)
+        return 2 if isinstance(error, (results.FolderError, Usage)) else 1
