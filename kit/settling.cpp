@@ -178,10 +178,12 @@ void sendPing(GdkDisplay* display)
 {
     Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
     if (g_pingWindow == None) {
+        // An input-output window: a Wayland compositor's X11 window manager
+        // (weston's) never answers the configure requests of input-only ones.
         XSetWindowAttributes attributes;
         attributes.event_mask = StructureNotifyMask;
         g_pingWindow = XCreateWindow(xdisplay, DefaultRootWindow(xdisplay), -10, -10, 1, 1, 0,
-                                     CopyFromParent, InputOnly, CopyFromParent, CWEventMask,
+                                     CopyFromParent, InputOutput, CopyFromParent, CWEventMask,
                                      &attributes);
     }
     // Widths 1..50 in turn, so an answer names the request it answers.
