@@ -20,7 +20,7 @@ import subprocess
 import sys
 import time
 
-from . import fonts, leftovers
+from . import fonts, leftovers, wayland
 from .options import DesktopOptions
 
 # How long a server or a manager may take to answer before it counts as gone.
@@ -35,8 +35,10 @@ class Interrupted(RuntimeError):
     """Stopped from outside while starting."""
 
 
-def missing_programs(window_manager=True):
+def missing_programs(window_manager=True, session="x11"):
     """The Debian packages whose programs a private display needs and lacks."""
+    if session != "x11":
+        return wayland.missing_packages(session)
     needed = [("Xvfb", "xvfb"), ("xprop", "x11-utils")] + ([("openbox", "openbox")] if window_manager else [])
     return [package for program, package in needed if not shutil.which(program)]
 
@@ -90,6 +92,7 @@ class PrivateDisplay:
         self.home = None
         self.server = None
         self.window_manager = None
+        self.session = None  # a Wayland session (runner.wayland) in place of Xvfb and openbox
         self.name = None
         self.env = None
 
@@ -106,10 +109,13 @@ class PrivateDisplay:
 
     @property
     def pids(self):
-        return [process.pid for process in (self.server, self.window_manager) if process]
+        return [process.pid for process in (self.server, self.window_manager) if process] + \
+            (self.session.pids if self.session else [])
 
     def died(self):
         """What has died of this display since it started, or None."""
+        if self.session is not None:
+            return self.session.died()
         if self.server is not None and self.server.poll() is not None:
             return "the X server exited"
         if self.window_manager is not None and self.window_manager.poll() is not None:
@@ -129,11 +135,19 @@ class PrivateDisplay:
         died = self.died()
         if died:
             return died
+        if self.session is not None:
+            return self.session.stopped() or (
+                self.session.answers(ANSWER_SECONDS, self._x_answers) if round_trips else "")
         for process, what in ((self.server, "the X server"), (self.window_manager, "the window manager")):
             if process is not None and stopped(process):
                 return f"{what} is stopped"
         if not round_trips:
             return ""
+        return self._x_answers()
+
+    def _x_answers(self):
+        """"" when the X server answers a round trip and its window manager (if any)
+        a request it must carry out."""
         try:
             served = subprocess.run(["xprop", "-root", "-display", self.name, "_NET_SUPPORTED"],
                                     env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -142,7 +156,7 @@ class PrivateDisplay:
             served = False
         if not served:
             return self.died() or "the X server is not answering"
-        if self.window_manager is None:
+        if self.window_manager is None and self.session is None:
             return ""
         try:
             managed = subprocess.run([sys.executable, "-m", "runner.xping", str(ANSWER_SECONDS)],
@@ -158,13 +172,16 @@ class PrivateDisplay:
         return dict(self.env, PYTHONPATH=package)
 
     def start(self):
-        missing = missing_programs(self.options.window_manager)
+        missing = missing_programs(self.options.window_manager, self.options.session)
         if missing:
             raise DisplayFailed("missing programs; install them with: apt-get install " + " ".join(missing))
         self.folder = leftovers.Folder("display")
         self.home = self.folder.path
         xauthority = os.path.join(self.home, "Xauthority")
         _write_xauthority(xauthority, os.urandom(16))
+        if self.options.session != "x11":
+            self._start_session(xauthority)
+            return
         for attempt in range(1, self.START_ATTEMPTS + 1):
             # Servers starting at the same moment can race for a display number.
             failure = self._start_server(xauthority)
@@ -177,6 +194,18 @@ class PrivateDisplay:
         self.env = self._desktop_env(xauthority)
         if self.options.window_manager:
             self._start_window_manager()
+        self.env["PRIVATE_DISPLAY_PIDS"] = " ".join(str(pid) for pid in self.pids)
+
+    def _start_session(self, xauthority):
+        """A Wayland compositor in place of Xvfb and openbox, proven to answer."""
+        self.session = wayland.Session(self.options, self.home, self._check_stop)
+        try:
+            self.session.start()
+            self.name = self.session.x_display
+            self.env = self._desktop_env(xauthority)
+            self.session.wait_for_x(self.env)
+        except wayland.SessionFailed as error:
+            raise DisplayFailed(str(error))
         self.env["PRIVATE_DISPLAY_PIDS"] = " ".join(str(pid) for pid in self.pids)
 
     def _check_stop(self):
@@ -260,10 +289,12 @@ class PrivateDisplay:
         for name in ("GTK_THEME", "GDK_SCALE", "GDK_DPI_SCALE", "GTK2_RC_FILES", "GTK_RC_FILES",
                      "SESSION_MANAGER", "PRIVATE_DISPLAY_PIDS"):
             env.pop(name, None)
-        env.update(DISPLAY=self.name, XAUTHORITY=xauthority, XDG_CONFIG_HOME=config,
+        env.update(DISPLAY=self.name or "", XAUTHORITY=xauthority, XDG_CONFIG_HOME=config,
                    XDG_CACHE_HOME=cache, GDK_SCALE=self.options.scale, GDK_BACKEND="x11",
                    NO_AT_BRIDGE="1", GSETTINGS_BACKEND="memory",
                    DBUS_SESSION_BUS_ADDRESS="disabled:", LC_ALL="C.UTF-8")
+        if self.session is not None:
+            self.session.environment(env)
         return env
 
     def _start_window_manager(self):
@@ -287,6 +318,8 @@ class PrivateDisplay:
 
     def close(self):
         """Stops the window manager and the server, and removes the private folder."""
+        if self.session is not None:
+            self.session.close()
         for process in (self.window_manager, self.server):
             stop_process(process)
         if self.folder is not None:

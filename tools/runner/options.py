@@ -15,7 +15,7 @@ import shlex
 from dataclasses import dataclass
 from typing import Callable, Optional
 
-from . import fonts, leftovers, pictures, platforms
+from . import fonts, leftovers, pictures, platforms, wayland
 
 BUILT_IN_THEMES = ("Adwaita", "HighContrast", "HighContrastInverse")
 SMALLEST_SCREEN = (320, 200)
@@ -140,6 +140,11 @@ def _check_fonts(choice):
         raise OptionError(f"--fonts takes {' or '.join(fonts.CHOICES)}, not '{choice}'")
 
 
+def _check_session(session):
+    if session not in wayland.SESSIONS:
+        raise OptionError(f"--session takes {'|'.join(wayland.SESSIONS)}, not '{session}'")
+
+
 # This machine's platform (ID-VERSION_ID of its os-release), the default one.
 HOST = platforms.host_name() or "unknown"
 
@@ -175,6 +180,9 @@ OPTIONS = (
     Option("--fonts", "suite", "suite|system",
            "the fonts programs see: the suite's own (the same on every machine) or all the machine's",
            _check_fonts),
+    Option("--session", "x11", "|".join(wayland.SESSIONS),
+           "an X server (x11), or a headless Wayland compositor with the programs on its XWayland "
+           "(wayland) or on Wayland itself (wayland-native)", _check_session),
 )
 BY_FLAG = {option.flag: option for option in OPTIONS}
 FLAGS = tuple(BY_FLAG)
