@@ -91,6 +91,11 @@ def round_trip(path, seconds):
     return False
 
 
+def _variant(text):
+    """A string as a GVariant text (the settings store's keyfile holds such values)."""
+    return "'" + text.replace("\\", "\\\\").replace("'", "\\'") + "'"
+
+
 def _state(pid):
     """A process's state letter from /proc ("" when there is none)."""
     try:
@@ -198,6 +203,19 @@ class Session:
         if self.native:
             for name in ("DISPLAY", "XAUTHORITY"):
                 env.pop(name, None)
+            # GTK on Wayland takes the theme, icons and font from the desktop's settings
+            # store, over settings.ini: a private one says the same as settings.ini.
+            folder = os.path.join(env["XDG_CONFIG_HOME"], "glib-2.0", "settings")
+            os.makedirs(folder, exist_ok=True)
+            theme, _ = self.options.theme_parts()
+            with open(os.path.join(folder, "keyfile"), "w", encoding="utf-8") as file:
+                file.write("[org/gnome/desktop/interface]\n"
+                           f"gtk-theme={_variant(theme)}\n"
+                           f"icon-theme={_variant(self.options.icons)}\n"
+                           f"font-name={_variant(self.options.font)}\n"
+                           "enable-animations=false\n"
+                           "cursor-blink=false\n")
+            env["GSETTINGS_BACKEND"] = "keyfile"
 
     def wait_for_x(self, env):
         """XWayland starts on its first client: once it answers, weston's X11 window
