@@ -53,6 +53,13 @@ class SessionFailed(RuntimeError):
     """The compositor, or its X server, did not come up."""
 
 
+def frames_windows(options):
+    """Whether the desktop's window manager puts a frame around the programs' windows:
+    weston's X11 window manager frames none, and GTK on Wayland draws its own. Where
+    none does, a program's row holds in its frameless forms."""
+    return options.window_manager and options.session == "x11"
+
+
 def missing_packages(session):
     """The Debian packages whose programs a session needs and lacks."""
     import shutil
