@@ -8,6 +8,7 @@
 // layout ran and every invalid region was drawn), then a round trip through the
 // window manager (so it answered every request made before it).
 #include "kit/kit_internal.h"
+#include "kit/placement.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -517,6 +518,23 @@ bool waitUntilSettled()
             return endWait(WaitEnding::Bound, start, reason, round);
         }
     }
+}
+
+bool compositorPlacesWindows()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display)
+        return false;
+    if (!GDK_IS_X11_DISPLAY(display))
+        return true;
+    // XWayland names its screens' outputs XWAYLAND0, XWAYLAND1, ...; GDK gives a
+    // monitor its output's name as its model.
+    for (int index = 0; index < gdk_display_get_n_monitors(display); ++index) {
+        const char* model = gdk_monitor_get_model(gdk_display_get_monitor(display, index));
+        if (model && g_str_has_prefix(model, "XWAYLAND"))
+            return true;
+    }
+    return false;
 }
 
 namespace yielding {
