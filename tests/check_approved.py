@@ -3,8 +3,11 @@
 compares what they print with the approved outputs in tests/approved/<platform>/<desktop>/,
 byte for byte, and their exit statuses.
 
-    check_approved.py NAME [--no-wm]   (the build: PROBES_BUILD_DIR, else build/)
-    check_approved.py --all [--no-wm] [--platform NAME] [--approved DIR]
+    check_approved.py NAME [--no-wm | --desktop NAME]   (the build: PROBES_BUILD_DIR, else build/)
+    check_approved.py --all [--no-wm | --desktop NAME] [--platform NAME] [--approved DIR]
+
+--desktop names a fixed desktop (default, no_wm, wayland: a Wayland session, approved
+on the platforms it names).
 
 The platform is this machine's unless --platform names another: then the check runs
 in that platform's root (made or reused), on its build there. --approved takes the
@@ -27,6 +30,10 @@ from runner import approved_outputs as store
 from runner import catalog, options as desktop_options, platforms
 from runner.display import DisplayFailed
 from runner.execute import DisplayDied
+
+
+# The exit status of a check of a desktop the platform has no approved outputs for.
+SKIPPED = 77
 
 
 def check(name, desktop, folder=None):
@@ -82,6 +89,7 @@ def main():
     parser.add_argument("name", nargs="?")
     parser.add_argument("--all", action="store_true", help="every program")
     parser.add_argument("--no-wm", action="store_true")
+    parser.add_argument("--desktop", choices=sorted(store.BY_NAME))
     parser.add_argument("--platform", default=desktop_options.HOST)
     parser.add_argument("--approved", help="the platform's approved outputs")
     options = parser.parse_args()
@@ -92,7 +100,12 @@ def main():
         command = ["python3", os.path.abspath(__file__)] + sys.argv[1:]
         approved = [os.path.abspath(options.approved)] if options.approved else []
         return platforms.run_command(options.platform, command, writable=approved)
-    desktop = store.DESKTOPS[1 if options.no_wm else 0]
+    if options.no_wm and options.desktop not in (None, "no_wm"):
+        parser.error("--no-wm names the no_wm desktop")
+    desktop = store.BY_NAME[options.desktop or ("no_wm" if options.no_wm else "default")]
+    if not desktop.approved_on(options.platform):
+        print(f"skipped: the {desktop.name} desktop is not approved on {options.platform}")
+        return SKIPPED
     folder = os.path.join(options.approved, desktop.name) if options.approved else None
     what = options.name or "every program"
     try:
@@ -105,8 +118,9 @@ def main():
         for failure in failures:
             print("  " + failure)
         elsewhere = options.platform != desktop_options.HOST or desktop_options.inside_root()
+        only = f" --desktop {desktop.name}" if desktop.name == "wayland" else ""
         print(f"If the change is meant, re-approve: ./probes approve"
-              f"{' --platform ' + options.platform if elsewhere else ''} {options.name or ''}".rstrip())
+              f"{' --platform ' + options.platform if elsewhere else ''}{only} {options.name or ''}".rstrip())
         return 1
     print(f"ok {what}: as approved on {where}")
     return 0

@@ -1,11 +1,14 @@
 """`probes approve [NAME...]`: runs the named programs (all when none is named) on the
-fixed private desktops, with and without a window manager, shows how their outputs
+fixed private desktops (with and without a window manager, and in a Wayland session
+on the platforms it is approved on), shows how their outputs
 differ from the approved ones, and approves the new outputs of the programs that ran
 ok: every case ended with the status its row says, its output holds its row, and three
 runs printed the same bytes. The others keep their approved outputs. Nothing is
 written when nothing changed.
 
-    probes approve [--no-build] [--platform NAME] [NAME...]
+    probes approve [--no-build] [--platform NAME] [--desktop NAME] [NAME...]
+
+--desktop approves one of the fixed desktops only (default, no_wm, wayland).
 
 The outputs are the platform's (tests/approved/<platform>/), by default this machine's;
 another platform's are approved by the same command run in its root (made or reused),
@@ -108,12 +111,12 @@ def approve_desktop(desktop, chosen, every_program, stop=None):
     return all_ok
 
 
-USAGE = "usage: probes approve [--no-build] [--platform NAME] [NAME...]"
+USAGE = "usage: probes approve [--no-build] [--platform NAME] [--desktop NAME] [NAME...]"
 
 
 def main(argv):
     words = list(argv)
-    no_build, platform, names = False, options.HOST, []
+    no_build, platform, names, only = False, options.HOST, [], None
     while words:
         word = words.pop(0)
         if word == "--no-build":
@@ -123,6 +126,12 @@ def main(argv):
                 print(f"probes approve: --platform needs a value\n{USAGE}", file=sys.stderr)
                 return 2
             platform = words.pop(0)
+        elif word == "--desktop":
+            if not words or words[0] not in store.BY_NAME:
+                print(f"probes approve: --desktop takes one of {', '.join(store.BY_NAME)}\n{USAGE}",
+                      file=sys.stderr)
+                return 2
+            only = words.pop(0)
         elif word.startswith("-"):
             print(f"probes approve: unknown option {word}\n{USAGE}", file=sys.stderr)
             return 2
@@ -135,7 +144,11 @@ def main(argv):
             print(f"probes approve: no program named '{name}' (see ./probes list)", file=sys.stderr)
             return 2
     if platform != options.HOST:
-        return in_root(platform, no_build, names)
+        return in_root(platform, no_build, names, only)
+    desktops = [desktop for desktop in store.desktops_of() if only in (None, desktop.name)]
+    if not desktops:
+        print(f"probes approve: the {only} desktop is not approved on {options.HOST}", file=sys.stderr)
+        return 2
     chosen = [program for program in programs if not names or program.name in names]
     if not no_build:
         if subprocess.call([os.path.join(catalog.ROOT, "probes"), "build"]) != 0:
@@ -143,7 +156,7 @@ def main(argv):
             return 1
     stop = threading.Event()
     all_ok = True
-    for desktop in store.DESKTOPS:
+    for desktop in desktops:
         desktop_cases = store.cases_on(desktop, chosen)
         if desktop_cases:
             all_ok &= approve_desktop(desktop, desktop_cases, not names, stop)
@@ -154,7 +167,7 @@ def main(argv):
     return 0 if all_ok else 1
 
 
-def in_root(platform, no_build, names):
+def in_root(platform, no_build, names, only=None):
     """`probes approve` run in another platform's root: the command there builds into
     its own build folder and writes only that platform's approved outputs."""
     try:
@@ -162,7 +175,8 @@ def in_root(platform, no_build, names):
     except platforms.PlatformError as error:
         print(f"probes approve: {error}", file=sys.stderr)
         return 2
-    command = [os.path.join(catalog.ROOT, "probes"), "approve"] + (["--no-build"] if no_build else []) + names
+    command = [os.path.join(catalog.ROOT, "probes"), "approve"] + (["--no-build"] if no_build else []) + \
+        (["--desktop", only] if only else []) + names
     return platforms.run_command(platform, command, writable=[store.platform_folder(platform)],
                                  say=lambda message: print(f"probes approve: {message}", file=sys.stderr,
                                                            flush=True))

@@ -11,8 +11,9 @@ row's variants, with the folders its row pins (runner.cases).
 import json
 import os
 from dataclasses import dataclass
+from typing import Optional, Tuple
 
-from . import cases, catalog, compare, platforms, results
+from . import cases, catalog, compare, platforms, results, wayland
 from .display import PrivateDisplay
 from .execute import execute
 from .options import HOST, DesktopOptions
@@ -28,6 +29,17 @@ NOT_RECORDED = ("display",)
 class ApprovedDesktop:
     name: str
     options: DesktopOptions
+    # The platforms it is approved on (None: every one).
+    platforms: Optional[Tuple[str, ...]] = None
+
+    @property
+    def default_desktop(self):
+        """Whether the relations that hold on the default private desktop only are checked
+        (not in a Wayland session: its windows have no frame and sit elsewhere)."""
+        return self.options.session == "x11"
+
+    def approved_on(self, platform):
+        return self.platforms is None or platform in self.platforms
 
     def display_line(self):
         # The folder names the platform.
@@ -36,7 +48,14 @@ class ApprovedDesktop:
 
 
 DESKTOPS = (ApprovedDesktop("default", DesktopOptions()),
-            ApprovedDesktop("no_wm", DesktopOptions(window_manager=False)))
+            ApprovedDesktop("no_wm", DesktopOptions(window_manager=False)),
+            ApprovedDesktop("wayland", DesktopOptions(session="wayland"), ("debian-12",)))
+BY_NAME = {desktop.name: desktop for desktop in DESKTOPS}
+
+
+def desktops_of(platform=None):
+    """The fixed desktops approved on a platform (by default this machine's)."""
+    return [desktop for desktop in DESKTOPS if desktop.approved_on(platform or HOST)]
 
 
 def cases_on(desktop, programs):
@@ -80,7 +99,7 @@ def every_folder():
 
 
 def where(desktop, display):
-    return cases.Where(display, None, desktop.options.window_manager, True)
+    return cases.Where(display, None, wayland.frames_windows(desktop.options), desktop.default_desktop)
 
 
 def describe(desktop, display, stop):
