@@ -26,7 +26,8 @@ from . import leftovers
 SESSIONS = ("x11", "wayland", "wayland-native")
 # Said where a run of a Wayland session would have taken pictures.
 NO_PICTURES = ("a Wayland session keeps no X screen to read windows back from (XWayland's root "
-               "window holds no pixels), and the compositor's screenshots are not taken")
+               "window holds no pixels, and GTK on Wayland has none), and the compositor's "
+               "screenshots are not taken")
 SOCKET = "wayland-0"
 START_SECONDS = 10
 # weston says which X display its XWayland listens on as it loads the module.
