@@ -143,7 +143,11 @@ class XWaylandSession(unittest.TestCase):
     def test_a_stopped_compositor_is_said(self):
         with PrivateDisplay(DesktopOptions(session="wayland")) as display:
             os.kill(display.session.compositor.pid, signal.SIGSTOP)
+            deadline = time.monotonic() + 5
+            while wayland._state(display.session.compositor.pid) != "T" and time.monotonic() < deadline:
+                time.sleep(0.01)
             self.assertEqual(display.answers(round_trips=False), "the Wayland compositor is stopped")
+            self.assertEqual(display.answers(), "the Wayland compositor is stopped")
 
     def test_stopped_at_any_moment_of_its_start_nothing_stays(self):
         # A stop request at moments spread over the start-up: before the compositor

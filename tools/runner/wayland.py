@@ -272,17 +272,19 @@ class Session:
         if compositor is None:
             return
         if compositor.poll() is None:
-            # Its group is ours while it lives: XWayland and the shell's helper are in it.
+            # Its group is ours while it lives, and while it is an unreaped zombie:
+            # XWayland and the shell's helper are in it, one of them perhaps just
+            # started and deaf to the request.
             for number in (signal.SIGTERM, signal.SIGCONT):
                 try:
                     os.killpg(compositor.pid, number)
                 except ProcessLookupError:
                     pass
-            try:
-                compositor.wait(1)
-                return
-            except subprocess.TimeoutExpired:
-                pass
+            deadline = time.monotonic() + 1
+            while time.monotonic() < deadline:
+                if os.waitid(os.P_PID, compositor.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT):
+                    break
+                time.sleep(0.01)
             try:
                 os.killpg(compositor.pid, signal.SIGKILL)
             except ProcessLookupError:
