@@ -95,17 +95,17 @@ def main():
     options = parser.parse_args()
     if (options.name is None) != options.all:
         parser.error("name one program, or give --all")
-    if options.platform != desktop_options.HOST:
-        # The same check, in the platform's root.
-        command = ["python3", os.path.abspath(__file__)] + sys.argv[1:]
-        approved = [os.path.abspath(options.approved)] if options.approved else []
-        return platforms.run_command(options.platform, command, writable=approved)
     if options.no_wm and options.desktop not in (None, "no_wm"):
         parser.error("--no-wm names the no_wm desktop")
     desktop = store.BY_NAME[options.desktop or ("no_wm" if options.no_wm else "default")]
     if not desktop.approved_on(options.platform):
         print(f"skipped: the {desktop.name} desktop is not approved on {options.platform}")
         return SKIPPED
+    if options.platform != desktop_options.HOST:
+        # The same check, in the platform's root.
+        command = ["python3", os.path.abspath(__file__)] + sys.argv[1:]
+        approved = [os.path.abspath(options.approved)] if options.approved else []
+        return platforms.run_command(options.platform, command, writable=approved)
     folder = os.path.join(options.approved, desktop.name) if options.approved else None
     what = options.name or "every program"
     try:
