@@ -66,6 +66,8 @@ class SessionOption(unittest.TestCase):
                 else:
                     with self.assertRaisesRegex(OptionError, error):
                         options.check()
+        with self.assertRaisesRegex(OptionError, "a Wayland session's compositor manages its windows"):
+            DesktopOptions(window_manager=False, session="wayland").check()
 
 
 class RoundTrip(unittest.TestCase):

@@ -282,6 +282,10 @@ class DesktopOptions:
         the names they look up)."""
         for option in OPTIONS:
             option.check(getattr(self, option.field))
+        try:
+            wayland.check(self)
+        except ValueError as error:
+            raise OptionError(str(error))
         width, height = self.device_screen_size()
         if width > LARGEST_DEVICE_SCREEN[0] or height > LARGEST_DEVICE_SCREEN[1]:
             raise OptionError("--screen {} at --scale {} needs a {}x{} X screen, larger than {}x{}: "

@@ -61,6 +61,13 @@ def frames_windows(options):
     return options.window_manager and options.session == "x11"
 
 
+def check(options):
+    """Raises ValueError for a session the other options contradict."""
+    if options.session != "x11" and not options.window_manager:
+        raise ValueError("--no-wm leaves an X server without a window manager; a Wayland "
+                         "session's compositor manages its windows itself")
+
+
 def missing_packages(session):
     """The Debian packages whose programs a session needs and lacks."""
     import shutil
