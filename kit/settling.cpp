@@ -8,6 +8,7 @@
 // layout ran and every invalid region was drawn), then a round trip through the
 // window manager (so it answered every request made before it).
 #include "kit/kit_internal.h"
+#include "kit/placement.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -178,10 +179,12 @@ void sendPing(GdkDisplay* display)
 {
     Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
     if (g_pingWindow == None) {
+        // An input-output window: a Wayland compositor's X11 window manager
+        // (weston's) never answers the configure requests of input-only ones.
         XSetWindowAttributes attributes;
         attributes.event_mask = StructureNotifyMask;
         g_pingWindow = XCreateWindow(xdisplay, DefaultRootWindow(xdisplay), -10, -10, 1, 1, 0,
-                                     CopyFromParent, InputOnly, CopyFromParent, CWEventMask,
+                                     CopyFromParent, InputOutput, CopyFromParent, CWEventMask,
                                      &attributes);
     }
     // Widths 1..50 in turn, so an answer names the request it answers.
@@ -515,6 +518,23 @@ bool waitUntilSettled()
             return endWait(WaitEnding::Bound, start, reason, round);
         }
     }
+}
+
+bool compositorPlacesWindows()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display)
+        return false;
+    if (!GDK_IS_X11_DISPLAY(display))
+        return true;
+    // XWayland names its screens' outputs XWAYLAND0, XWAYLAND1, ...; GDK gives a
+    // monitor its output's name as its model.
+    for (int index = 0; index < gdk_display_get_n_monitors(display); ++index) {
+        const char* model = gdk_monitor_get_model(gdk_display_get_monitor(display, index));
+        if (model && g_str_has_prefix(model, "XWAYLAND"))
+            return true;
+    }
+    return false;
 }
 
 namespace yielding {

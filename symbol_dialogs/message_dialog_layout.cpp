@@ -5,17 +5,23 @@
 // modal loop and closed with Cancel; no input is ever awaited.
 #include "kit/probe_kit.h"
 
+#include "kit/placement.h"
+
 #include <wx/richmsgdlg.h>
 
 // One line per window: class, rectangle, text colour, font and label, indented
-// two spaces per level; then its children.
+// two spaces per level; then its children. A dialog a Wayland compositor placed
+// has no place of its own to print: the note says so in its stead.
 static void walk(wxWindow* window, int depth)
 {
     const wxRect rect = window->GetRect();
     const wxColour fg = window->GetForegroundColour();
     const wxFont font = window->GetFont();
-    wxPrintf("%*s%-22s rect=(%d,%d %dx%d) fg=#%02x%02x%02x font=%dpt%s label='%s'\n", depth * 2, "",
-             window->GetClassInfo()->GetClassName(), rect.x, rect.y, rect.width, rect.height, fg.Red(),
+    const wxString place = depth == 0 && kit::compositorPlacesWindows()
+                               ? wxString("placed by the compositor")
+                               : wxString::Format("%d,%d", rect.x, rect.y);
+    wxPrintf("%*s%-22s rect=(%s %dx%d) fg=#%02x%02x%02x font=%dpt%s label='%s'\n", depth * 2, "",
+             window->GetClassInfo()->GetClassName(), place, rect.width, rect.height, fg.Red(),
              fg.Green(), fg.Blue(), font.GetPointSize(), font.GetWeight() == wxFONTWEIGHT_BOLD ? " bold" : "",
              (const char*)window->GetLabel().utf8_str());
     for (wxWindow* child : window->GetChildren())

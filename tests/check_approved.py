@@ -6,8 +6,9 @@ byte for byte, and their exit statuses.
     check_approved.py NAME [--no-wm | --desktop NAME]   (the build: PROBES_BUILD_DIR, else build/)
     check_approved.py --all [--no-wm | --desktop NAME] [--platform NAME] [--approved DIR]
 
---desktop names one of the fixed approved desktops (default, no_wm, scale2) or a named
-desktop of desktops.txt (gnome, kde); --no-wm is --desktop no_wm.
+--desktop names a fixed approved desktop (default, no_wm, scale2, and wayland: a Wayland
+session, approved on the platforms it names) or a named desktop of desktops.txt (gnome,
+kde); --no-wm is --desktop no_wm. A desktop not approved on the platform is skipped.
 
 The platform is this machine's unless --platform names another: then the check runs
 in that platform's root (made or reused), on its build there. --approved takes the
@@ -30,6 +31,10 @@ from runner import approved_outputs as store
 from runner import catalog, options as desktop_options, platforms
 from runner.display import DisplayFailed
 from runner.execute import DisplayDied
+
+
+# The exit status of a check of a desktop the platform has no approved outputs for.
+SKIPPED = 77
 
 
 def check(name, desktop, folder=None):
@@ -98,18 +103,20 @@ def main():
     options = parser.parse_args()
     if (options.name is None) != options.all:
         parser.error("name one program, or give --all")
+    if options.no_wm and options.desktop not in (None, "no_wm"):
+        parser.error("--no-wm is the no_wm desktop: give one of them")
+    try:
+        desktop = store.by_name(options.desktop or ("no_wm" if options.no_wm else "default"))
+    except (ValueError, desktop_options.OptionError) as error:
+        parser.error(str(error))
+    if not desktop.approved_on(options.platform):
+        print(f"skipped: the {desktop.name} desktop is not approved on {options.platform}")
+        return SKIPPED
     if options.platform != desktop_options.HOST:
         # The same check, in the platform's root.
         command = ["python3", os.path.abspath(__file__)] + sys.argv[1:]
         approved = [os.path.abspath(options.approved)] if options.approved else []
         return platforms.run_command(options.platform, command, writable=approved)
-    if options.no_wm and options.desktop not in (None, "no_wm"):
-        parser.error("--no-wm is the no_wm desktop: give one of them")
-    name = options.desktop or ("no_wm" if options.no_wm else "default")
-    try:
-        desktop = store.BY_NAME[name] if name in store.BY_NAME else store.named(name)
-    except (ValueError, desktop_options.OptionError) as error:
-        parser.error(str(error))
     folder = os.path.join(options.approved, desktop.name) if options.approved else None
     what = options.name or "every program"
     try:

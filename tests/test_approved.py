@@ -7,6 +7,7 @@ import contextlib
 import io
 import os
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -241,6 +242,27 @@ class SuiteFonts(unittest.TestCase):
         done = subprocess.run([PRIVATE_DISPLAY, "--check", "--font", "Nimbus Sans 10"],
                               stderr=subprocess.PIPE)
         self.assertIn(b"among the suite fonts", done.stderr)
+
+
+class WaylandDesktop(unittest.TestCase):
+    """The Wayland session's approved outputs exist on the platforms it names only:
+    elsewhere its check is skipped at once (no root is entered) and approving it is
+    refused."""
+
+    def test_checked_only_where_approved(self):
+        self.assertEqual([desktop.name for desktop in approved_outputs.desktops_of("debian-12")],
+                         ["default", "no_wm", "wayland"])
+        self.assertEqual([desktop.name for desktop in approved_outputs.desktops_of("debian-13")],
+                         ["default", "no_wm"])
+        done = subprocess.run([sys.executable, check_approved.__file__, "--all", "--desktop", "wayland",
+                               "--platform", "debian-13"], stdin=subprocess.DEVNULL, capture_output=True,
+                              text=True, timeout=60)
+        self.assertEqual((done.returncode, done.stdout.strip()),
+                         (check_approved.SKIPPED, "skipped: the wayland desktop is not approved on debian-13"))
+
+    def test_approve_takes_a_fixed_desktop_by_name(self):
+        status, printed = quietly(lambda: approve.main(["--no-build", "--desktop", "nope"]))
+        self.assertEqual(status, 2)
 
 
 if __name__ == "__main__":

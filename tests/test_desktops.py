@@ -59,6 +59,8 @@ class ArgumentErrors(Scratch):
             (["--headless", "--scale", "4", "--screen", "2100x1000"], None, {},
              "--screen 2100x1000 at --scale 4 needs a 8400x4000 X screen, larger than 8192x8192"),
             (["--headless", "--scale", "5"], None, {}, "--scale takes a whole number from 1 to 4"),
+            (["--headless", "--session", "weston"], None, {}, "--session takes x11|wayland|wayland-native"),
+            (["--matrix", matrix], "wl --session Wayland\n", {}, "wl: --session takes x11|wayland"),
             (["--jobs", "0"], None, {}, "--jobs takes a count"),
             (["--jobs", "99999999999999999999"], None, {}, "(4 per core)"),
             (["--jobs", str(4 * (os.cpu_count() or 1) + 1)], None, {}, "(4 per core)"),

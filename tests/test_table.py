@@ -8,7 +8,7 @@ import unittest
 
 from probetest import HERE, approved_folders, main
 
-from runner import approved_outputs, catalog
+from runner import approved_outputs, catalog, wayland
 from runner.checks import ROWS
 from runner.checks.table import F, Group, Many, R, Rel, Row, Series, match_lines, read_values
 
@@ -317,7 +317,9 @@ class RowsAgainstApprovedOutputs(unittest.TestCase):
                 if not os.path.isfile(path):
                     continue
                 row = ROWS[program.name]
-                if not desktop.options.window_manager:
+                if not desktop.default_desktop:
+                    row = row.on_any_desktop()
+                if not wayland.frames_windows(desktop.options):
                     row = row.without_window_manager()
                 with open(path, encoding="utf-8") as file:
                     text = file.read()

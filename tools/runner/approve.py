@@ -1,12 +1,15 @@
 """`probes approve [NAME...]`: runs the named programs (all when none is named) on the
-fixed private desktops, with and without a window manager, and on the named desktops
-that have approved outputs (or only on those given with --desktop NAME), shows how their outputs
+fixed private desktops (with and without a window manager, at scale 2, and in a Wayland
+session on the platforms it is approved on) and on the named desktops that have approved
+outputs (or only on those given with --desktop NAME), shows how their outputs
 differ from the approved ones, and approves the new outputs of the programs that ran
 ok: every case ended with the status its row says, its output holds its row, and three
 runs printed the same bytes. The others keep their approved outputs. Nothing is
 written when nothing changed.
 
-    probes approve [--no-build] [--platform NAME] [NAME...]
+    probes approve [--no-build] [--platform NAME] [--desktop NAME] [NAME...]
+
+--desktop approves one of the fixed desktops only (default, no_wm, wayland).
 
 The outputs are the platform's (tests/approved/<platform>/), by default this machine's;
 another platform's are approved by the same command run in its root (made or reused),
@@ -139,7 +142,7 @@ def main(argv):
             print(f"probes approve: no program named '{name}' (see ./probes list)", file=sys.stderr)
             return 2
     try:
-        approved_desktops = [store.named(name) for name in desktop_names]
+        approved_desktops = [store.by_name(name) for name in desktop_names]
         for desktop in approved_desktops:
             desktop.options.check()
     except (ValueError, options.OptionError) as error:
@@ -147,6 +150,11 @@ def main(argv):
         return 2
     if platform != options.HOST:
         return in_root(platform, no_build, names, desktop_names)
+    desktops = [desktop for desktop in approved_desktops or store.every_desktop()
+                if desktop.approved_on(options.HOST)]
+    if not desktops:
+        print(f"probes approve: {', '.join(desktop_names)} is not approved on {options.HOST}", file=sys.stderr)
+        return 2
     chosen = [program for program in programs if not names or program.name in names]
     if not no_build:
         if subprocess.call([os.path.join(catalog.ROOT, "probes"), "build"]) != 0:
@@ -155,7 +163,7 @@ def main(argv):
     stop = threading.Event()
     all_ok = True
     # Named desktops only when named; else the fixed ones and those approved already.
-    for desktop in approved_desktops or store.every_desktop():
+    for desktop in desktops:
         desktop_cases = store.cases_on(desktop, chosen)
         if desktop.optional and names and not os.path.isdir(store.folder_of(desktop)):
             # Where a platform has none of its outputs yet, they start whole.

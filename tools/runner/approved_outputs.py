@@ -15,8 +15,9 @@ row's variants, with the folders its row pins (runner.cases).
 import json
 import os
 from dataclasses import dataclass
+from typing import Optional, Tuple
 
-from . import cases, catalog, compare, desktops, platforms, results
+from . import cases, catalog, compare, desktops, platforms, results, wayland
 from .display import PrivateDisplay
 from .execute import execute
 from .options import HOST, DesktopOptions
@@ -34,6 +35,17 @@ class ApprovedDesktop:
     options: DesktopOptions
     # Kept only where a platform has its folder: started by approving every program.
     optional: bool = False
+    # The platforms it is approved on (None: every one).
+    platforms: Optional[Tuple[str, ...]] = None
+
+    @property
+    def default_desktop(self):
+        """Whether the relations that hold on the default private desktop only are
+        checked: on the default desktop, with or without its window manager."""
+        return self.options == DesktopOptions(window_manager=self.options.window_manager)
+
+    def approved_on(self, platform):
+        return self.platforms is None or platform in self.platforms
 
     def display_line(self):
         # The folder names the platform.
@@ -45,15 +57,26 @@ DESKTOPS = (ApprovedDesktop("default", DesktopOptions()),
             ApprovedDesktop("no_wm", DesktopOptions(window_manager=False)),
             # Read-back and layout at a device scale: the colours a program reads
             # must be the default desktop's, its places the same logical ones.
-            ApprovedDesktop("scale2", DesktopOptions(scale="2"), optional=True))
+            ApprovedDesktop("scale2", DesktopOptions(scale="2"), optional=True),
+            ApprovedDesktop("wayland", DesktopOptions(session="wayland"), platforms=("debian-12",)))
 BY_NAME = {desktop.name: desktop for desktop in DESKTOPS}
+
+
+def desktops_of(platform=None):
+    """The fixed desktops approved on a platform (by default this machine's)."""
+    return [desktop for desktop in DESKTOPS if desktop.approved_on(platform or HOST)]
 
 
 def named(name):
     """The approved desktop of a named desktop (desktops.txt); ValueError for none."""
-    if name in [desktop.name for desktop in DESKTOPS]:
+    if name in BY_NAME:
         raise ValueError(f"'{name}' is a fixed desktop's name, not a named desktop's")
     return ApprovedDesktop(name, DesktopOptions.from_pairs([("--desktop", name)]))
+
+
+def by_name(name):
+    """A fixed approved desktop, or a named desktop of desktops.txt."""
+    return BY_NAME[name] if name in BY_NAME else named(name)
 
 
 def named_desktops(platform=None):
@@ -66,7 +89,7 @@ def named_desktops(platform=None):
 
 
 def every_desktop(platform=None):
-    return list(DESKTOPS) + named_desktops(platform)
+    return desktops_of(platform) + named_desktops(platform)
 
 
 def cases_on(desktop, programs):
@@ -110,9 +133,7 @@ def every_folder():
 
 
 def where(desktop, display):
-    # Relations that hold on the default desktop only are left out on another.
-    default = desktop.options == DesktopOptions(window_manager=desktop.options.window_manager)
-    return cases.Where(display, None, desktop.options.window_manager, default)
+    return cases.Where(display, None, wayland.frames_windows(desktop.options), desktop.default_desktop)
 
 
 def describe(desktop, display, stop):

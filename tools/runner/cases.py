@@ -19,6 +19,8 @@ from .results import ResultsError
 from .verdicts import ROWS, escaped, judge
 
 FOLDER_MARK = b"<folder>"
+# How the kit's record says a wait had no X11 display to settle on.
+NO_X11 = "no X11 display"
 # Where the kit writes pictures of a program's windows: <prefix>.<n>.png.
 PICTURES = "PROBE_KIT_PICTURES"
 
@@ -137,6 +139,10 @@ def _proven(case, done, reason, where):
     record = done.record
     if where.proof and record["toolkit_started"] and (record["unproven"] or record["ended_in_wait"]):
         unproven = kit_record.problem(dict(record, pictures=[]))
+        if record["first_unsettled"] == NO_X11:
+            # GTK on Wayland itself: the kit proves a settled desktop through X11 only,
+            # and a fresh display would not change that.
+            return f"not measured: the desktop could not be proven settled ({NO_X11}: GTK runs on Wayland)"
         # What stopped answering, if the display can tell; else what the wait saw.
         what = (display.answers() if display is not None else "") or unproven
         if display is not None:

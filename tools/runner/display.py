@@ -21,7 +21,7 @@ import subprocess
 import sys
 import time
 
-from . import fonts, leftovers, window_managers
+from . import fonts, leftovers, wayland, window_managers
 from .options import DesktopOptions
 
 # How long a server or a manager may take to answer before it counts as gone.
@@ -39,9 +39,11 @@ class Interrupted(RuntimeError):
     """Stopped from outside while starting."""
 
 
-def missing_programs(wm="openbox"):
+def missing_programs(wm="openbox", session="x11"):
     """The Debian packages whose programs a private display needs and lacks (`wm`:
-    the window manager's name, or "none")."""
+    the window manager's name, or "none"; `session`: x11, or a Wayland session's)."""
+    if session != "x11":
+        return wayland.missing_packages(session)
     needed = [("Xvfb", "xvfb"), ("xprop", "x11-utils")]
     missing = [package for program, package in needed if not shutil.which(program)]
     if wm in window_managers.MANAGERS:
@@ -121,6 +123,7 @@ class PrivateDisplay:
         self.server = None
         self.window_manager = None
         self.helpers = []  # [(what, process)]: the session bus, settings daemons
+        self.session = None  # a Wayland session (runner.wayland) in place of Xvfb and openbox
         self.name = None
         self.env = None
 
@@ -138,7 +141,8 @@ class PrivateDisplay:
     @property
     def pids(self):
         return [process.pid for process in [self.server, self.window_manager] +
-                [process for _, process in self.helpers] if process]
+                [process for _, process in self.helpers] if process] + \
+            (self.session.pids if self.session else [])
 
     def _watched(self):
         """(process, what) of the desktop's pieces, the server first."""
@@ -147,6 +151,8 @@ class PrivateDisplay:
 
     def died(self):
         """What has died of this display since it started, or None."""
+        if self.session is not None:
+            return self.session.died()
         if self.server is not None and self.server.poll() is not None:
             return "the X server exited"
         for process, what in self._watched()[1:]:
@@ -167,11 +173,19 @@ class PrivateDisplay:
         died = self.died()
         if died:
             return died
+        if self.session is not None:
+            return self.session.stopped() or (
+                self.session.answers(ANSWER_SECONDS, self._x_answers) if round_trips else "")
         for process, what in self._watched():
             if process is not None and stopped(process):
                 return f"{what} is stopped"
         if not round_trips:
             return ""
+        return self._x_answers()
+
+    def _x_answers(self):
+        """"" when the X server answers a round trip and its window manager (if any)
+        a request it must carry out."""
         try:
             served = subprocess.run(["xprop", "-root", "-display", self.name, "_NET_SUPPORTED"],
                                     env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -180,7 +194,7 @@ class PrivateDisplay:
             served = False
         if not served:
             return self.died() or "the X server is not answering"
-        if self.window_manager is None:
+        if self.window_manager is None and self.session is None:
             return ""
         return "" if self._round_trip() else self.died() or "the window manager is not answering"
 
@@ -189,13 +203,16 @@ class PrivateDisplay:
         return dict(self.env, PYTHONPATH=package)
 
     def start(self):
-        missing = missing_programs(self.options.wm)
+        missing = missing_programs(self.options.wm, self.options.session)
         if missing:
             raise DisplayFailed("missing programs; install them with: apt-get install " + " ".join(missing))
         self.folder = leftovers.Folder("display")
         self.home = self.folder.path
         xauthority = os.path.join(self.home, "Xauthority")
         _write_xauthority(xauthority, os.urandom(16))
+        if self.options.session != "x11":
+            self._start_session(xauthority)
+            return
         for attempt in range(1, self.START_ATTEMPTS + 1):
             # Servers starting at the same moment can race for a display number.
             failure = self._start_server(xauthority)
@@ -208,6 +225,18 @@ class PrivateDisplay:
         self.env = self._desktop_env(xauthority)
         if self.options.window_manager:
             self._start_window_manager()
+        self.env["PRIVATE_DISPLAY_PIDS"] = " ".join(str(pid) for pid in self.pids)
+
+    def _start_session(self, xauthority):
+        """A Wayland compositor in place of Xvfb and openbox, proven to answer."""
+        self.session = wayland.Session(self.options, self.home, self._check_stop)
+        try:
+            self.session.start()
+            self.name = self.session.x_display
+            self.env = self._desktop_env(xauthority)
+            self.session.wait_for_x(self.env)
+        except wayland.SessionFailed as error:
+            raise DisplayFailed(str(error))
         self.env["PRIVATE_DISPLAY_PIDS"] = " ".join(str(pid) for pid in self.pids)
 
     def _check_stop(self):
@@ -302,10 +331,12 @@ class PrivateDisplay:
         for name in ("GTK_THEME", "GDK_SCALE", "GDK_DPI_SCALE", "GTK2_RC_FILES", "GTK_RC_FILES",
                      "SESSION_MANAGER", "PRIVATE_DISPLAY_PIDS"):
             env.pop(name, None)
-        env.update(DISPLAY=self.name, XAUTHORITY=xauthority, XDG_CONFIG_HOME=config,
+        env.update(DISPLAY=self.name or "", XAUTHORITY=xauthority, XDG_CONFIG_HOME=config,
                    XDG_CACHE_HOME=cache, GDK_SCALE=self.options.scale, GDK_BACKEND="x11",
                    NO_AT_BRIDGE="1", GSETTINGS_BACKEND="memory",
                    DBUS_SESSION_BUS_ADDRESS="disabled:", LC_ALL="C.UTF-8")
+        if self.session is not None:
+            self.session.environment(env)
         return env
 
     def _spawn(self, command, env, log_name, **extra):
@@ -420,6 +451,8 @@ class PrivateDisplay:
 
     def close(self):
         """Stops the window manager and the server, and removes the private folder."""
+        if self.session is not None:
+            self.session.close()
         # The manager first, then the pieces it used, the server last.
         stop_group(self.window_manager)
         for _, process in reversed(self.helpers):

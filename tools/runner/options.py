@@ -15,7 +15,7 @@ import shlex
 from dataclasses import dataclass
 from typing import Callable, Optional
 
-from . import desktops, fonts, leftovers, pictures, platforms, window_managers
+from . import desktops, fonts, leftovers, pictures, platforms, wayland, window_managers
 
 BUILT_IN_THEMES = ("Adwaita", "HighContrast", "HighContrastInverse")
 SMALLEST_SCREEN = (320, 200)
@@ -167,6 +167,11 @@ def _check_fonts(choice):
         raise OptionError(f"--fonts takes {' or '.join(fonts.CHOICES)}, not '{choice}'")
 
 
+def _check_session(session):
+    if session not in wayland.SESSIONS:
+        raise OptionError(f"--session takes {'|'.join(wayland.SESSIONS)}, not '{session}'")
+
+
 # This machine's platform (ID-VERSION_ID of its os-release), the default one.
 HOST = platforms.host_name() or "unknown"
 
@@ -206,6 +211,9 @@ OPTIONS = (
            _look_up_wm),
     Option("--text-scale", "1", "F",
            "text scaling as desktops give it: the Xft DPI times F, e.g. 1.25", _check_text_scale),
+    Option("--session", "x11", "|".join(wayland.SESSIONS),
+           "an X server (x11), or a headless Wayland compositor with the programs on its XWayland "
+           "(wayland) or on Wayland itself (wayland-native)", _check_session),
 )
 BY_FLAG = {option.flag: option for option in OPTIONS}
 # --desktop NAME stands for the desktop options of a named desktop (desktops.txt).
@@ -336,6 +344,10 @@ class DesktopOptions:
         the names they look up)."""
         for option in OPTIONS:
             option.check(getattr(self, option.field))
+        try:
+            wayland.check(self)
+        except ValueError as error:
+            raise OptionError(str(error))
         width, height = self.device_screen_size()
         if width > LARGEST_DEVICE_SCREEN[0] or height > LARGEST_DEVICE_SCREEN[1]:
             raise OptionError("--screen {} at --scale {} needs a {}x{} X screen, larger than {}x{}: "

@@ -313,6 +313,9 @@ def picture_note(side, name, program):
     if program is not None and not program.gui:
         return "command line: no window"
     if not any(side.pictures.values()):
+        display = dict(side.desktop_pairs()).get("display", "")
+        if "--session wayland" in display:
+            return "no pictures: a Wayland session keeps no X screen to read windows back from"
         return "no pictures in this run"
     if name not in side.outputs:
         return "not run"

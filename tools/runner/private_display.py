@@ -3,7 +3,9 @@ the display down on every exit path. The exit status is the command's; 2 for bad
 options, 3 when the display could not be started.
 
 The command sees DISPLAY, XAUTHORITY and PRIVATE_DISPLAY_PIDS (the server's and
-the manager's process ids). With --platform naming another platform than this
+the manager's process ids); in a Wayland session (--session) also XDG_RUNTIME_DIR and
+WAYLAND_DISPLAY (and no DISPLAY with GTK on Wayland itself), and the compositor's and
+XWayland's process ids. With --platform naming another platform than this
 machine's, the display and the command are those of that platform's root (made or
 reused): the command must be one the root has, or lie in the tree.
 """

@@ -23,7 +23,7 @@ import time
 from dataclasses import dataclass, field
 from typing import Optional
 
-from . import cases, catalog, early, leftovers, matrix, platforms, results, values
+from . import cases, catalog, early, leftovers, matrix, platforms, results, values, wayland
 from .display import DisplayFailed, Interrupted, PrivateDisplay
 from .execute import DisplayDied, Stopped, Unsettled, execute, kill_group
 from .options import DesktopOptions, OptionError
@@ -92,6 +92,11 @@ class Desktop:
         desktop) those that hold on any desktop are checked."""
         return self.private and self.options.is_default_desktop()
 
+    def pictures(self):
+        """Whether the kit takes pictures of the programs' windows: it reads them back
+        from the X screen, which a Wayland session does not keep."""
+        return self.runner.settings.pictures and (not self.private or self.options.session == "x11")
+
     def display_line(self):
         if self.private:
             described = self.options.describe()
@@ -104,7 +109,7 @@ class Desktop:
 
     def where(self, display):
         if display is not None:
-            return cases.Where(display, None, self.options.window_manager, self.default_desktop)
+            return cases.Where(display, None, wayland.frames_windows(self.options), self.default_desktop)
         env = dict(os.environ, LC_ALL="C.UTF-8") if self.private else self.user_env()
         return cases.Where(None, env, True, self.default_desktop)
 
@@ -140,6 +145,8 @@ class Desktop:
         self.total = len(programs)
         if self.private and any(program.gui for program in programs):
             self.runner.note_private_displays()
+        if self.runner.settings.pictures and not self.pictures():
+            self.runner.say(f"probes: no pictures on this desktop: {wayland.NO_PICTURES}")
         if not self.default_desktop:
             self.runner.say("probes: on this desktop the relations between lines that hold on the "
                             "default private desktop only are not checked")
@@ -249,7 +256,7 @@ class Desktop:
     def _attempt(self, program, display):
         settings = self.runner.settings
         case = cases.cases_of(program)[0]
-        pictures = os.path.join(self.folder, program.name) if program.gui and settings.pictures else None
+        pictures = os.path.join(self.folder, program.name) if program.gui and self.pictures() else None
         done = cases.run(case, self.where(display), settings.repeat, settings.timeout,
                          self.runner.stop, pictures)
         first = done.first

@@ -459,9 +459,12 @@ VARIANTS = (
 )
 
 
-def walk_line(indent, class_name, name):
-    """A window-tree line: indent, class padded to 22, rect, colour, font, label."""
-    return R(rf"(?P<indent>{indent})(?P<class_name>{class_name} *) rect=\((?P<x>-?\d+),(?P<y>-?\d+) "
+def walk_line(indent, class_name, name, placed=False):
+    """A window-tree line: indent, class padded to 22, rect, colour, font, label. With
+    `placed` (a top-level window) its place may be the note that a Wayland compositor
+    placed it, which a program can neither ask for nor read back reproducibly."""
+    place = r"(?:(?P<x>-?\d+),(?P<y>-?\d+)|placed by the compositor)" if placed else r"(?P<x>-?\d+),(?P<y>-?\d+)"
+    return R(rf"(?P<indent>{indent})(?P<class_name>{class_name} *) rect=\({place} "
              rf"(?P<width>-?\d+)x(?P<height>-?\d+)\) fg=(?P<fg>#[0-9a-f]{{6}}) font=(?P<points>\d+)pt"
              rf"(?P<bold> bold)? label='(?P<label>.*)'", name=name,
              units="id id px px px px fg:hex pt flag id")
@@ -471,7 +474,7 @@ def message_block():
     return Group("", F("== %s ==", name="title", units="id"),
                  F("window %d x %d, client %d x %d", name="size",
                    fields="width height client_width client_height", units="px px px px"),
-                 walk_line("", "wxRichMessageDialog", "dialog"),
+                 walk_line("", "wxRichMessageDialog", "dialog", placed=True),
                  Many(walk_line("(?:  )+", r"\w+", None), min=1, name="children"))
 
 

@@ -1,0 +1,226 @@
+"""Wayland sessions of the private displays: weston's headless compositor with the
+programs on its XWayland (or on Wayland itself), proven ready, watched, and torn
+down with nothing left at any moment of its start-up.
+
+    python3 test_wayland.py [unittest options]   (the build: PROBES_BUILD_DIR, else build/)
+"""
+import os
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+from probetest import PRIVATE_DISPLAY, executable, main
+
+from runner import wayland
+from runner.display import Interrupted, PrivateDisplay
+from runner.options import DesktopOptions, OptionError
+
+HAVE_WESTON = not wayland.missing_packages("wayland")
+
+
+def processes_of(folder):
+    """The live processes whose environment names `folder` (weston, XWayland and the
+    shell's helper all have the session's runtime folder in theirs)."""
+    found = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{name}/environ", "rb") as file:
+                environ = file.read()
+            with open(f"/proc/{name}/stat", "rb") as file:
+                state = file.read().rpartition(b")")[2].split()[0]
+        except (OSError, IndexError):
+            continue
+        if folder.encode() in environ and state != b"Z":
+            found.append(int(name))
+    return found
+
+
+def gone(pids, seconds=3):
+    """Whether every one of `pids` ended within a few seconds (zombies count as ended)."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if all(wayland._state(pid) in ("", "Z") for pid in pids):
+            return True
+        time.sleep(0.02)
+    return False
+
+
+class SessionOption(unittest.TestCase):
+    def test_values(self):
+        for value, error in (("x11", None), ("wayland", None), ("wayland-native", None),
+                             ("Wayland", "--session takes x11|wayland|wayland-native"),
+                             ("", "--session takes")):
+            with self.subTest(value=value):
+                options = DesktopOptions(session=value)
+                if error is None:
+                    options.check()
+                    self.assertEqual(options.words(), [] if value == "x11" else ["--session", value])
+                else:
+                    with self.assertRaisesRegex(OptionError, error):
+                        options.check()
+        with self.assertRaisesRegex(OptionError, "a Wayland session's compositor manages its windows"):
+            DesktopOptions(window_manager=False, session="wayland").check()
+
+
+class RoundTrip(unittest.TestCase):
+    """The compositor's round trip, against stand-ins that do not answer it."""
+
+    def serve(self, answer):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        path = os.path.join(folder, "wayland-0")
+        listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        listener.bind(path)
+        listener.listen(1)
+        self.addCleanup(listener.close)
+
+        def once():
+            connection, _ = listener.accept()
+            with connection:
+                connection.recv(64)
+                answer(connection)
+        threading.Thread(target=once, daemon=True).start()
+        return path
+
+    def test_only_the_callbacks_done_event_is_an_answer(self):
+        cases = [
+            # what the stand-in sends back, whether that is an answer
+            ("closes at once", lambda connection: None, False),
+            ("says nothing", lambda connection: time.sleep(2), False),
+            ("an event of another object", lambda connection: connection.sendall(
+                struct.pack("<III", 1, (12 << 16) | 1, 2)) or time.sleep(2), False),
+            ("a message shorter than its header", lambda connection: connection.sendall(
+                struct.pack("<II", 2, 4 << 16)) or time.sleep(2), False),
+            ("delete_id, then done", lambda connection: connection.sendall(
+                struct.pack("<III", 1, (12 << 16) | 1, 2) + struct.pack("<III", 2, 12 << 16, 7)), True),
+        ]
+        for label, answer, answered in cases:
+            with self.subTest(label):
+                path = self.serve(answer)
+                self.assertEqual(wayland.round_trip(path, 0.5), answered)
+
+    def test_nobody_listening(self):
+        self.assertFalse(wayland.round_trip("/nonexistent/wayland-0", 0.5))
+
+
+@unittest.skipUnless(HAVE_WESTON, "weston and xwayland are not installed (./probes setup installs them)")
+class XWaylandSession(unittest.TestCase):
+    def test_programs_run_on_xwayland_and_nothing_stays(self):
+        with PrivateDisplay(DesktopOptions(session="wayland")) as display:
+            runtime = display.session.runtime
+            self.assertEqual(os.stat(runtime).st_mode & 0o777, 0o700)
+            self.assertEqual(display.answers(), "")
+            self.assertIsNone(display.died())
+            self.assertEqual(display.env["GDK_BACKEND"], "x11")
+            self.assertEqual(display.env["XDG_RUNTIME_DIR"], runtime)
+            self.assertTrue(display.env["DISPLAY"].startswith(":"))
+            pids = processes_of(runtime)
+            # weston, its XWayland and the shell's helper, in the compositor's group
+            self.assertGreaterEqual(len(pids), 3)
+            self.assertIn(display.session.x_server, pids)
+        self.assertTrue(gone(pids), [wayland._name(pid) for pid in pids])
+        self.assertFalse(os.path.exists(runtime))
+
+    def test_what_died_is_named(self):
+        for victim, said in (("x_server", "the XWayland server exited"),
+                             ("compositor", "the Wayland compositor exited")):
+            with self.subTest(victim), PrivateDisplay(DesktopOptions(session="wayland")) as display:
+                session = display.session
+                pid = session.x_server if victim == "x_server" else session.compositor.pid
+                os.kill(pid, signal.SIGKILL)
+                deadline = time.monotonic() + 5
+                while display.died() is None and time.monotonic() < deadline:
+                    time.sleep(0.02)
+                self.assertEqual(display.died(), said)
+                self.assertEqual(display.answers(), said)
+
+    def test_a_stopped_compositor_is_said(self):
+        with PrivateDisplay(DesktopOptions(session="wayland")) as display:
+            os.kill(display.session.compositor.pid, signal.SIGSTOP)
+            deadline = time.monotonic() + 5
+            while wayland._state(display.session.compositor.pid) != "T" and time.monotonic() < deadline:
+                time.sleep(0.01)
+            self.assertEqual(display.answers(round_trips=False), "the Wayland compositor is stopped")
+            self.assertEqual(display.answers(), "the Wayland compositor is stopped")
+
+    def test_stopped_at_any_moment_of_its_start_nothing_stays(self):
+        # A stop request at moments spread over the start-up: before the compositor
+        # answers, while XWayland starts, while its window manager comes up.
+        for delay in (0.0, 0.05, 0.2, 0.5, 1.0, 1.5):
+            with self.subTest(delay=delay):
+                stop = threading.Event()
+                display = PrivateDisplay(DesktopOptions(session="wayland"), stop)
+                timer = threading.Timer(delay, stop.set)
+                timer.start()
+                runtime = None
+                try:
+                    with display:
+                        runtime = display.session.runtime
+                except Interrupted:
+                    pass
+                finally:
+                    timer.cancel()
+                runtime = runtime or (display.session.runtime if display.session else None)
+                if runtime:
+                    self.assertEqual(processes_of(runtime), [])
+                    self.assertFalse(os.path.exists(runtime))
+
+    def test_sigterm_to_the_private_display_command_during_start(self):
+        seen = []
+        for delay in (0.1, 0.6, 1.2):
+            with self.subTest(delay=delay):
+                command = subprocess.Popen([PRIVATE_DISPLAY, "--session", "wayland", "--", "sleep", "30"],
+                                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.DEVNULL, start_new_session=True)
+                time.sleep(delay)
+                before = _descendants(command.pid)
+                seen += before
+                command.send_signal(signal.SIGTERM)
+                command.wait(10)
+                self.assertTrue(gone(before), [wayland._name(pid) for pid in before])
+        self.assertTrue(seen, "the compositor never started before the signal")
+
+    def test_a_probe_settles_and_measures_there(self):
+        with PrivateDisplay(DesktopOptions(session="wayland")) as display:
+            env = dict(display.env, PROBE_KIT_DEBUG_SETTLE="1")
+            done = subprocess.run([executable("toplevel_size_trace")], env=env, stdin=subprocess.DEVNULL,
+                                  capture_output=True, timeout=120)
+        self.assertNotIn(b"not settled", done.stderr)
+        # weston frames no X11 window: the toolkit's size is the client size.
+        self.assertIn(b"wxDialog SetSize mapped      GetSize 880 x 680   GetClientSize 880 x 680   "
+                      b"(title bar = 0)", done.stdout)
+
+
+def _descendants(pid):
+    found, queue = [], [pid]
+    while queue:
+        each = queue.pop()
+        children = wayland._children(each)
+        found += children
+        queue += children
+    return found
+
+
+@unittest.skipUnless(HAVE_WESTON, "weston is not installed (./probes setup installs it)")
+class NativeSession(unittest.TestCase):
+    def test_programs_see_wayland_only(self):
+        with PrivateDisplay(DesktopOptions(session="wayland-native")) as display:
+            self.assertEqual(display.answers(), "")
+            self.assertEqual(display.env["GDK_BACKEND"], "wayland")
+            self.assertNotIn("DISPLAY", display.env)
+            self.assertIsNone(display.session.x_server)
+            runtime = display.session.runtime
+            pids = processes_of(runtime)
+        self.assertTrue(gone(pids))
+
+
+if __name__ == "__main__":
+    main()
