@@ -1,9 +1,9 @@
 """A slice of `probes sweep`: four desktops of sweep.txt, chosen for the relations they
 exercise: Liberation Sans 10 dark (the toolkit converts dialog units from another
-average width than GetCharWidth), DejaVu Sans 16 (the font list narrower than its
-two fixed items; dialogs near the screen's height), scale 3 on a 1600x900 screen
-(dialogs larger than the screen: the default desktop's relations are left out) and
-Liberation Sans 13 on HighContrastInverse (light on dark: the read-back colours).
+average width than GetCharWidth), DejaVu Sans 16 (that too, and the font list narrower
+than its two fixed items), Liberation Sans 8 on a 1024x768 screen (an extended message
+beside the icon, a one-row selector narrower than an empty one, the default desktop's
+screen left out) and scale 3 on a 1600x900 screen (read back in device pixels).
 Every program must be ok on each; and an output doctored so that a relation resting
 on the program's own logic breaks (a printed difference that no longer adds up)
 must still fail there.
@@ -24,7 +24,7 @@ from runner import matrix, verdicts
 from runner.checks import ROWS
 from runner.checks.table import PROMISE, take_notes
 
-SLICE = ("liberation-10-dark", "dejavu-16", "scale-3-small", "liberation-13-inverse")
+SLICE = ("liberation-10-dark", "dejavu-16", "liberation-8", "scale-3-small")
 
 
 def add_one(match):

@@ -1,5 +1,5 @@
 """Rows for the board and viewer panel probes."""
-from .table import F, Promise, Row, Series, Toolkit
+from .table import F, Note, Promise, Row, Series, Toolkit
 
 # appearance_row_layout
 ROW_REPORT = "  %-30s best %3d x %-3d   size %3d x %d"
@@ -129,9 +129,16 @@ ROWS = {
             Toolkit("no sizer moves or resizes the empty selector or the info field",
                 lambda report: report.empty_selector_laid_out == report.empty_selector
                 and report.info_laid_out == report.info),
-            Toolkit("a row wider than the empty selector asks for more width, never less",
-                lambda report: report.one_row_selector.best_width
-                >= report.empty_selector.best_width),
+        ],
+        notes=[
+            # An empty combo box asks for a default width of the toolkit's, which a
+            # short row in a small font (Liberation Sans 8) does not reach.
+            Note("the selector with one row against the empty one",
+                 lambda report: "" if report.one_row_selector.best_width
+                 >= report.empty_selector.best_width else
+                 f"on this desktop the selector with one row asks for less width "
+                 f"({report.one_row_selector.best_width} px) than the empty one "
+                 f"({report.empty_selector.best_width} px)"),
         ],
     ),
     "layer_panel_shade": Row(
