@@ -769,7 +769,7 @@ class NotesAndSweeps(FakeTree):
         status, log = self.probes("fine", "--desktops", desktops, "--out", os.path.join(self.work, "ok"),
                                   command="sweep")
         self.assertEqual(status, 0, log)
-        self.assertIn("relations that failed anywhere: none", log)
+        self.assertIn("relations that failed, and notes that spoke, anywhere: none", log)
         self.assertIn("sweep: every program ok on all 2 desktops", log)
 
     def test_a_sweep_refuses_bad_arguments_before_anything_runs(self):

@@ -135,11 +135,11 @@ def report(out, desktops, names, say=print):
             say(f"  {program}: {'FAILED' if guards else 'fails nothing'} [{kind}] {shown}")
             anywhere.setdefault((program, kind, description), []).append(name)
     if anywhere:
-        say("relations that failed anywhere:")
+        say("relations that failed, and notes that spoke, anywhere:")
         for (program, kind, description), where in anywhere.items():
             say(f"  {program} [{kind}] {description}: {', '.join(where)}")
     else:
-        say("relations that failed anywhere: none")
+        say("relations that failed, and notes that spoke, anywhere: none")
     return guarding
 
 
