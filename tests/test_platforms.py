@@ -23,8 +23,6 @@ from runner import platforms
 DESCRIPTION = """\
 platform fake-1 fakesuite
 platform fake-2 othersuite
-archive  http://archive.invalid/debian
-security http://archive.invalid/debian-security
 packages pkg-a pkg-b   # a comment
 packages pkg-c
 fonts fonts-common
@@ -34,6 +32,44 @@ test-packages pkg-t
 root-tools pkg-r
 test-platforms fake-2
 """
+
+# Stand-ins for apt's own commands: this machine's sources (of the release STANDIN_RELEASE,
+# behind a caching proxy) and its apt configuration with a proxy.
+STANDIN_APT_GET = r'''#!/bin/sh
+[ "$1" = indextargets ] || exit 100
+release=${STANDIN_RELEASE:?}
+cat <<END
+deb http://cache.example:3142/debian/ $release main
+deb http://cache.example:3142/debian/ $release contrib
+deb-src http://cache.example:3142/debian/ $release main
+deb http://cache.example:3142/debian/ $release-updates main
+deb http://cache.example:3142/debian-security/ $release-security main
+deb https://vendor.example/apt nodistro main
+END
+'''
+STANDIN_APT_CONFIG = r'''#!/bin/sh
+cat <<'END'
+Acquire::http::Proxy "http://proxy.example:3128/";
+Acquire::https::Proxy::vendor.example "DIRECT";
+Acquire::Retries "3";
+END
+'''
+# What the stand-ins give a root of fake-1's suite.
+STANDIN_SOURCES = ["deb http://cache.example:3142/debian fakesuite main contrib",
+                   "deb http://cache.example:3142/debian fakesuite-updates main",
+                   "deb http://cache.example:3142/debian-security fakesuite-security main"]
+STANDIN_PROXIES = ['--aptopt=Acquire::http::Proxy "http://proxy.example:3128/"',
+                   '--aptopt=Acquire::https::Proxy::vendor.example "DIRECT"']
+# This machine's release as its apt sources name it.
+RELEASE = platforms._os_release().get("VERSION_CODENAME") or "bookworm"
+
+
+def install_standins(folder):
+    """The stand-in mmdebstrap and apt commands in `folder`, for PATH."""
+    write(os.path.join(folder, "mmdebstrap"), STANDIN, 0o755)
+    write(os.path.join(folder, "apt-get"), STANDIN_APT_GET, 0o755)
+    write(os.path.join(folder, "apt-config"), STANDIN_APT_CONFIG, 0o755)
+
 
 # A stand-in mmdebstrap: STANDIN_MODE says what it does; each call's arguments are
 # appended to STANDIN_LOG, and "hang" and "stubborn" write their and their child's
@@ -147,10 +183,6 @@ class Description(Scratch):
                          ("fonts-common", "fonts-two", "pkg-a", "pkg-b", "pkg-c", "pkg-t"))
         self.assertEqual(description.listed("root-tools", two), ("pkg-r",))
         self.assertEqual(description.test_platforms(), [two])
-        self.assertEqual(description.sources(description.find("fake-2")), (
-            "deb http://archive.invalid/debian othersuite main",
-            "deb http://archive.invalid/debian othersuite-updates main",
-            "deb http://archive.invalid/debian-security othersuite-security main"))
 
     def test_refused_with_the_line(self):
         cases = [
@@ -161,9 +193,10 @@ class Description(Scratch):
             ("platform fake-1 $(reboot)", "fixture:1: '$(reboot)' is no Debian suite"),
             ("packages pkg;rm", "fixture:1: 'pkg;rm' is no Debian package name"),
             ("packages", "fixture:1: 'packages' names no package"),
-            ("archive ftp://example", "fixture:1: 'archive' takes one http:// or https:// address"),
-            ("archive http://a http://b", "'archive' takes one"),
-            ("archive http://archive.invalid/debian", "fixture:3: a second 'archive' address"),
+            # Roots come from the machine's sources: the description names no archive.
+            ("archive http://archive.invalid/debian", "fixture:1: 'archive' is not described here: "
+                                                      "roots come from this machine's apt sources"),
+            ("security http://archive.invalid/debian-security", "fixture:1: 'security' is not"),
             ("mirror http://x", "fixture:1: unknown keyword 'mirror'"),
             ("packages fake-3: pkg-x", "fixture:1: no platform fake-3 is described (known: fake-2)"),
             ("fonts fake-1:", "fixture:1: 'fonts' names no package"),
@@ -179,7 +212,6 @@ class Description(Scratch):
 
     def test_incomplete_description(self):
         for dropped, expected in [("platform", "describes no platform"),
-                                  ("security", "gives no 'security' address"),
                                   ("packages", "lists no packages for fake-1")]:
             text = "".join(line + "\n" for line in DESCRIPTION.splitlines()
                            if not line.startswith(dropped + " "))
@@ -224,6 +256,77 @@ class Description(Scratch):
         self.assertIn("debian-13", description.names())
         if platforms.host_name() in ("debian-12", "debian-13"):
             self.assertEqual(description.host().name, platforms.host_name())
+
+
+class Archives(Scratch):
+    """Where roots come from: this machine's apt sources and proxies, or an archive named."""
+
+    def test_the_machines_sources_for_another_release(self):
+        targets = textwrap.dedent("""\
+            deb http://cache.example:3142/debian/ bookworm main
+            deb http://cache.example:3142/debian/ bookworm non-free-firmware
+            deb-src http://cache.example:3142/debian/ bookworm main
+            deb http://cache.example:3142/debian/ bookworm-updates main
+            deb http://cache.example:3142/debian-security/ bookworm-security main
+            deb http://cache.example:3142/debian/ bookworm-backports main
+            deb https://vendor.example/apt cloud-sdk-bookworm main
+            deb https://vendor.example/apt nodistro main
+            deb http://cache.example:3142/debian/ stable main
+            deb file:/srv/mirror bookworm main
+            garbage
+            """)
+        self.assertEqual(platforms.machine_sources(targets, "bookworm", "trixie"), (
+            "deb http://cache.example:3142/debian trixie main non-free-firmware",
+            "deb http://cache.example:3142/debian trixie-updates main",
+            "deb http://cache.example:3142/debian-security trixie-security main",
+            "deb http://cache.example:3142/debian trixie-backports main"))
+        self.assertEqual(platforms.machine_sources(targets, "trixie", "forky"), ())
+
+    def test_where_a_root_comes_from(self):
+        standins = os.path.join(self.work, "bin")
+        install_standins(standins)
+        saved = os.environ.copy()
+        self.addCleanup(os.environ.update, saved)
+        self.addCleanup(os.environ.clear)
+        os.environ.update(PATH=standins + ":" + os.environ["PATH"])
+        os_release = os.path.join(self.work, "os-release")
+        debian = f"ID=debian\nVERSION_ID=12\nVERSION_CODENAME={RELEASE}\n"
+        ubuntu = 'ID=ubuntu\nID_LIKE=debian\nPRETTY_NAME="Ubuntu 24.04 LTS"\nVERSION_CODENAME=noble\n'
+        named = {"PROBES_ARCHIVE": "http://mirror.invalid/debian/"}
+        cases = [
+            # os-release, environment, the sources or the refusal's words
+            (debian, {}, STANDIN_SOURCES),
+            (debian, named, ["deb http://mirror.invalid/debian fakesuite main",
+                             "deb http://mirror.invalid/debian fakesuite-updates main"]),
+            (debian, dict(named, PROBES_SECURITY_ARCHIVE="https://security.invalid/x"),
+             ["deb http://mirror.invalid/debian fakesuite main",
+              "deb http://mirror.invalid/debian fakesuite-updates main",
+              "deb https://security.invalid/x fakesuite-security main"]),
+            (ubuntu, named, ["deb http://mirror.invalid/debian fakesuite main",
+                             "deb http://mirror.invalid/debian fakesuite-updates main"]),
+            (ubuntu, {}, "this machine's apt sources are no Debian release's (Ubuntu 24.04 LTS): "
+                         "name a Debian archive with --archive URL or PROBES_ARCHIVE"),
+            (debian.replace(RELEASE, "forky"), {},
+             "this machine's apt sources name no suite of its release (forky)"),
+            (debian, {"PROBES_ARCHIVE": "ftp://mirror.invalid/debian"},
+             "PROBES_ARCHIVE is no http:// or https:// address: 'ftp://mirror.invalid/debian'"),
+            (debian, {"PROBES_SECURITY_ARCHIVE": "http://security.invalid"},
+             "PROBES_SECURITY_ARCHIVE is set without PROBES_ARCHIVE"),
+        ]
+        platform = platforms.Platform("fake-1", "fakesuite")
+        os.environ["STANDIN_RELEASE"] = RELEASE
+        for text, env, expected in cases:
+            write(os_release, text)
+            with self.subTest(os_release=text, env=env):
+                if isinstance(expected, str):
+                    with self.assertRaises(platforms.Unavailable) as caught:
+                        platforms.archive_for(platform, env, os_release)
+                    self.assertIn(expected, str(caught.exception))
+                else:
+                    archive = platforms.archive_for(platform, env, os_release)
+                    self.assertEqual(list(archive.sources), expected)
+                    self.assertEqual(["--aptopt=" + option for option in archive.apt_options],
+                                     STANDIN_PROXIES)
 
 
 class Setup(Scratch):
@@ -319,12 +422,14 @@ class Making(Scratch):
         os.makedirs(self.temporary)
         self.log = os.path.join(self.work, "calls")
         standins = os.path.join(self.work, "bin")
-        write(os.path.join(standins, "mmdebstrap"), STANDIN, 0o755)
+        install_standins(standins)
         saved = dict(os.environ)
         self.addCleanup(os.environ.update, saved)
         self.addCleanup(os.environ.clear)
+        for variable in (platforms.ARCHIVE_VARIABLE, platforms.SECURITY_VARIABLE):
+            os.environ.pop(variable, None)
         os.environ.update(PATH=standins + ":" + os.environ["PATH"], STANDIN_LOG=self.log,
-                          TMPDIR=self.temporary, STANDIN_MODE="ok")
+                          TMPDIR=self.temporary, STANDIN_MODE="ok", STANDIN_RELEASE=RELEASE)
         tempfile.tempdir = None  # TMPDIR is read again
         self.addCleanup(setattr, tempfile, "tempdir", None)
         self.description = platforms.parse(DESCRIPTION, "fixture")
@@ -359,11 +464,16 @@ class Making(Scratch):
         (call,) = self.calls()
         self.assertIn("--mode=unshare", call)
         self.assertIn("--include=fonts-common,fonts-one,pkg-a,pkg-b,pkg-c,pkg-t", call)
-        self.assertEqual(call[-5:], ["fakesuite", "-", *self.description.sources(self.platform)])
+        # This machine's sources, renamed, through its proxies.
+        self.assertEqual(call[-5:], ["fakesuite", "-", *STANDIN_SOURCES])
+        self.assertEqual([word for word in call if word.startswith("--aptopt=")], STANDIN_PROXIES)
         record = read(os.path.join(self.cache, "fake-1", "made.txt"))
+        self.assertIn("".join(f"source {source}\n" for source in STANDIN_SOURCES), record)
         self.assertIn("packages fonts-common fonts-one pkg-a pkg-b pkg-c pkg-t\n", record)
         self.assertNothingLeft()
-        self.assertIn("the fake-1 root is not made yet", self.messages[0])
+        self.assertIn("the fake-1 root is not made yet: making it from this machine's apt sources: "
+                      "http://cache.example:3142/debian, http://cache.example:3142/debian-security "
+                      "(fakesuite)", self.messages[0])
 
         self.prepare()
         self.assertEqual(len(self.calls()), 1, "a current root is reused")
@@ -379,19 +489,27 @@ class Making(Scratch):
         cases = [
             (DESCRIPTION + "packages pkg-new\n", "was made with other packages (now also pkg-new)"),
             (DESCRIPTION.replace("packages pkg-c\n", ""), "no longer pkg-c"),
-            (DESCRIPTION.replace("archive  http://archive.invalid", "archive  http://mirror.invalid"),
-             "was made from other archives"),
+            # Kept whatever the machine's sources say now, unless an archive is named.
+            (DESCRIPTION, "was made from other archives (deb http://cache.example:3142/debian"),
         ]
         for text, reason in cases:
+            if "archives" in reason:
+                os.environ["PROBES_ARCHIVE"] = "http://mirror.invalid/debian"
             with self.subTest(reason=reason):
                 calls = len(self.calls())
                 description = platforms.parse(text, "fixture")
+                archive = platforms.archive_for(self.platform) if platforms.archive_named() else None
                 self.assertIn(reason, platforms.stale_reason(
-                    os.path.join(self.cache, "fake-1"), description, self.platform))
+                    os.path.join(self.cache, "fake-1"), description, self.platform, archive))
                 self.prepare(description)
                 self.assertEqual(len(self.calls()), calls + 1)
                 self.assertIn(reason, [m for m in self.messages if "making it" in m][-1])
                 self.assertNothingLeft()
+        self.assertIn("deb http://mirror.invalid/debian fakesuite main", self.calls()[-1])
+        del os.environ["PROBES_ARCHIVE"]
+        calls = len(self.calls())
+        self.prepare()
+        self.assertEqual(len(self.calls()), calls, "the root made from the named archive is kept")
         os.remove(os.path.join(self.cache, "fake-1", "made.txt"))
         self.assertEqual(platforms.stale_reason(os.path.join(self.cache, "fake-1"), self.description,
                                                 self.platform),
@@ -443,14 +561,16 @@ class FakeTree(Scratch):
         shutil.copy(os.path.join(ROOT, "catalog.txt"), self.tree)
         write(os.path.join(self.tree, "platforms.txt"), DESCRIPTION)
         standins = os.path.join(self.work, "bin")
-        write(os.path.join(standins, "mmdebstrap"), STANDIN, 0o755)
+        install_standins(standins)
         self.cache = os.path.join(self.work, "cache")
         self.temporary = os.path.join(self.work, "tmp")
         os.makedirs(self.temporary)
         self.pids = os.path.join(self.work, "pids")
         self.env = dict(os.environ, PATH=standins + ":" + os.environ["PATH"], XDG_CACHE_HOME=self.cache,
                         TMPDIR=self.temporary, STANDIN_LOG=os.path.join(self.work, "calls"),
-                        STANDIN_PIDS=self.pids)
+                        STANDIN_PIDS=self.pids, STANDIN_RELEASE=RELEASE)
+        for variable in (platforms.ARCHIVE_VARIABLE, platforms.SECURITY_VARIABLE):
+            self.env.pop(variable, None)
 
     # Each entry point that may make a root, as (words after ./probes, what it says first).
     ENTRY_POINTS = [
@@ -521,6 +641,25 @@ class EntryPoints(FakeTree):
                 self.assertFalse(os.path.exists(self.cache))
                 self.assertFalse(os.path.exists(os.path.join(self.work, "calls")))
                 self.assertFalse(os.path.exists(os.path.join(self.work, "out")))
+
+    @unittest.skipUnless(can_make_roots(), "this user cannot make roots here")
+    def test_an_archive_named_on_the_command_line(self):
+        done = subprocess.run(self.command(["platform", "fake-1", "--archive", "http://mirror.invalid/d",
+                                            "--security-archive", "http://security.invalid/s"]),
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              env=dict(self.env, STANDIN_MODE="ok"), timeout=120)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        (call,) = [json.loads(line) for line in read(os.path.join(self.work, "calls")).splitlines()]
+        self.assertEqual(call[-3:], ["deb http://mirror.invalid/d fakesuite main",
+                                     "deb http://mirror.invalid/d fakesuite-updates main",
+                                     "deb http://security.invalid/s fakesuite-security main"])
+        for words, said in [(["--security-archive", "http://s.invalid"], "--security-archive goes with --archive"),
+                            (["--archive", "mirror.invalid"], "--archive needs an http:// or https:// address")]:
+            with self.subTest(words=words):
+                done = subprocess.run(self.command(["platform", "fake-1", *words]), stdin=subprocess.DEVNULL,
+                                      capture_output=True, text=True, env=self.env, timeout=60)
+                self.assertEqual(done.returncode, 2)
+                self.assertIn(f"probes platform: {said}", done.stderr)
 
     @unittest.skipUnless(can_make_roots(), "this user cannot make roots here")
     def test_a_make_that_fails_ends_every_entry_point_keeping_nothing(self):

@@ -1,7 +1,9 @@
 """Platforms: the Debian releases the suite builds, runs and approves on, described in
 platforms.txt at the top of the tree, and root file systems of them made from Debian's
 package archive with mmdebstrap, in which commands run with bwrap. This machine's own
-platform needs no root.
+platform needs no root. Roots come from the archives of this machine's apt sources (its
+own release's suites renamed to the platform's), through its apt proxies, or from an
+archive named in PROBES_ARCHIVE.
 
     description = load()                      # platforms.txt; PlatformError when it is bad
     platform = description.find("debian-13")  # PlatformError naming the known platforms
@@ -14,7 +16,7 @@ platform needs no root.
 Roots are kept in the user's cache folder (XDG_CACHE_HOME, else ~/.cache), in
 nerix-probes/platforms/:
     NAME/root/           a finished root file system (renamed into place once whole)
-    NAME/made.txt        what it was made from: platform, archive lines, packages, date
+    NAME/made.txt        what it was made from: platform, its sources, packages, date
     NAME.lock            held shared while a root is used, exclusively while it is made
     .making-NAME-PID/    a root being made: removed when making fails or is stopped, and
                          by the next make when its maker was killed outright
@@ -112,8 +114,6 @@ class Platform:
 @dataclass(frozen=True)
 class Description:
     platforms: Tuple[Platform, ...]
-    archive: str
-    security: str
     # Every package line's packages, in order: {keyword: ((platform name or None, package), ...)}
     # with None for a line that holds on every platform.
     lists: Dict[str, Tuple[Tuple[Optional[str], str], ...]]
@@ -138,12 +138,6 @@ class Description:
         """The platform whose packages this machine takes: its own, or the first one
         described when it is none of them."""
         return self.host(os_release) or self.platforms[0]
-
-    def sources(self, platform):
-        """The archive lines a root of the platform is made from."""
-        return (f"deb {self.archive} {platform.suite} main",
-                f"deb {self.archive} {platform.suite}-updates main",
-                f"deb {self.security} {platform.suite}-security main")
 
     def listed(self, keyword, platform):
         """The packages of one keyword's lines on the platform, in order, each once."""
@@ -190,7 +184,7 @@ def parse(text, path=DESCRIPTION):
     """The description in `text`: every line a keyword and words, '#' starting a comment;
     a package line whose first word is NAME: holds on that platform only (./probes reads
     the package lines the same way). Errors name the file and line."""
-    platforms, addresses, tested = [], {}, []
+    platforms, tested = [], []
     lists = {keyword: [] for keyword in PACKAGE_KEYWORDS}
     only_lines = []  # (where, platform name) of the lines for one platform
     for number, line in enumerate(text.splitlines(), start=1):
@@ -212,11 +206,8 @@ def parse(text, path=DESCRIPTION):
                 raise PlatformError(f"{where}: platform {name} is described twice")
             platforms.append(Platform(name, suite))
         elif keyword in ("archive", "security"):
-            if len(rest) != 1 or not _URL.fullmatch(rest[0]):
-                raise PlatformError(f"{where}: '{keyword}' takes one http:// or https:// address")
-            if keyword in addresses:
-                raise PlatformError(f"{where}: a second '{keyword}' address")
-            addresses[keyword] = rest[0].rstrip("/")
+            raise PlatformError(f"{where}: '{keyword}' is not described here: roots come from "
+                                f"this machine's apt sources, or from {ARCHIVE_VARIABLE}")
         elif keyword in PACKAGE_KEYWORDS:
             only = None
             if rest and rest[0].endswith(":"):
@@ -237,19 +228,16 @@ def parse(text, path=DESCRIPTION):
             tested += [name for name in rest if name not in tested]
         else:
             raise PlatformError(f"{where}: unknown keyword '{_shown(keyword)}' "
-                                f"(platform, archive, security, {', '.join(PACKAGE_KEYWORDS)}, "
+                                f"(platform, {', '.join(PACKAGE_KEYWORDS)}, "
                                 "test-platforms)")
     if not platforms:
         raise PlatformError(f"{path} describes no platform")
-    for keyword in ("archive", "security"):
-        if keyword not in addresses:
-            raise PlatformError(f"{path} gives no '{keyword}' address")
     names = [platform.name for platform in platforms]
     for where, name in only_lines:
         if name not in names:
             raise PlatformError(f"{where}: no platform {_shown(name)} is described "
                                 f"(known: {', '.join(names)})")
-    description = Description(tuple(platforms), addresses["archive"], addresses["security"],
+    description = Description(tuple(platforms),
                               {keyword: tuple(found) for keyword, found in lists.items()},
                               tuple(tested), path)
     for platform in platforms:
@@ -260,12 +248,20 @@ def parse(text, path=DESCRIPTION):
 
 def host_name(os_release=OS_RELEASE):
     """ID-VERSION_ID of this machine's os-release ("debian-12"), or None."""
+    fields = _os_release(os_release)
+    if fields.get("ID") and fields.get("VERSION_ID"):
+        return f"{fields['ID']}-{fields['VERSION_ID']}"
+    return None
+
+
+def _os_release(os_release=OS_RELEASE):
+    """The fields of an os-release file, {} when it cannot be read."""
     fields = {}
     try:
         with open(os_release, encoding="utf-8", errors="replace") as file:
             lines = file.read(MAX_DESCRIPTION).splitlines()
     except OSError:
-        return None
+        return fields
     for line in lines:
         key, equals, value = line.partition("=")
         if not equals or not key.strip().isidentifier():
@@ -275,9 +271,120 @@ def host_name(os_release=OS_RELEASE):
         except ValueError:
             continue
         fields[key.strip()] = words[0] if words else ""
-    if fields.get("ID") and fields.get("VERSION_ID"):
-        return f"{fields['ID']}-{fields['VERSION_ID']}"
-    return None
+    return fields
+
+
+# ---------------------------------------------------------------------------------
+# Where roots come from
+
+# Another archive than this machine's apt sources, for every command that makes roots:
+# a root then takes SUITE and SUITE-updates from the first, SUITE-security from the second
+# when it is set (`./probes platform NAME --archive URL --security-archive URL` sets them).
+ARCHIVE_VARIABLE = "PROBES_ARCHIVE"
+SECURITY_VARIABLE = "PROBES_SECURITY_ARCHIVE"
+# The index targets of this machine's apt sources, whatever their format: one line each.
+_INDEX_TARGETS = ["apt-get", "indextargets", "--format",
+                  "$(TARGET_OF) $(REPO_URI) $(RELEASE) $(COMPONENT)", "Identifier: Packages"]
+# How apt here reaches an archive, passed on to the root's apt: its proxies.
+_PROXY = re.compile(r'(Acquire::(?:https?|ftp)::Proxy(?:-Auto-Detect)?(?:::[^ "]+)?) "(.*)";')
+APT_TIMEOUT = 60  # seconds
+
+
+@dataclass(frozen=True)
+class Archive:
+    sources: Tuple[str, ...]  # one-line sources: "deb URL SUITE COMPONENT..."
+    apt_options: Tuple[str, ...] = ()  # for mmdebstrap's --aptopt
+    origin: str = ""  # where they come from, for messages
+
+    def addresses(self):
+        return list(dict.fromkeys(source.split()[1] for source in self.sources))
+
+
+def archive_named(env=None):
+    return bool((os.environ if env is None else env).get(ARCHIVE_VARIABLE, "").strip())
+
+
+def archive_for(platform, env=None, os_release=OS_RELEASE):
+    """Where a root of the platform comes from: ARCHIVE_VARIABLE's archive when set, else
+    this machine's apt sources with the suites of its own release renamed to the
+    platform's; this machine's apt proxies either way. Unavailable when neither serves."""
+    env = os.environ if env is None else env
+    options = _apt_proxies()
+    named = env.get(ARCHIVE_VARIABLE, "").strip()
+    if named:
+        security = env.get(SECURITY_VARIABLE, "").strip()
+        for variable, address in ((ARCHIVE_VARIABLE, named), (SECURITY_VARIABLE, security)):
+            if address and not _URL.fullmatch(address):
+                raise Unavailable(f"{variable} is no http:// or https:// address: '{_shown(address)}'")
+        named, security = named.rstrip("/"), security.rstrip("/")
+        sources = [f"deb {named} {platform.suite} main", f"deb {named} {platform.suite}-updates main"]
+        if security:
+            sources.append(f"deb {security} {platform.suite}-security main")
+        return Archive(tuple(sources), options, f"{ARCHIVE_VARIABLE} ({named})")
+    elif env.get(SECURITY_VARIABLE, "").strip():
+        raise Unavailable(f"{SECURITY_VARIABLE} is set without {ARCHIVE_VARIABLE}")
+    fields = _os_release(os_release)
+    codename = fields.get("VERSION_CODENAME", "")
+    if fields.get("ID") != "debian" or not _SUITE.fullmatch(codename):
+        raise Unavailable(f"this machine's apt sources are no Debian release's "
+                          f"({_shown(fields.get('PRETTY_NAME') or fields.get('ID') or 'unknown')}): "
+                          f"name a Debian archive with --archive URL or {ARCHIVE_VARIABLE}")
+    listed = _apt(_INDEX_TARGETS, "list this machine's apt sources")
+    sources = machine_sources(listed, codename, platform.suite)
+    if not sources:
+        raise Unavailable(f"this machine's apt sources name no suite of its release ({codename}): "
+                          f"name a Debian archive with --archive URL or {ARCHIVE_VARIABLE}")
+    return Archive(sources, options, "this machine's apt sources")
+
+
+def machine_sources(targets, codename, suite):
+    """The one-line sources of a root of `suite`, from `apt-get indextargets` lines
+    ("deb URL RELEASE COMPONENT"): every binary source of this machine's release
+    (`codename`, with any -updates, -security... after it), renamed to `suite`, in order;
+    sources of other releases, and those naming a release otherwise ("stable"), are
+    left out."""
+    release = re.compile(re.escape(codename) + r"(-[a-z0-9-]+)?")
+    found = {}  # (url, suite): components
+    for line in targets.splitlines():
+        words = line.split()
+        if len(words) != 4 or words[0] != "deb" or not _URL.fullmatch(words[1]):
+            continue
+        matched = release.fullmatch(words[2])
+        if matched is None or not _SUITE.fullmatch(words[3].replace("/", "-")):
+            continue
+        key = (words[1].rstrip("/"), suite + (matched.group(1) or ""))
+        components = found.setdefault(key, [])
+        if words[3] not in components:
+            components.append(words[3])
+    return tuple(f"deb {url} {renamed} {' '.join(components)}"
+                 for (url, renamed), components in found.items())
+
+
+def _apt_proxies():
+    """This machine's apt proxy settings, as options for the root's apt."""
+    dumped = _apt(["apt-config", "dump"], "read this machine's apt configuration")
+    options = []
+    for line in dumped.splitlines():
+        matched = _PROXY.fullmatch(line.strip())
+        if matched and not _CONTROL.search(line):
+            options.append(f'{matched.group(1)} "{matched.group(2)}"')
+    return tuple(options)
+
+
+def _apt(command, doing):
+    try:
+        done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=APT_TIMEOUT)
+    except FileNotFoundError:
+        raise Unavailable(f"cannot {doing}: {command[0]} is missing; name a Debian archive "
+                          f"with --archive URL or {ARCHIVE_VARIABLE}")
+    except subprocess.TimeoutExpired:
+        raise Unavailable(f"cannot {doing}: {command[0]} did not answer within {APT_TIMEOUT} s")
+    if done.returncode != 0:
+        said = done.stderr.decode("utf-8", "replace").strip().splitlines()
+        raise Unavailable(f"cannot {doing}: {command[0]} failed"
+                          + (f" ({_shown(said[-1])})" if said else f" (status {done.returncode})"))
+    return done.stdout.decode("utf-8", "replace")
 
 
 # ---------------------------------------------------------------------------------
@@ -430,10 +537,10 @@ def cache_folder(env=None):
     return os.path.join(base, CACHE)
 
 
-def record_text(description, platform, made=None):
+def record_text(description, platform, archive, made=None):
     """made.txt: what a root of the platform is made from (and when, once made)."""
     lines = [f"platform {platform.name}", f"suite {platform.suite}"]
-    lines += [f"source {source}" for source in description.sources(platform)]
+    lines += [f"source {source}" for source in archive.sources]
     lines.append("packages " + " ".join(description.root_packages(platform)))
     if made:
         lines.append(f"made {made}")
@@ -448,9 +555,10 @@ def _read_record(text):
     return fields
 
 
-def stale_reason(folder, description, platform):
-    """Why the root kept in `folder` cannot serve the platform as described (a phrase
-    after "the NAME root"), or None when it can."""
+def stale_reason(folder, description, platform, archive=None):
+    """Why the root kept in `folder` cannot serve the platform as described, from
+    `archive` (an Archive; its sources are not compared when None), as a phrase after
+    "the NAME root"; None when it can."""
     if not os.path.isdir(folder):
         return "is not made yet"
     text = _read_small(os.path.join(folder, RECORD))
@@ -459,8 +567,8 @@ def stale_reason(folder, description, platform):
     if not os.path.isdir(os.path.join(folder, "root", "usr")):
         return "is incomplete"
     have = _read_record(text)
-    want = _read_record(record_text(description, platform))
-    for key in ("platform", "suite", "source"):
+    want = _read_record(record_text(description, platform, archive or Archive(())))
+    for key in ("platform", "suite", "source") if archive else ("platform", "suite"):
         if have.get(key) != want[key]:
             return "was made from other archives ({})".format(
                 "; ".join(_shown(value) for value in have.get(key, ["none"])))
@@ -531,9 +639,14 @@ def prepare(description, platform, refresh=False, cache=None, say=_say):
             raise MakeFailed(f"cannot use the cache folder {cache}: {error.strerror or error}")
         try:
             _lock(lock, fcntl.LOCK_SH, say, f"waiting while another run makes the {name} root")
-            reason = "is made afresh, as asked" if refresh else stale_reason(folder, description, platform)
+            # A root is kept whatever archive it came from, unless one is named now: the
+            # versions it holds are checked against the approved outputs' anyway.
+            archive = archive_for(platform) if archive_named() else None
+            reason = "is made afresh, as asked" if refresh else stale_reason(folder, description, platform,
+                                                                            archive)
             if reason is None:
                 return Root(platform, folder, lock)
+            archive = archive or archive_for(platform)
             problems = missing_here(making=True)
             problem = sandbox_problem() if not problems else None
             if problems or problem:
@@ -541,14 +654,15 @@ def prepare(description, platform, refresh=False, cache=None, say=_say):
             _lock(lock, fcntl.LOCK_EX, say, f"waiting for other runs to finish with the {name} root")
             if not refresh:
                 # Another run may have made it while this one waited.
-                reason = stale_reason(folder, description, platform)
+                reason = stale_reason(folder, description, platform,
+                                      archive if archive_named() else None)
                 if reason is None:
                     fcntl.flock(lock, fcntl.LOCK_SH)
                     return Root(platform, folder, lock)
-            say(f"the {name} root {reason}: making it from {description.archive} "
-                f"({platform.suite}) in {cache}; this takes minutes")
+            say(f"the {name} root {reason}: making it from {archive.origin}: "
+                f"{', '.join(archive.addresses())} ({platform.suite}) in {cache}; this takes minutes")
             _remove_leftovers(cache, name, say)
-            _make(description, platform, cache, say)
+            _make(description, platform, archive, cache, say)
             fcntl.flock(lock, fcntl.LOCK_SH)
             return Root(platform, folder, lock)
         except BaseException:
@@ -590,7 +704,7 @@ def _elapsed(started):
     return f"{seconds // 60}:{seconds % 60:02d}"
 
 
-def _make(description, platform, cache, say):
+def _make(description, platform, archive, cache, say):
     """Makes the root aside (.making-NAME-PID) and renames it into place once whole."""
     name = platform.name
     final = os.path.join(cache, name)
@@ -609,7 +723,8 @@ def _make(description, platform, cache, say):
             result_files.write_whole(os.path.join(partial, "tmpdir"), temporary + "\n")
             command = ["mmdebstrap", "--verbose", "--mode=unshare", "--variant=apt", "--format=tar",
                        "--include=" + ",".join(description.root_packages(platform)),
-                       platform.suite, "-", *description.sources(platform)]
+                       *("--aptopt=" + option for option in archive.apt_options),
+                       platform.suite, "-", *archive.sources]
             process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                        stderr=subprocess.PIPE, start_new_session=True,
                                        env=dict(os.environ, TMPDIR=temporary))
@@ -634,7 +749,7 @@ def _make(description, platform, cache, say):
                 raise MakeFailed(f"cannot make the {name} root: {unpack_error}")
             made = time.strftime("%Y-%m-%d %H:%M:%S")
             result_files.write_whole(os.path.join(partial, RECORD),
-                                     record_text(description, platform, made))
+                                     record_text(description, platform, archive, made))
             os.unlink(os.path.join(partial, "tmpdir"))
             # The root is whole: it takes the place of the one before, out of a signal's reach.
             signal.pthread_sigmask(signal.SIG_BLOCK, SIGNALS)
@@ -985,16 +1100,23 @@ class _Sandbox:
 # The command
 
 USAGE = """usage: ./probes platform                    list the platforms and their roots
-       ./probes platform NAME [--refresh-platform] [--results DIR] [-- COMMAND [ARGS...]]
+       ./probes platform NAME [--refresh-platform] [--archive URL [--security-archive URL]]
+                              [--results DIR] [-- COMMAND [ARGS...]]
 
-  Makes NAME's root file system from Debian's archive (minutes; kept in the cache
-  folder and reused), then runs COMMAND inside it: the tree at its own path, read-only;
+  Makes NAME's root file system (minutes; kept in the cache folder and reused) from the
+  archives of this machine's apt sources, through its apt proxies, then runs COMMAND
+  inside it: the tree at its own path, read-only;
   build-NAME/ in it as the build folder (PROBES_BUILD_DIR); DIR (default: the tree's
   results/) writable; no network, private displays only. Without a COMMAND it only
   makes the root and prints where it is. This machine's own platform needs no root:
   COMMAND then runs here.
       --refresh-platform   make the root afresh
       --results DIR        the folder writable inside, at its own path
+      --archive URL        make the root from this Debian archive (SUITE, SUITE-updates)
+                           in place of this machine's sources (the same as PROBES_ARCHIVE,
+                           which every command that makes roots reads); a root made from
+                           another archive is made again
+      --security-archive URL   and SUITE-security from this one (PROBES_SECURITY_ARCHIVE)
 
   e.g.  ./probes platform debian-13 -- ./probes build
         ./probes platform debian-13 -- ./probes run --no-build"""
@@ -1076,7 +1198,7 @@ def main(argv):
     if "--" in words:
         command = words[words.index("--") + 1:]
         words = words[:words.index("--")]
-    name, refresh, results = None, False, None
+    name, refresh, results, archives = None, False, None, {}
     while words:
         word = words.pop(0)
         if word == "--refresh-platform":
@@ -1085,6 +1207,10 @@ def main(argv):
             if not words:
                 return _usage("--results needs a folder")
             results = os.path.abspath(words.pop(0))
+        elif word in ("--archive", "--security-archive"):
+            if not words or not _URL.fullmatch(words[0]):
+                return _usage(f"{word} needs an http:// or https:// address")
+            archives[ARCHIVE_VARIABLE if word == "--archive" else SECURITY_VARIABLE] = words.pop(0)
         elif word in ("-h", "--help", "help"):
             print(USAGE)
             return 0
@@ -1097,7 +1223,7 @@ def main(argv):
     if command == []:
         return _usage("-- needs a command")
     if name is None:
-        if refresh or results or command is not None:
+        if refresh or results or archives or command is not None:
             return _usage("name a platform")
         try:
             print(listing(load()))
@@ -1105,6 +1231,12 @@ def main(argv):
             _say(str(error))
             return 2
         return 0
+    if SECURITY_VARIABLE in archives and ARCHIVE_VARIABLE not in archives:
+        return _usage("--security-archive goes with --archive")
+    if archives:
+        # Commands that make roots read them there (a run inside a root makes none).
+        os.environ.pop(SECURITY_VARIABLE, None)
+        os.environ.update(archives)
     return run_command(name, command, refresh, results)
 
 
