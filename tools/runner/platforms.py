@@ -65,6 +65,7 @@ PASSED = ("TERM", "USER", "LOGNAME", "TZ", "NERIX_DOCUMENTS_HOME", "XDG_DATA_HOM
 MADE_INSIDE = (("dev", "/dev", None), ("proc", "/proc", None), ("tmpfs", "/tmp", None),
                ("tmpfs", "/run", None))
 SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+TETHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tether.py")
 # An ordinary user's mmdebstrap maps this many subordinate ids into its namespace.
 SUBORDINATE_IDS = 65536
 
@@ -710,7 +711,7 @@ def _make(description, platform, archive, cache, say):
     final = os.path.join(cache, name)
     partial = os.path.join(cache, f".making-{name}-{os.getpid()}")
     started = time.monotonic()
-    process = watcher = temporary = old = None
+    process = watcher = temporary = old = held = None
     reaction = _Raising()
     done = False
     with _Signals(reaction):
@@ -725,9 +726,22 @@ def _make(description, platform, archive, cache, say):
                        "--include=" + ",".join(description.root_packages(platform)),
                        *("--aptopt=" + option for option in archive.apt_options),
                        platform.suite, "-", *archive.sources]
-            process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                       stderr=subprocess.PIPE, start_new_session=True,
-                                       env=dict(os.environ, TMPDIR=temporary))
+            # mmdebstrap works for minutes in a group of its own (so that an interrupt
+            # stops all of it); the tether ends that group, and removes what it made,
+            # should this process die without a word (SIGKILL).
+            lifeline, held = os.pipe()
+            try:
+                process = subprocess.Popen(
+                    [sys.executable, TETHER, str(lifeline), str(STOP_GRACE), "--remove", partial,
+                     "--remove", temporary, "--", *command],
+                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                    start_new_session=True, pass_fds=(lifeline,), env=dict(os.environ, TMPDIR=temporary))
+            except BaseException:
+                os.close(held)
+                held = None
+                raise
+            finally:
+                os.close(lifeline)
             watcher = _Progress(process.stderr, say, started)
             watcher.start()
             unpack_error = None
@@ -774,6 +788,8 @@ def _make(description, platform, archive, cache, say):
         finally:
             reaction.quiet = True  # nothing interrupts the clean-up
             _stop_group(process)
+            if held is not None:
+                os.close(held)
             if watcher is not None:
                 watcher.join(STOP_GRACE)
             for stream in (process.stdout, process.stderr) if process else ():
