@@ -72,22 +72,24 @@ def install_standins(folder):
 
 
 # A stand-in mmdebstrap: STANDIN_MODE says what it does; each call's arguments are
-# appended to STANDIN_LOG, and "hang" and "stubborn" write their and their child's
-# process ids to STANDIN_PIDS.
+# appended to STANDIN_LOG, and "hang", "stubborn" and "escaping" write their and their
+# children's process ids to STANDIN_PIDS ("escaping" starts one in a session of its own).
 STANDIN = r'''#!/usr/bin/env python3
 import io, json, os, signal, subprocess, sys, tarfile, time
 mode = os.environ.get("STANDIN_MODE", "ok")
 with open(os.environ["STANDIN_LOG"], "a") as log:
     log.write(json.dumps(sys.argv[1:]) + "\n")
 print("I: running apt-get update...", file=sys.stderr, flush=True)
-if mode in ("hang", "stubborn"):
+if mode in ("hang", "stubborn", "escaping"):
     if mode == "stubborn":
         signal.signal(signal.SIGTERM, signal.SIG_IGN)
     # What mmdebstrap keeps in its temporary folder while it works.
     open(os.path.join(os.environ["TMPDIR"], "mmdebstrap.work"), "w").close()
-    child = subprocess.Popen(["sleep", "1000"])
+    children = [subprocess.Popen(["sleep", "1000"])]
+    if mode == "escaping":
+        children.append(subprocess.Popen(["sleep", "1000"], start_new_session=True))
     with open(os.environ["STANDIN_PIDS"] + ".partial", "w") as pids:
-        pids.write(f"{os.getpid()} {child.pid}\n")
+        pids.write(" ".join(str(pid) for pid in [os.getpid()] + [c.pid for c in children]) + "\n")
     os.rename(os.environ["STANDIN_PIDS"] + ".partial", os.environ["STANDIN_PIDS"])
     while True:
         time.sleep(1000)
@@ -619,6 +621,37 @@ class InterruptedMake(FakeTree):
                 self.assertEqual(sorted(os.listdir(self.cache + "/nerix-probes/platforms")), ["fake-1.lock"])
                 self.assertEqual(os.listdir(self.temporary), [])
                 self.assertFalse(os.path.exists(os.path.join(self.work, "out")))
+
+
+@unittest.skipUnless(can_make_roots(), "this user cannot make roots here")
+class KilledMake(FakeTree):
+    def test_a_killed_run_leaves_no_make_behind(self):
+        """SIGKILL gives the run no chance to stop mmdebstrap: it must end all the same,
+        the processes it started in other sessions too, with what it was making."""
+        for mode in ("hang", "escaping"):
+            with self.subTest(mode=mode):
+                if os.path.exists(self.pids):
+                    os.remove(self.pids)
+                make = subprocess.Popen(self.command(["platform", "fake-1"]), stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        env=dict(self.env, STANDIN_MODE=mode))
+                self.addCleanup(make.kill)
+                deadline = time.monotonic() + 30
+                while not os.path.exists(self.pids) and time.monotonic() < deadline:
+                    time.sleep(0.05)
+                standin_pids = [int(word) for word in read(self.pids).split()]
+                self.addCleanup(lambda pids=standin_pids: [os.kill(pid, signal.SIGKILL) for pid in pids if alive(pid)])
+                make.kill()
+                make.wait()
+                self.assertTrue(gone_soon(standin_pids, platforms.STOP_GRACE + 10),
+                                [pid for pid in standin_pids if alive(pid)])
+                platforms_folder = os.path.join(self.cache, "nerix-probes", "platforms")
+                deadline = time.monotonic() + 10
+                while time.monotonic() < deadline and (os.listdir(self.temporary)
+                                                       or os.listdir(platforms_folder) != ["fake-1.lock"]):
+                    time.sleep(0.1)
+                self.assertEqual(os.listdir(platforms_folder), ["fake-1.lock"])
+                self.assertEqual(os.listdir(self.temporary), [])
 
 
 class EntryPoints(FakeTree):

@@ -37,21 +37,30 @@ def _become_subreaper():
 
 
 def _left(me):
-    """Processes of our group, or our children (orphans we inherited), but us."""
+    """Processes of our group, and every descendant of ours in or out of it (orphans we
+    inherited included), but us."""
     group = os.getpgid(0)
-    found = []
+    table = {}  # pid: (parent, process group)
     for entry in os.listdir("/proc"):
-        if not entry.isdigit() or int(entry) == me:
+        if not entry.isdigit():
             continue
         try:
             with open(f"/proc/{entry}/stat") as file:
                 fields = file.read().rsplit(")", 1)[1].split()
         except (OSError, IndexError):
             continue
-        state, parent, process_group = fields[0], int(fields[1]), int(fields[2])
-        if state != "Z" and (process_group == group or parent == me):
-            found.append(int(entry))
-    return found
+        if fields[0] != "Z":
+            table[int(entry)] = (int(fields[1]), int(fields[2]))
+    found = {pid for pid, (_, process_group) in table.items() if process_group == group}
+    for pid in table:
+        ancestor, seen = pid, 0
+        while ancestor in table and seen < 64:
+            ancestor, seen = table[ancestor][0], seen + 1
+            if ancestor == me:
+                found.add(pid)
+                break
+    found.discard(me)
+    return sorted(found)
 
 
 def _reap():
