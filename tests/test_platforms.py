@@ -75,7 +75,7 @@ def install_standins(folder):
 # appended to STANDIN_LOG, and "hang", "stubborn" and "escaping" write their and their
 # children's process ids to STANDIN_PIDS ("escaping" starts one in a session of its own).
 STANDIN = r'''#!/usr/bin/env python3
-import io, json, os, signal, subprocess, sys, tarfile, time
+import hashlib, io, json, os, signal, subprocess, sys, tarfile, time
 mode = os.environ.get("STANDIN_MODE", "ok")
 with open(os.environ["STANDIN_LOG"], "a") as log:
     log.write(json.dumps(sys.argv[1:]) + "\n")
@@ -106,6 +106,23 @@ add("./usr/bin/", tarfile.DIRTYPE, mode=0o555)
 add("./usr/bin/hello", data=b"#!/bin/sh\necho hello\n", mode=0o4755)
 add("./usr/bin/hello-again", tarfile.LNKTYPE, mode=0o4755, link="./usr/bin/hello")
 add("./bin", tarfile.SYMTYPE, link="usr/bin")
+add("./usr/lib/", tarfile.DIRTYPE, mode=0o755)
+library = b"\x7fELF a library" * 64
+add("./usr/lib/libhello.so.1", data=library)
+# What dpkg records of the packages: their versions (STANDIN_VERSIONS, "name=version ...",
+# changes them) and the md5 sums of their files.
+versions = dict(hello="1.0-1", libhello1="2.0-1")
+versions.update(word.split("=", 1) for word in os.environ.get("STANDIN_VERSIONS", "").split())
+status = "".join(f"Package: {name}\nStatus: install ok installed\nArchitecture: amd64\n"
+                 f"Version: {version}\nDescription: a package\n continued\n\n"
+                 for name, version in versions.items())
+for folder in ("./var/", "./var/lib/", "./var/lib/dpkg/", "./var/lib/dpkg/info/"):
+    add(folder, tarfile.DIRTYPE, mode=0o755)
+add("./var/lib/dpkg/status", data=status.encode())
+add("./var/lib/dpkg/info/hello.md5sums",
+    data=b"%s  usr/bin/hello\n" % hashlib.md5(b"#!/bin/sh\necho hello\n").hexdigest().encode())
+add("./var/lib/dpkg/info/libhello1:amd64.md5sums",
+    data=b"%s  usr/lib/libhello.so.1\n" % hashlib.md5(library).hexdigest().encode())
 add("./dev/", tarfile.DIRTYPE, mode=0o755)
 add("./dev/null", tarfile.CHRTYPE, mode=0o666)
 if mode == "unsafe":
@@ -517,6 +534,40 @@ class Making(Scratch):
                                                 self.platform),
                          "has no record of what it was made from")
 
+    def test_a_damaged_root_is_made_again_saying_why(self):
+        hello = os.path.join("usr", "bin", "hello")
+        library = os.path.join("usr", "lib", "libhello.so.1")
+
+        def rewrite(path, data):
+            with open(path, "r+b") as file:
+                file.write(data)
+        cases = [
+            # what befalls the root, why it is made again (None: it is kept)
+            (lambda files: os.truncate(os.path.join(files, library), 4),
+             "is damaged: usr/lib/libhello.so.1 of libhello1 is not what dpkg installed"),
+            (lambda files: rewrite(os.path.join(files, hello), b"#!/bin/sh\necho HELLO\n"),  # same size
+             "is damaged: usr/bin/hello of hello is not what dpkg installed"),
+            (lambda files: os.remove(os.path.join(files, hello)), "is damaged: usr/bin/hello of hello is missing"),
+            (lambda files: os.utime(os.path.join(files, hello), (0, 0)), None),  # touched, same bytes
+            (lambda files: shutil.rmtree(os.path.join(files, "var", "lib", "dpkg", "info")),
+             "has no record of its packages (dpkg's)"),
+        ]
+        folder = os.path.join(self.cache, "fake-1")
+        for damage, reason in cases:
+            root = self.prepare()
+            with self.subTest(reason=reason):
+                damage(root.files)
+                calls = len(self.calls())
+                self.assertEqual(platforms.stale_reason(folder, self.description, self.platform), reason)
+                (line,) = [line for line in platforms.listing(self.description, self.cache).splitlines()
+                           if line.startswith("fake-1 ")]
+                self.assertIn("root made" if reason is None else f"root {reason}", line)
+                self.prepare()
+                self.assertEqual(len(self.calls()), calls + (reason is not None))
+                if reason:
+                    self.assertIn(f"the fake-1 root {reason}: making it", [m for m in self.messages if "making it" in m][-1])
+                self.assertIsNone(platforms.stale_reason(folder, self.description, self.platform))
+
     def test_a_failed_make_keeps_nothing(self):
         before = self.prepare()  # a root made before stays when making it afresh fails
         cases = [("fail", "mmdebstrap failed (status 1): apt-get update failed: Could not resolve "
@@ -758,6 +809,18 @@ class Sandbox(Scratch):
         self.assertNotIn("SECRET", env)
         self.assertNotIn("DISPLAY", env)
         self.assertFalse(os.path.exists(os.path.join(self.work, "home", "note")))
+
+    def test_a_command_killed_by_a_signal_is_said_by_its_name(self):
+        cases = [("kill -BUS $$", 135, ["sh was killed by SIGBUS (status 135)"]),
+                 ("kill -SEGV $$", 139, ["sh was killed by SIGSEGV (status 139)"]),
+                 ("exit 3", 3, []),
+                 ("exit 255", 255, [])]  # no signal's status
+        for script, expected, said in cases:
+            with self.subTest(script=script):
+                messages = []
+                status = platforms.run_in_root(self.root, ["sh", "-c", script], tree=self.tree,
+                                               say=messages.append)
+                self.assertEqual((status, messages), (expected, said))
 
     def run_stopped(self, script, number, after_kill=False):
         """Starts `script` in a sandbox from a child Python, signals that Python once the

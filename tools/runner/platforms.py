@@ -33,6 +33,7 @@ import select
 import shlex
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tarfile
@@ -582,7 +583,139 @@ def stale_reason(folder, description, platform, archive=None):
         if had - needed:
             changes.append("no longer " + ", ".join(_shown(name) for name in sorted(had - needed)))
         return "was made with other packages ({})".format("; ".join(changes))
+    return damage(folder)
+
+
+# ---------------------------------------------------------------------------------
+# What a root holds: dpkg's records of its packages
+
+DPKG_STATUS = os.path.join("var", "lib", "dpkg", "status")
+DPKG_INFO = os.path.join("var", "lib", "dpkg", "info")
+# NAME/files.txt: the size and time of every file dpkg installed in the root, as they
+# were when the root was made (or last found whole).
+FILES = "files.txt"
+MAX_STATUS = 64 << 20  # bytes of dpkg's status file read
+SHOWN_DAMAGE = 3  # damaged files named in a message
+
+
+def installed_versions(files):
+    """{package: version} of the packages dpkg installed in the root `files` (an
+    architecture-qualified name without its ":ARCH"), {} when it has no dpkg status."""
+    try:
+        with open(os.path.join(files, DPKG_STATUS), encoding="utf-8", errors="replace") as file:
+            text = file.read(MAX_STATUS)
+    except OSError:
+        return {}
+    versions = {}
+    for stanza in text.split("\n\n"):
+        fields = {}
+        for line in stanza.splitlines():
+            key, colon, value = line.partition(":")
+            if colon and not line[:1].isspace():
+                fields[key] = value.strip()
+        if fields.get("Package") and fields.get("Version") and \
+                fields.get("Status", "").endswith(" installed"):
+            versions[fields["Package"]] = fields["Version"]
+    return versions
+
+
+def _packaged_files(files):
+    """[(path in the root, package, md5 sum dpkg recorded)] of every installed file that
+    dpkg keeps a sum of; None when the root has no dpkg records."""
+    info = os.path.join(files, DPKG_INFO)
+    try:
+        names = sorted(name for name in os.listdir(info) if name.endswith(".md5sums"))
+    except OSError:
+        return None
+    listed = []
+    for name in names:
+        package = name[:-len(".md5sums")].split(":")[0]
+        try:
+            with open(os.path.join(info, name), encoding="utf-8", errors="surrogateescape") as file:
+                lines = file.read().splitlines()
+        except OSError:
+            continue
+        for line in lines:
+            digest, _, path = line.partition("  ")
+            if len(digest) == 32 and path and ".." not in path.split("/"):
+                listed.append((path.lstrip("/"), package, digest))
+    return listed
+
+
+def _seen(path, info):
+    return f"{info.st_size} {info.st_mtime_ns} {path}"
+
+
+def _md5(path):
+    import hashlib
+    digest = hashlib.md5()
+    with open(path, "rb") as file:
+        for block in iter(lambda: file.read(1 << 20), b""):
+            digest.update(block)
+    return digest.hexdigest()
+
+
+def record_files(folder):
+    """Writes NAME/files.txt for the root in `folder` as it is now (just made)."""
+    files = os.path.join(folder, "root")
+    lines = []
+    for path, _, _ in _packaged_files(files) or ():
+        try:
+            info = os.lstat(os.path.join(files, path))
+        except OSError:
+            continue
+        lines.append(_seen(path, info))
+    result_files.write_whole(os.path.join(folder, FILES), "\n".join(lines) + "\n")
+
+
+def damage(folder):
+    """Why the root in `folder` is damaged (a phrase), or None when every file dpkg
+    installed in it is there as dpkg installed it. A file with the size and time
+    files.txt gives it counts as whole; any other (every file, when there is no
+    files.txt) is whole when its md5 sum is the one dpkg recorded, and then takes its
+    place in files.txt."""
+    files = os.path.join(folder, "root")
+    listed = _packaged_files(files)
+    if not listed:
+        return "has no record of its packages (dpkg's)"
+    seen = set((_read_small_lines(os.path.join(folder, FILES))))
+    damaged, summed = [], False
+    lines = []
+    for path, package, digest in listed:
+        where = os.path.join(files, path)
+        try:
+            info = os.lstat(where)
+        except OSError:
+            damaged.append(f"{path} of {package} is missing")
+            continue
+        line = _seen(path, info)
+        if line not in seen:
+            summed = True
+            try:
+                whole = stat.S_ISREG(info.st_mode) and _md5(where) == digest
+            except OSError:
+                whole = False
+            if not whole:
+                damaged.append(f"{path} of {package} is not what dpkg installed")
+                continue
+        lines.append(line)
+    if damaged:
+        more = f" and {len(damaged) - SHOWN_DAMAGE} more" if len(damaged) > SHOWN_DAMAGE else ""
+        return "is damaged: " + "; ".join(_shown(line) for line in damaged[:SHOWN_DAMAGE]) + more
+    if summed:
+        try:
+            result_files.write_whole(os.path.join(folder, FILES), "\n".join(lines) + "\n")
+        except result_files.ResultsError:
+            pass  # checked again next time
     return None
+
+
+def _read_small_lines(path):
+    try:
+        with open(path, encoding="utf-8", errors="surrogateescape") as file:
+            return file.read(MAX_STATUS).splitlines()
+    except OSError:
+        return []
 
 
 class Root:
@@ -762,6 +895,7 @@ def _make(description, platform, archive, cache, say):
             if unpack_error:
                 raise MakeFailed(f"cannot make the {name} root: {unpack_error}")
             made = time.strftime("%Y-%m-%d %H:%M:%S")
+            record_files(partial)
             result_files.write_whole(os.path.join(partial, RECORD),
                                      record_text(description, platform, archive, made))
             os.unlink(os.path.join(partial, "tmpdir"))
@@ -1163,13 +1297,34 @@ def run_command(name, command, refresh=False, results=None, writable=(), descrip
             if not command:
                 print(root.files)
                 return 0
-            return run_inside(root, command, results=results, writable=writable)
+            return run_in_root(root, command, results=results, writable=writable, say=say)
     except Interrupted as stop:
         say(f"interrupted by {signal.Signals(stop.number).name} {stop.during}".rstrip())
         return 128 + stop.number
     except (Unavailable, MakeFailed) as error:
         say(str(error))
         return 1
+
+
+def run_in_root(root, command, tree=catalog.ROOT, results=None, writable=(), say=_say):
+    """run_inside, saying so when a signal of its own ended the command."""
+    interrupts = []
+    status = run_inside(root, command, tree, results, writable, notify=interrupts.append)
+    _say_signalled(command, status, interrupts, say)
+    return status
+
+
+def _say_signalled(command, status, interrupts, say):
+    """A command ended by a signal that was not our interrupt passed on (a crash: SIGBUS
+    from a damaged library, SIGSEGV...) is said by the signal's name: bwrap and shells
+    give it only as the status 128+N."""
+    if interrupts or status <= 128:
+        return
+    try:
+        name = signal.Signals(status - 128).name
+    except ValueError:
+        return
+    say(f"{_shown(command[0])} was killed by {name} (status {status})")
 
 
 def _run_here(command, say):
@@ -1187,7 +1342,9 @@ def _run_here(command, say):
         status = child.wait()
     if signals.received is not None:
         return 128 + signals.received
-    return 128 - status if status < 0 else status
+    status = 128 - status if status < 0 else status
+    _say_signalled(command, status, [], say)
+    return status
 
 
 def listing(description, cache=None):
