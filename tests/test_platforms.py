@@ -348,6 +348,69 @@ class Archives(Scratch):
                                      STANDIN_PROXIES)
 
 
+class Versions(Scratch):
+    def test_what_the_suite_runs_with(self):
+        """The named packages and all they depend on, as dpkg installed them: through
+        alternatives, virtual packages and architecture qualifiers; build tools left out."""
+        write(os.path.join(self.work, "var", "lib", "dpkg", "status"), textwrap.dedent("""\
+            Package: libtoolkit-dev
+            Status: install ok installed
+            Section: libdevel
+            Version: 3.2-1
+            Depends: libtoolkit1 (= 3.2-1), libc-dev | libc6-dev
+
+            Package: libtoolkit1
+            Status: install ok installed
+            Section: libs
+            Version: 3.2-1
+            Depends: libdraw0 (>= 1.0) | libdraw-legacy, font-provider, python3:any
+            Description: a toolkit
+             Depends: not-a-field
+
+            Package: libdraw0
+            Status: install ok installed
+            Version: 1.4-2+deb13u1
+            Pre-Depends: libc6
+
+            Package: libc6
+            Status: install ok installed
+            Version: 2.41-12
+
+            Package: libc6-dev
+            Status: install ok installed
+            Section: libdevel
+            Version: 2.41-12
+            Depends: kernel-headers
+
+            Package: kernel-headers
+            Status: install ok installed
+            Section: devel
+            Version: 6.12.1-1
+
+            Package: fonts-some
+            Status: install ok installed
+            Version: 2.1-1
+            Provides: font-provider
+
+            Package: python3
+            Status: install ok installed
+            Architecture: amd64
+            Version: 3.13.5-1
+
+            Package: removed-one
+            Status: deinstall ok config-files
+            Version: 1.0-1
+
+            Package: unrelated
+            Status: install ok installed
+            Version: 9-1
+            """))
+        self.assertEqual(platforms.used_versions(["libtoolkit-dev", "not-installed"], self.work), {
+            "fonts-some": "2.1-1", "libc6": "2.41-12", "libdraw0": "1.4-2+deb13u1",
+            "libtoolkit1": "3.2-1", "python3": "3.13.5-1"})
+        self.assertEqual(platforms.used_versions(["libc6"], os.path.join(self.work, "none")), {})
+
+
 class Setup(Scratch):
     def test_probes_setup_installs_the_described_packages(self):
         """./probes setup, as an ordinary user on a machine without any of them, asks for

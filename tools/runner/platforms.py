@@ -598,15 +598,15 @@ MAX_STATUS = 64 << 20  # bytes of dpkg's status file read
 SHOWN_DAMAGE = 3  # damaged files named in a message
 
 
-def installed_versions(files):
-    """{package: version} of the packages dpkg installed in the root `files` (an
-    architecture-qualified name without its ":ARCH"), {} when it has no dpkg status."""
+def _installed(files):
+    """{package: its fields} of the packages dpkg installed in the root `files` ("/" for
+    this machine), {} when it has no dpkg status."""
     try:
         with open(os.path.join(files, DPKG_STATUS), encoding="utf-8", errors="replace") as file:
             text = file.read(MAX_STATUS)
     except OSError:
         return {}
-    versions = {}
+    installed = {}
     for stanza in text.split("\n\n"):
         fields = {}
         for line in stanza.splitlines():
@@ -615,8 +615,45 @@ def installed_versions(files):
                 fields[key] = value.strip()
         if fields.get("Package") and fields.get("Version") and \
                 fields.get("Status", "").endswith(" installed"):
-            versions[fields["Package"]] = fields["Version"]
-    return versions
+            installed[fields["Package"]] = fields
+    return installed
+
+
+def _related(field):
+    """The package names of a Depends-like field, every alternative's."""
+    names = []
+    for part in field.replace("|", ",").split(","):
+        name = part.split("(")[0].split("[")[0].strip().split(":")[0]
+        if name:
+            names.append(name)
+    return names
+
+
+# Sections of the packages that build the suite but play no part in what it measures
+# (compilers, tools, headers): their updates move no output.
+BUILD_SECTIONS = ("devel", "libdevel")
+
+
+def used_versions(names, files="/"):
+    """{package: version} of the named packages as dpkg installed them in the root
+    `files` ("/": this machine) and of every installed package they depend on, however
+    deeply (through every installed alternative and provider): what the suite runs with.
+    Packages of BUILD_SECTIONS are gone through but left out."""
+    installed = _installed(files)
+    providers = {}
+    for name, fields in installed.items():
+        for provided in _related(fields.get("Provides", "")):
+            providers.setdefault(provided, []).append(name)
+    found, waiting = set(), list(names)
+    while waiting:
+        name = waiting.pop()
+        for package in ([name] if name in installed else []) + providers.get(name, []):
+            if package not in found:
+                found.add(package)
+                fields = installed[package]
+                waiting += _related(fields.get("Depends", "")) + _related(fields.get("Pre-Depends", ""))
+    return {package: installed[package]["Version"] for package in sorted(found)
+            if installed[package].get("Section", "").rsplit("/", 1)[-1] not in BUILD_SECTIONS}
 
 
 def _packaged_files(files):
