@@ -97,6 +97,7 @@ archive = tarfile.open(fileobj=sys.stdout.buffer, mode="w|")
 def add(name, kind=tarfile.REGTYPE, data=b"", mode=0o644, link=""):
     info = tarfile.TarInfo(name)
     info.type, info.mode, info.size, info.linkname = kind, mode, len(data), link
+    info.mtime = 1700000000
     if kind == tarfile.CHRTYPE:
         info.devmajor, info.devminor = 1, 3
     archive.addfile(info, io.BytesIO(data) if data else None)
@@ -543,6 +544,10 @@ class Making(Scratch):
         self.assertEqual(hello.st_mode & 0o7777, 0o755, "no set-id programs in the cache")
         self.assertEqual(hello.st_nlink, 2)
         self.assertFalse(os.path.lexists(os.path.join(files, "dev", "null")))
+        # Folders keep their times though entries were made in them after (fontconfig's
+        # caches hold only for font folders with the times they were made with).
+        for folder in ("", "usr", "usr/bin", "usr/lib"):
+            self.assertEqual(os.stat(os.path.join(files, folder)).st_mtime, 1700000000, folder)
         (call,) = self.calls()
         self.assertIn("--mode=unshare", call)
         self.assertIn("--include=fonts-common,fonts-one,pkg-a,pkg-b,pkg-c,pkg-t", call)

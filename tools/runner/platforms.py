@@ -997,11 +997,15 @@ def _unpack(stream, root, say, started):
     """Writes the root file system that mmdebstrap streams as a tar archive into `root`.
     Device files are left out (bwrap gives every sandbox its own /dev), programs lose
     their set-id bits, and folders stay writable by their owner so that the root can be
-    removed again; a path that would land outside the root ends the make."""
+    removed again; a path that would land outside the root ends the make. Folders keep
+    their times, set once their entries are in (fontconfig's caches in the root hold only
+    for font folders with the times they were made with: with any other, every program
+    scans every font again)."""
     os.mkdir(root, 0o755)
     top = os.path.realpath(root)
     options = {"filter": "fully_trusted"} if hasattr(tarfile, "fully_trusted_filter") else {}
     unpacked, shown = 0, None
+    folders = []  # (path, time) of every folder
     with tarfile.open(fileobj=stream, mode="r|") as archive:
         for member in archive:
             shown = shown or time.monotonic()  # the archive comes once the root is ready
@@ -1011,11 +1015,14 @@ def _unpack(stream, root, say, started):
             member.mode &= 0o1777
             if member.isdir():
                 member.mode |= 0o700
+                folders.append((os.path.join(top, member.name), member.mtime))
             archive.extract(member, top, numeric_owner=True, **options)
             unpacked += member.size
             if time.monotonic() - shown >= PROGRESS_EVERY:
                 shown = time.monotonic()
                 say(f"[{_elapsed(started)}] unpacking the root: {unpacked >> 20} MB")
+    for path, when in reversed(folders):  # the deepest first
+        os.utime(path, (when, when), follow_symlinks=False)
     say(f"[{_elapsed(started)}] unpacked the root: {unpacked >> 20} MB")
 
 
