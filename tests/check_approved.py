@@ -66,8 +66,23 @@ def check(name, desktop, folder=None):
                 f"approve it with `./probes approve{' ' + name if name in PROGRAMS else ''}` "
                 "and commit the new files"]
 
+    approved_versions = store.read_versions(os.path.dirname(folder))
+    moved = [] if approved_versions is None else store.moved_packages(approved_versions, store.versions_now())
     record, found = store.run_cases(desktop, chosen, 1, threading.Event())
     changes = store.record_differences(approved_record.decode("utf-8"), record)
+    if moved:
+        changed = [case.name for case in chosen if found[case.name].first.stdout !=
+                   store.read_bytes(os.path.join(folder, case.name + ".txt"))
+                   or found[case.name].first.status != statuses[case.name]]
+        return [f"the platform moved since the outputs were approved: {len(moved)} package(s) "
+                f"differ from {os.path.relpath(os.path.join(os.path.dirname(folder), store.VERSIONS), os.getcwd())} "
+                "(approved -> now):"] + [f"  {line}" for line in moved] + \
+               [f"  {change}" for change in changes] + \
+               [f"outputs that changed with it: {', '.join(changed)}" if changed else
+                "no output changed with it",
+                "This is no wrong number: the platform's packages were updated. Re-approve with "
+                "`./probes approve` (every program), review the changed numbers and commit them "
+                "with the new packages.txt."]
     if changes:
         return ["this machine's desktop differs from the one the outputs were approved on "
                 f"({os.path.relpath(os.path.join(folder, 'desktop.txt'), os.getcwd())}):"] + \
@@ -125,7 +140,8 @@ def main():
         failures = [f"the private display failed: {error}"]
     where = f"the {desktop.name} desktop of {options.platform}"
     if failures:
-        print(f"FAIL {what} on {where}")
+        moved = failures[0].startswith("the platform moved")
+        print(f"FAIL {what} on {where}" + (": the platform moved" if moved else ""))
         for failure in failures:
             print("  " + failure)
         elsewhere = options.platform != desktop_options.HOST or desktop_options.inside_root()

@@ -70,6 +70,36 @@ class ScratchApproved(unittest.TestCase):
         self.assertIn(f"same      {PROGRAM}", printed)
         self.assertEqual(files_of(self.folder), before)
 
+    def test_a_moved_platform_fails_as_such_naming_its_packages_and_the_outputs(self):
+        """Other package versions than approved: not a wrong number but a platform that
+        moved, with what moved and which outputs moved with it."""
+        now = approved_outputs.versions_now()
+        library = next(name for name in now if name.startswith("libgtk-3-0"))
+        versions = os.path.join(approved_outputs.platform_folder(), approved_outputs.VERSIONS)
+        moved = dict(now, **{library: "3.0-1", "libgone1": "1.0"})
+        cases = [
+            # approved versions, whether the output was changed, the failures' lines
+            (now, False, []),
+            (moved, False, [f"  {library}: 3.0-1 -> {now[library]}", "  libgone1: 1.0 -> (none)",
+                            "no output changed with it"]),
+            (moved, True, [f"outputs that changed with it: {PROGRAM}"]),
+        ]
+        for approved, edited, expected in cases:
+            with self.subTest(moved=approved is moved, edited=edited):
+                with open(versions, "w", encoding="utf-8") as file:
+                    file.write(approved_outputs.versions_text(approved))
+                if edited:
+                    self.edit(self.output, ", 0.0016, ", ", 0.0017, ")
+                failures = check_approved.check(PROGRAM, DESKTOP)
+                if not expected:
+                    self.assertEqual(failures, [])
+                    continue
+                self.assertTrue(failures[0].startswith("the platform moved since the outputs were "
+                                                       "approved: 2 package(s) differ"), failures[0])
+                for line in expected:
+                    self.assertIn(line, failures)
+                self.assertIn("This is no wrong number", failures[-1])
+
     def test_a_changed_number_fails_naming_the_case_and_the_number(self):
         # The approved value 0.0016 (plane spacing) stands where 0.0017 was approved.
         self.edit(self.output, ", 0.0016, ", ", 0.0017, ")

@@ -23,8 +23,6 @@ from runner import platforms
 DESCRIPTION = """\
 platform fake-1 fakesuite
 platform fake-2 othersuite
-archive  http://archive.invalid/debian
-security http://archive.invalid/debian-security
 packages pkg-a pkg-b   # a comment
 packages pkg-c
 fonts fonts-common
@@ -35,23 +33,63 @@ root-tools pkg-r
 test-platforms fake-2
 """
 
+# Stand-ins for apt's own commands: this machine's sources (of the release STANDIN_RELEASE,
+# behind a caching proxy) and its apt configuration with a proxy.
+STANDIN_APT_GET = r'''#!/bin/sh
+[ "$1" = indextargets ] || exit 100
+release=${STANDIN_RELEASE:?}
+cat <<END
+deb http://cache.example:3142/debian/ $release main
+deb http://cache.example:3142/debian/ $release contrib
+deb-src http://cache.example:3142/debian/ $release main
+deb http://cache.example:3142/debian/ $release-updates main
+deb http://cache.example:3142/debian-security/ $release-security main
+deb https://vendor.example/apt nodistro main
+END
+'''
+STANDIN_APT_CONFIG = r'''#!/bin/sh
+cat <<'END'
+Acquire::http::Proxy "http://proxy.example:3128/";
+Acquire::https::Proxy::vendor.example "DIRECT";
+Acquire::Retries "3";
+END
+'''
+# What the stand-ins give a root of fake-1's suite.
+STANDIN_SOURCES = ["deb http://cache.example:3142/debian fakesuite main contrib",
+                   "deb http://cache.example:3142/debian fakesuite-updates main",
+                   "deb http://cache.example:3142/debian-security fakesuite-security main"]
+STANDIN_PROXIES = ['--aptopt=Acquire::http::Proxy "http://proxy.example:3128/"',
+                   '--aptopt=Acquire::https::Proxy::vendor.example "DIRECT"']
+# This machine's release as its apt sources name it.
+RELEASE = platforms._os_release().get("VERSION_CODENAME") or "bookworm"
+
+
+def install_standins(folder):
+    """The stand-in mmdebstrap and apt commands in `folder`, for PATH."""
+    write(os.path.join(folder, "mmdebstrap"), STANDIN, 0o755)
+    write(os.path.join(folder, "apt-get"), STANDIN_APT_GET, 0o755)
+    write(os.path.join(folder, "apt-config"), STANDIN_APT_CONFIG, 0o755)
+
+
 # A stand-in mmdebstrap: STANDIN_MODE says what it does; each call's arguments are
-# appended to STANDIN_LOG, and "hang" and "stubborn" write their and their child's
-# process ids to STANDIN_PIDS.
+# appended to STANDIN_LOG, and "hang", "stubborn" and "escaping" write their and their
+# children's process ids to STANDIN_PIDS ("escaping" starts one in a session of its own).
 STANDIN = r'''#!/usr/bin/env python3
-import io, json, os, signal, subprocess, sys, tarfile, time
+import hashlib, io, json, os, signal, subprocess, sys, tarfile, time
 mode = os.environ.get("STANDIN_MODE", "ok")
 with open(os.environ["STANDIN_LOG"], "a") as log:
     log.write(json.dumps(sys.argv[1:]) + "\n")
 print("I: running apt-get update...", file=sys.stderr, flush=True)
-if mode in ("hang", "stubborn"):
+if mode in ("hang", "stubborn", "escaping"):
     if mode == "stubborn":
         signal.signal(signal.SIGTERM, signal.SIG_IGN)
     # What mmdebstrap keeps in its temporary folder while it works.
     open(os.path.join(os.environ["TMPDIR"], "mmdebstrap.work"), "w").close()
-    child = subprocess.Popen(["sleep", "1000"])
+    children = [subprocess.Popen(["sleep", "1000"])]
+    if mode == "escaping":
+        children.append(subprocess.Popen(["sleep", "1000"], start_new_session=True))
     with open(os.environ["STANDIN_PIDS"] + ".partial", "w") as pids:
-        pids.write(f"{os.getpid()} {child.pid}\n")
+        pids.write(" ".join(str(pid) for pid in [os.getpid()] + [c.pid for c in children]) + "\n")
     os.rename(os.environ["STANDIN_PIDS"] + ".partial", os.environ["STANDIN_PIDS"])
     while True:
         time.sleep(1000)
@@ -59,6 +97,7 @@ archive = tarfile.open(fileobj=sys.stdout.buffer, mode="w|")
 def add(name, kind=tarfile.REGTYPE, data=b"", mode=0o644, link=""):
     info = tarfile.TarInfo(name)
     info.type, info.mode, info.size, info.linkname = kind, mode, len(data), link
+    info.mtime = 1700000000
     if kind == tarfile.CHRTYPE:
         info.devmajor, info.devminor = 1, 3
     archive.addfile(info, io.BytesIO(data) if data else None)
@@ -68,6 +107,23 @@ add("./usr/bin/", tarfile.DIRTYPE, mode=0o555)
 add("./usr/bin/hello", data=b"#!/bin/sh\necho hello\n", mode=0o4755)
 add("./usr/bin/hello-again", tarfile.LNKTYPE, mode=0o4755, link="./usr/bin/hello")
 add("./bin", tarfile.SYMTYPE, link="usr/bin")
+add("./usr/lib/", tarfile.DIRTYPE, mode=0o755)
+library = b"\x7fELF a library" * 64
+add("./usr/lib/libhello.so.1", data=library)
+# What dpkg records of the packages: their versions (STANDIN_VERSIONS, "name=version ...",
+# changes them) and the md5 sums of their files.
+versions = dict(hello="1.0-1", libhello1="2.0-1")
+versions.update(word.split("=", 1) for word in os.environ.get("STANDIN_VERSIONS", "").split())
+status = "".join(f"Package: {name}\nStatus: install ok installed\nArchitecture: amd64\n"
+                 f"Version: {version}\nDescription: a package\n continued\n\n"
+                 for name, version in versions.items())
+for folder in ("./var/", "./var/lib/", "./var/lib/dpkg/", "./var/lib/dpkg/info/"):
+    add(folder, tarfile.DIRTYPE, mode=0o755)
+add("./var/lib/dpkg/status", data=status.encode())
+add("./var/lib/dpkg/info/hello.md5sums",
+    data=b"%s  usr/bin/hello\n" % hashlib.md5(b"#!/bin/sh\necho hello\n").hexdigest().encode())
+add("./var/lib/dpkg/info/libhello1:amd64.md5sums",
+    data=b"%s  usr/lib/libhello.so.1\n" % hashlib.md5(library).hexdigest().encode())
 add("./dev/", tarfile.DIRTYPE, mode=0o755)
 add("./dev/null", tarfile.CHRTYPE, mode=0o666)
 if mode == "unsafe":
@@ -147,10 +203,6 @@ class Description(Scratch):
                          ("fonts-common", "fonts-two", "pkg-a", "pkg-b", "pkg-c", "pkg-t"))
         self.assertEqual(description.listed("root-tools", two), ("pkg-r",))
         self.assertEqual(description.test_platforms(), [two])
-        self.assertEqual(description.sources(description.find("fake-2")), (
-            "deb http://archive.invalid/debian othersuite main",
-            "deb http://archive.invalid/debian othersuite-updates main",
-            "deb http://archive.invalid/debian-security othersuite-security main"))
 
     def test_refused_with_the_line(self):
         cases = [
@@ -161,9 +213,10 @@ class Description(Scratch):
             ("platform fake-1 $(reboot)", "fixture:1: '$(reboot)' is no Debian suite"),
             ("packages pkg;rm", "fixture:1: 'pkg;rm' is no Debian package name"),
             ("packages", "fixture:1: 'packages' names no package"),
-            ("archive ftp://example", "fixture:1: 'archive' takes one http:// or https:// address"),
-            ("archive http://a http://b", "'archive' takes one"),
-            ("archive http://archive.invalid/debian", "fixture:3: a second 'archive' address"),
+            # Roots come from the machine's sources: the description names no archive.
+            ("archive http://archive.invalid/debian", "fixture:1: 'archive' is not described here: "
+                                                      "roots come from this machine's apt sources"),
+            ("security http://archive.invalid/debian-security", "fixture:1: 'security' is not"),
             ("mirror http://x", "fixture:1: unknown keyword 'mirror'"),
             ("packages fake-3: pkg-x", "fixture:1: no platform fake-3 is described (known: fake-2)"),
             ("fonts fake-1:", "fixture:1: 'fonts' names no package"),
@@ -179,7 +232,6 @@ class Description(Scratch):
 
     def test_incomplete_description(self):
         for dropped, expected in [("platform", "describes no platform"),
-                                  ("security", "gives no 'security' address"),
                                   ("packages", "lists no packages for fake-1")]:
             text = "".join(line + "\n" for line in DESCRIPTION.splitlines()
                            if not line.startswith(dropped + " "))
@@ -224,6 +276,140 @@ class Description(Scratch):
         self.assertIn("debian-13", description.names())
         if platforms.host_name() in ("debian-12", "debian-13"):
             self.assertEqual(description.host().name, platforms.host_name())
+
+
+class Archives(Scratch):
+    """Where roots come from: this machine's apt sources and proxies, or an archive named."""
+
+    def test_the_machines_sources_for_another_release(self):
+        targets = textwrap.dedent("""\
+            deb http://cache.example:3142/debian/ bookworm main
+            deb http://cache.example:3142/debian/ bookworm non-free-firmware
+            deb-src http://cache.example:3142/debian/ bookworm main
+            deb http://cache.example:3142/debian/ bookworm-updates main
+            deb http://cache.example:3142/debian-security/ bookworm-security main
+            deb http://cache.example:3142/debian/ bookworm-backports main
+            deb https://vendor.example/apt cloud-sdk-bookworm main
+            deb https://vendor.example/apt nodistro main
+            deb http://cache.example:3142/debian/ stable main
+            deb file:/srv/mirror bookworm main
+            garbage
+            """)
+        self.assertEqual(platforms.machine_sources(targets, "bookworm", "trixie"), (
+            "deb http://cache.example:3142/debian trixie main non-free-firmware",
+            "deb http://cache.example:3142/debian trixie-updates main",
+            "deb http://cache.example:3142/debian-security trixie-security main",
+            "deb http://cache.example:3142/debian trixie-backports main"))
+        self.assertEqual(platforms.machine_sources(targets, "trixie", "forky"), ())
+
+    def test_where_a_root_comes_from(self):
+        standins = os.path.join(self.work, "bin")
+        install_standins(standins)
+        saved = os.environ.copy()
+        self.addCleanup(os.environ.update, saved)
+        self.addCleanup(os.environ.clear)
+        os.environ.update(PATH=standins + ":" + os.environ["PATH"])
+        os_release = os.path.join(self.work, "os-release")
+        debian = f"ID=debian\nVERSION_ID=12\nVERSION_CODENAME={RELEASE}\n"
+        ubuntu = 'ID=ubuntu\nID_LIKE=debian\nPRETTY_NAME="Ubuntu 24.04 LTS"\nVERSION_CODENAME=noble\n'
+        named = {"PROBES_ARCHIVE": "http://mirror.invalid/debian/"}
+        cases = [
+            # os-release, environment, the sources or the refusal's words
+            (debian, {}, STANDIN_SOURCES),
+            (debian, named, ["deb http://mirror.invalid/debian fakesuite main",
+                             "deb http://mirror.invalid/debian fakesuite-updates main"]),
+            (debian, dict(named, PROBES_SECURITY_ARCHIVE="https://security.invalid/x"),
+             ["deb http://mirror.invalid/debian fakesuite main",
+              "deb http://mirror.invalid/debian fakesuite-updates main",
+              "deb https://security.invalid/x fakesuite-security main"]),
+            (ubuntu, named, ["deb http://mirror.invalid/debian fakesuite main",
+                             "deb http://mirror.invalid/debian fakesuite-updates main"]),
+            (ubuntu, {}, "this machine's apt sources are no Debian release's (Ubuntu 24.04 LTS): "
+                         "name a Debian archive with --archive URL or PROBES_ARCHIVE"),
+            (debian.replace(RELEASE, "forky"), {},
+             "this machine's apt sources name no suite of its release (forky)"),
+            (debian, {"PROBES_ARCHIVE": "ftp://mirror.invalid/debian"},
+             "PROBES_ARCHIVE is no http:// or https:// address: 'ftp://mirror.invalid/debian'"),
+            (debian, {"PROBES_SECURITY_ARCHIVE": "http://security.invalid"},
+             "PROBES_SECURITY_ARCHIVE is set without PROBES_ARCHIVE"),
+        ]
+        platform = platforms.Platform("fake-1", "fakesuite")
+        os.environ["STANDIN_RELEASE"] = RELEASE
+        for text, env, expected in cases:
+            write(os_release, text)
+            with self.subTest(os_release=text, env=env):
+                if isinstance(expected, str):
+                    with self.assertRaises(platforms.Unavailable) as caught:
+                        platforms.archive_for(platform, env, os_release)
+                    self.assertIn(expected, str(caught.exception))
+                else:
+                    archive = platforms.archive_for(platform, env, os_release)
+                    self.assertEqual(list(archive.sources), expected)
+                    self.assertEqual(["--aptopt=" + option for option in archive.apt_options],
+                                     STANDIN_PROXIES)
+
+
+class Versions(Scratch):
+    def test_what_the_suite_runs_with(self):
+        """The named packages and all they depend on, as dpkg installed them: through
+        alternatives, virtual packages and architecture qualifiers; build tools left out."""
+        write(os.path.join(self.work, "var", "lib", "dpkg", "status"), textwrap.dedent("""\
+            Package: libtoolkit-dev
+            Status: install ok installed
+            Section: libdevel
+            Version: 3.2-1
+            Depends: libtoolkit1 (= 3.2-1), libc-dev | libc6-dev
+
+            Package: libtoolkit1
+            Status: install ok installed
+            Section: libs
+            Version: 3.2-1
+            Depends: libdraw0 (>= 1.0) | libdraw-legacy, font-provider, python3:any
+            Description: a toolkit
+             Depends: not-a-field
+
+            Package: libdraw0
+            Status: install ok installed
+            Version: 1.4-2+deb13u1
+            Pre-Depends: libc6
+
+            Package: libc6
+            Status: install ok installed
+            Version: 2.41-12
+
+            Package: libc6-dev
+            Status: install ok installed
+            Section: libdevel
+            Version: 2.41-12
+            Depends: kernel-headers
+
+            Package: kernel-headers
+            Status: install ok installed
+            Section: devel
+            Version: 6.12.1-1
+
+            Package: fonts-some
+            Status: install ok installed
+            Version: 2.1-1
+            Provides: font-provider
+
+            Package: python3
+            Status: install ok installed
+            Architecture: amd64
+            Version: 3.13.5-1
+
+            Package: removed-one
+            Status: deinstall ok config-files
+            Version: 1.0-1
+
+            Package: unrelated
+            Status: install ok installed
+            Version: 9-1
+            """))
+        self.assertEqual(platforms.used_versions(["libtoolkit-dev", "not-installed"], self.work), {
+            "fonts-some": "2.1-1", "libc6": "2.41-12", "libdraw0": "1.4-2+deb13u1",
+            "libtoolkit1": "3.2-1", "python3": "3.13.5-1"})
+        self.assertEqual(platforms.used_versions(["libc6"], os.path.join(self.work, "none")), {})
 
 
 class Setup(Scratch):
@@ -319,12 +505,14 @@ class Making(Scratch):
         os.makedirs(self.temporary)
         self.log = os.path.join(self.work, "calls")
         standins = os.path.join(self.work, "bin")
-        write(os.path.join(standins, "mmdebstrap"), STANDIN, 0o755)
+        install_standins(standins)
         saved = dict(os.environ)
         self.addCleanup(os.environ.update, saved)
         self.addCleanup(os.environ.clear)
+        for variable in (platforms.ARCHIVE_VARIABLE, platforms.SECURITY_VARIABLE):
+            os.environ.pop(variable, None)
         os.environ.update(PATH=standins + ":" + os.environ["PATH"], STANDIN_LOG=self.log,
-                          TMPDIR=self.temporary, STANDIN_MODE="ok")
+                          TMPDIR=self.temporary, STANDIN_MODE="ok", STANDIN_RELEASE=RELEASE)
         tempfile.tempdir = None  # TMPDIR is read again
         self.addCleanup(setattr, tempfile, "tempdir", None)
         self.description = platforms.parse(DESCRIPTION, "fixture")
@@ -356,14 +544,23 @@ class Making(Scratch):
         self.assertEqual(hello.st_mode & 0o7777, 0o755, "no set-id programs in the cache")
         self.assertEqual(hello.st_nlink, 2)
         self.assertFalse(os.path.lexists(os.path.join(files, "dev", "null")))
+        # Folders keep their times though entries were made in them after (fontconfig's
+        # caches hold only for font folders with the times they were made with).
+        for folder in ("", "usr", "usr/bin", "usr/lib"):
+            self.assertEqual(os.stat(os.path.join(files, folder)).st_mtime, 1700000000, folder)
         (call,) = self.calls()
         self.assertIn("--mode=unshare", call)
         self.assertIn("--include=fonts-common,fonts-one,pkg-a,pkg-b,pkg-c,pkg-t", call)
-        self.assertEqual(call[-5:], ["fakesuite", "-", *self.description.sources(self.platform)])
+        # This machine's sources, renamed, through its proxies.
+        self.assertEqual(call[-5:], ["fakesuite", "-", *STANDIN_SOURCES])
+        self.assertEqual([word for word in call if word.startswith("--aptopt=")], STANDIN_PROXIES)
         record = read(os.path.join(self.cache, "fake-1", "made.txt"))
+        self.assertIn("".join(f"source {source}\n" for source in STANDIN_SOURCES), record)
         self.assertIn("packages fonts-common fonts-one pkg-a pkg-b pkg-c pkg-t\n", record)
         self.assertNothingLeft()
-        self.assertIn("the fake-1 root is not made yet", self.messages[0])
+        self.assertIn("the fake-1 root is not made yet: making it from this machine's apt sources: "
+                      "http://cache.example:3142/debian, http://cache.example:3142/debian-security "
+                      "(fakesuite)", self.messages[0])
 
         self.prepare()
         self.assertEqual(len(self.calls()), 1, "a current root is reused")
@@ -379,23 +576,65 @@ class Making(Scratch):
         cases = [
             (DESCRIPTION + "packages pkg-new\n", "was made with other packages (now also pkg-new)"),
             (DESCRIPTION.replace("packages pkg-c\n", ""), "no longer pkg-c"),
-            (DESCRIPTION.replace("archive  http://archive.invalid", "archive  http://mirror.invalid"),
-             "was made from other archives"),
+            # Kept whatever the machine's sources say now, unless an archive is named.
+            (DESCRIPTION, "was made from other archives (deb http://cache.example:3142/debian"),
         ]
         for text, reason in cases:
+            if "archives" in reason:
+                os.environ["PROBES_ARCHIVE"] = "http://mirror.invalid/debian"
             with self.subTest(reason=reason):
                 calls = len(self.calls())
                 description = platforms.parse(text, "fixture")
+                archive = platforms.archive_for(self.platform) if platforms.archive_named() else None
                 self.assertIn(reason, platforms.stale_reason(
-                    os.path.join(self.cache, "fake-1"), description, self.platform))
+                    os.path.join(self.cache, "fake-1"), description, self.platform, archive))
                 self.prepare(description)
                 self.assertEqual(len(self.calls()), calls + 1)
                 self.assertIn(reason, [m for m in self.messages if "making it" in m][-1])
                 self.assertNothingLeft()
+        self.assertIn("deb http://mirror.invalid/debian fakesuite main", self.calls()[-1])
+        del os.environ["PROBES_ARCHIVE"]
+        calls = len(self.calls())
+        self.prepare()
+        self.assertEqual(len(self.calls()), calls, "the root made from the named archive is kept")
         os.remove(os.path.join(self.cache, "fake-1", "made.txt"))
         self.assertEqual(platforms.stale_reason(os.path.join(self.cache, "fake-1"), self.description,
                                                 self.platform),
                          "has no record of what it was made from")
+
+    def test_a_damaged_root_is_made_again_saying_why(self):
+        hello = os.path.join("usr", "bin", "hello")
+        library = os.path.join("usr", "lib", "libhello.so.1")
+
+        def rewrite(path, data):
+            with open(path, "r+b") as file:
+                file.write(data)
+        cases = [
+            # what befalls the root, why it is made again (None: it is kept)
+            (lambda files: os.truncate(os.path.join(files, library), 4),
+             "is damaged: usr/lib/libhello.so.1 of libhello1 is not what dpkg installed"),
+            (lambda files: rewrite(os.path.join(files, hello), b"#!/bin/sh\necho HELLO\n"),  # same size
+             "is damaged: usr/bin/hello of hello is not what dpkg installed"),
+            (lambda files: os.remove(os.path.join(files, hello)), "is damaged: usr/bin/hello of hello is missing"),
+            (lambda files: os.utime(os.path.join(files, hello), (0, 0)), None),  # touched, same bytes
+            (lambda files: shutil.rmtree(os.path.join(files, "var", "lib", "dpkg", "info")),
+             "has no record of its packages (dpkg's)"),
+        ]
+        folder = os.path.join(self.cache, "fake-1")
+        for damage, reason in cases:
+            root = self.prepare()
+            with self.subTest(reason=reason):
+                damage(root.files)
+                calls = len(self.calls())
+                self.assertEqual(platforms.stale_reason(folder, self.description, self.platform), reason)
+                (line,) = [line for line in platforms.listing(self.description, self.cache).splitlines()
+                           if line.startswith("fake-1 ")]
+                self.assertIn("root made" if reason is None else f"root {reason}", line)
+                self.prepare()
+                self.assertEqual(len(self.calls()), calls + (reason is not None))
+                if reason:
+                    self.assertIn(f"the fake-1 root {reason}: making it", [m for m in self.messages if "making it" in m][-1])
+                self.assertIsNone(platforms.stale_reason(folder, self.description, self.platform))
 
     def test_a_failed_make_keeps_nothing(self):
         before = self.prepare()  # a root made before stays when making it afresh fails
@@ -443,14 +682,16 @@ class FakeTree(Scratch):
         shutil.copy(os.path.join(ROOT, "catalog.txt"), self.tree)
         write(os.path.join(self.tree, "platforms.txt"), DESCRIPTION)
         standins = os.path.join(self.work, "bin")
-        write(os.path.join(standins, "mmdebstrap"), STANDIN, 0o755)
+        install_standins(standins)
         self.cache = os.path.join(self.work, "cache")
         self.temporary = os.path.join(self.work, "tmp")
         os.makedirs(self.temporary)
         self.pids = os.path.join(self.work, "pids")
         self.env = dict(os.environ, PATH=standins + ":" + os.environ["PATH"], XDG_CACHE_HOME=self.cache,
                         TMPDIR=self.temporary, STANDIN_LOG=os.path.join(self.work, "calls"),
-                        STANDIN_PIDS=self.pids)
+                        STANDIN_PIDS=self.pids, STANDIN_RELEASE=RELEASE)
+        for variable in (platforms.ARCHIVE_VARIABLE, platforms.SECURITY_VARIABLE):
+            self.env.pop(variable, None)
 
     # Each entry point that may make a root, as (words after ./probes, what it says first).
     ENTRY_POINTS = [
@@ -501,6 +742,37 @@ class InterruptedMake(FakeTree):
                 self.assertFalse(os.path.exists(os.path.join(self.work, "out")))
 
 
+@unittest.skipUnless(can_make_roots(), "this user cannot make roots here")
+class KilledMake(FakeTree):
+    def test_a_killed_run_leaves_no_make_behind(self):
+        """SIGKILL gives the run no chance to stop mmdebstrap: it must end all the same,
+        the processes it started in other sessions too, with what it was making."""
+        for mode in ("hang", "escaping"):
+            with self.subTest(mode=mode):
+                if os.path.exists(self.pids):
+                    os.remove(self.pids)
+                make = subprocess.Popen(self.command(["platform", "fake-1"]), stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        env=dict(self.env, STANDIN_MODE=mode))
+                self.addCleanup(make.kill)
+                deadline = time.monotonic() + 30
+                while not os.path.exists(self.pids) and time.monotonic() < deadline:
+                    time.sleep(0.05)
+                standin_pids = [int(word) for word in read(self.pids).split()]
+                self.addCleanup(lambda pids=standin_pids: [os.kill(pid, signal.SIGKILL) for pid in pids if alive(pid)])
+                make.kill()
+                make.wait()
+                self.assertTrue(gone_soon(standin_pids, platforms.STOP_GRACE + 10),
+                                [pid for pid in standin_pids if alive(pid)])
+                platforms_folder = os.path.join(self.cache, "nerix-probes", "platforms")
+                deadline = time.monotonic() + 10
+                while time.monotonic() < deadline and (os.listdir(self.temporary)
+                                                       or os.listdir(platforms_folder) != ["fake-1.lock"]):
+                    time.sleep(0.1)
+                self.assertEqual(os.listdir(platforms_folder), ["fake-1.lock"])
+                self.assertEqual(os.listdir(self.temporary), [])
+
+
 class EntryPoints(FakeTree):
     def test_unknown_platform_refused_before_anything(self):
         matrix = os.path.join(self.work, "desktops.txt")
@@ -521,6 +793,25 @@ class EntryPoints(FakeTree):
                 self.assertFalse(os.path.exists(self.cache))
                 self.assertFalse(os.path.exists(os.path.join(self.work, "calls")))
                 self.assertFalse(os.path.exists(os.path.join(self.work, "out")))
+
+    @unittest.skipUnless(can_make_roots(), "this user cannot make roots here")
+    def test_an_archive_named_on_the_command_line(self):
+        done = subprocess.run(self.command(["platform", "fake-1", "--archive", "http://mirror.invalid/d",
+                                            "--security-archive", "http://security.invalid/s"]),
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              env=dict(self.env, STANDIN_MODE="ok"), timeout=120)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        (call,) = [json.loads(line) for line in read(os.path.join(self.work, "calls")).splitlines()]
+        self.assertEqual(call[-3:], ["deb http://mirror.invalid/d fakesuite main",
+                                     "deb http://mirror.invalid/d fakesuite-updates main",
+                                     "deb http://security.invalid/s fakesuite-security main"])
+        for words, said in [(["--security-archive", "http://s.invalid"], "--security-archive goes with --archive"),
+                            (["--archive", "mirror.invalid"], "--archive needs an http:// or https:// address")]:
+            with self.subTest(words=words):
+                done = subprocess.run(self.command(["platform", "fake-1", *words]), stdin=subprocess.DEVNULL,
+                                      capture_output=True, text=True, env=self.env, timeout=60)
+                self.assertEqual(done.returncode, 2)
+                self.assertIn(f"probes platform: {said}", done.stderr)
 
     @unittest.skipUnless(can_make_roots(), "this user cannot make roots here")
     def test_a_make_that_fails_ends_every_entry_point_keeping_nothing(self):
@@ -586,6 +877,18 @@ class Sandbox(Scratch):
         self.assertNotIn("SECRET", env)
         self.assertNotIn("DISPLAY", env)
         self.assertFalse(os.path.exists(os.path.join(self.work, "home", "note")))
+
+    def test_a_command_killed_by_a_signal_is_said_by_its_name(self):
+        cases = [("kill -BUS $$", 135, ["sh was killed by SIGBUS (status 135)"]),
+                 ("kill -SEGV $$", 139, ["sh was killed by SIGSEGV (status 139)"]),
+                 ("exit 3", 3, []),
+                 ("exit 255", 255, [])]  # no signal's status
+        for script, expected, said in cases:
+            with self.subTest(script=script):
+                messages = []
+                status = platforms.run_in_root(self.root, ["sh", "-c", script], tree=self.tree,
+                                               say=messages.append)
+                self.assertEqual((status, messages), (expected, said))
 
     def run_stopped(self, script, number, after_kill=False):
         """Starts `script` in a sandbox from a child Python, signals that Python once the

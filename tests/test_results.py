@@ -118,6 +118,12 @@ class Reading(Scratch):
         good = self.run_folder(os.path.join(self.work, "good"), ["fine", "shown"])
         record = results.read_run(good)
         self.assertEqual([entry.name for entry in record.entries], ["fine", "shown"])
+        # A program's notes come back as written, beside its verdict.
+        noted = os.path.join(self.work, "noted")
+        os.makedirs(noted)
+        results.write_run(noted, results.RunRecord("now", "private", [
+            results.Entry("fine", reason="", notes=["differs by 6 px"]), results.Entry("shown", reason="")]))
+        self.assertEqual([entry.notes for entry in results.read_run(noted).entries], [["differs by 6 px"], []])
         self.assertEqual(results.outputs(good, record), {name: os.path.join(good, name + ".txt")
                                                          for name in ("fine", "shown")})
 
@@ -142,6 +148,8 @@ class Reading(Scratch):
             (edit(lambda document: document["programs"][0].update(verdict="ok", reason="crashed")),
              "verdict"),
             (edit(lambda document: document["programs"][0].update(status="0")), "'status' is not a number"),
+            (edit(lambda document: document["programs"][0].update(notes="six px")), "notes are not texts"),
+            (edit(lambda document: document["programs"][0].update(notes=[6])), "notes are not texts"),
             (replace(results.RUN, "x" * (results.MAX_RECORD_BYTES + 1)), "larger than any results file"),
         ]
         for number, (damage, words) in enumerate(cases):

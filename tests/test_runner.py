@@ -41,6 +41,7 @@ desktop  server_always probe   -   server always
 desktop  related       probe   -
 desktop  related_anywhere probe -
 oracles  related_oracle oracle -
+oracles  noted         oracle  -
 oracles  flood         oracle  -
 oracles  endless       oracle  -
 desktop  stall_once    probe   -   manager once
@@ -52,9 +53,9 @@ desktop  no_record     probe   -
 """
 
 TABLE = """\
-from .table import Row, R, Rel
-NEVER = Rel("a relation of the default desktop", lambda report: False, default_desktop_only=True)
-NOWHERE = Rel("a relation of any desktop", lambda report: False)
+from .table import DefaultDesktop, F, Note, Row, R, Toolkit
+NEVER = DefaultDesktop("a relation of the default desktop", lambda report: False)
+NOWHERE = Toolkit("a relation of any desktop", lambda report: False)
 SHOWN = R(r"shown on :\\d+")
 ROWS = {
     "fine": Row(0, ["value 1"], gui=False),
@@ -75,6 +76,9 @@ ROWS = {
     "related": Row(0, [SHOWN], [NEVER]),
     "related_anywhere": Row(0, [SHOWN], [NOWHERE]),
     "related_oracle": Row(0, ["value 1"], [NEVER], gui=False),
+    "noted": Row(0, [F("value %d", name="value")], gui=False,
+                 notes=[Note("what the value is", lambda report: f"the value is {report.value}"),
+                        Note("a silent note", lambda report: "")]),
     "flood": Row(0, [R("a+")], gui=False),
     "endless": Row(0, [R("y+")], gui=False),
     "stall_once": Row(0, [SHOWN]),
@@ -155,6 +159,7 @@ PROGRAMS = {
     "desktop/related": PICTURE + 'echo "shown on $DISPLAY"; record',
     "desktop/related_anywhere": PICTURE + 'echo "shown on $DISPLAY"; record',
     "oracles/related_oracle": 'echo "value 1"',
+    "oracles/noted": 'echo "value 7"',
     "tools/desktop_info": 'echo "display: $DISPLAY"; echo "window manager: stand-in"',
     "desktop/shown": PICTURE + 'sleep 0.5; echo "shown on $DISPLAY"; record',
     "desktop/unsettled_once": UNSETTLED,
@@ -782,6 +787,71 @@ class MatrixFiles(FakeTree):
         self.assertEqual(status, 2, log)
         for number, word in ((2, "'touch'"), (3, "'--scale'"), (4, "'--'")):
             self.assertRegex(log, rf"(?m)^probes: {re.escape(matrix)}:{number}: {re.escape(word)}")
+
+
+class NotesAndSweeps(FakeTree):
+    def test_a_note_is_kept_beside_an_ok_verdict(self):
+        out = os.path.join(self.work, "noted")
+        status, log = self.probes("noted", "fine", "--out", out)
+        self.assertEqual(status, 0, log)
+        self.assertIn("note: noted: the value is 7", log)
+        self.assertEqual(self.verdicts(out), {"noted": "ok", "fine": "ok"})
+        with open(os.path.join(out, "run.json")) as file:
+            programs = {entry["name"]: entry for entry in json.load(file)["programs"]}
+        self.assertEqual(programs["noted"]["notes"], ["the value is 7"])  # the silent one says nothing
+        self.assertNotIn("notes", programs["fine"])
+        self.assertRegex(self.read(os.path.join(out, "summary.txt")),
+                         r"(?m)^noted .* ok \(note: the value is 7\)$")
+
+    def test_a_sweep_lists_every_failed_relation_by_desktop(self):
+        desktops = os.path.join(self.work, "desktops")
+        self.write(desktops, "plain\nlarge --scale 2\nunused --scale 3\n")
+        out = os.path.join(self.work, "sweep")
+        status, log = self.probes("related", "related_anywhere", "noted", "--desktops", desktops,
+                                  "--only", "plain,large", "--out", out, command="sweep")
+        self.assertEqual(status, 1, log)
+        self.assertEqual(self.read(os.path.join(out, "matrix.txt")), "plain\nlarge\n")
+        plain, large = log.split("\nplain (")[1].split("\nlarge (")
+        # What guards fails the desktop; a relation of the default desktop elsewhere and a
+        # note fail nothing and are listed all the same.
+        self.assertIn("related: FAILED [default desktop only] a relation of the default desktop", plain)
+        self.assertIn("related: fails nothing [default desktop only] a relation of the default desktop",
+                      large)
+        for desktop in (plain, large):
+            self.assertIn("related_anywhere: FAILED [a toolkit property] a relation of any desktop", desktop)
+            self.assertIn("noted: fails nothing [note] the value is 7", desktop)
+        self.assertIn("related [default desktop only] a relation of the default desktop: plain, large", log)
+        self.assert_clean(out)
+
+    def test_a_sweep_where_everything_holds_passes(self):
+        desktops = os.path.join(self.work, "desktops")
+        self.write(desktops, "plain\nlarge --scale 2\n")
+        out = os.path.join(self.work, "sweep")
+        status, log = self.probes("fine", "related_oracle", "--desktops", desktops, "--out", out,
+                                  command="sweep")
+        # A command-line program prints the same on every desktop: what holds on the
+        # default desktop guards on all of them.
+        self.assertEqual(status, 1, log)
+        self.assertEqual(log.count("related_oracle: FAILED [default desktop only]"), 2, log)
+        status, log = self.probes("fine", "--desktops", desktops, "--out", os.path.join(self.work, "ok"),
+                                  command="sweep")
+        self.assertEqual(status, 0, log)
+        self.assertIn("relations that failed, and notes that spoke, anywhere: none", log)
+        self.assertIn("sweep: every program ok on all 2 desktops", log)
+
+    def test_a_sweep_refuses_bad_arguments_before_anything_runs(self):
+        desktops = os.path.join(self.work, "desktops")
+        self.write(desktops, "plain\n")
+        for arguments, message in ((["--only", "nowhere"], "no desktop named 'nowhere'"),
+                                   (["--jobs", "0"], "--jobs takes a whole number"),
+                                   (["--colour", "red"], "unknown option '--colour'")):
+            with self.subTest(arguments=arguments):
+                out = os.path.join(self.work, "refused")
+                status, log = self.probes("fine", "--desktops", desktops, "--out", out, *arguments,
+                                          command="sweep")
+                self.assertEqual(status, 2, log)
+                self.assertIn(message, log)
+                self.assertFalse(os.path.exists(out))
 
 
 if __name__ == "__main__":

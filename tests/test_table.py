@@ -10,7 +10,8 @@ from probetest import HERE, approved_folders, main
 
 from runner import approved_outputs, catalog, wayland
 from runner.checks import ROWS
-from runner.checks.table import F, Group, Many, R, Rel, Row, Series, match_lines, read_values
+from runner.checks.table import (DefaultDesktop, F, Group, Many, Note, Promise, R, Rel, Row, Series,
+                                 Toolkit, every_relation, match_lines, read_values, take_notes)
 
 
 class FormatLines(unittest.TestCase):
@@ -74,7 +75,7 @@ class WholeOutputs(unittest.TestCase):
     ROW = Row(status=0,
               lines=["== head", F("%-3s %d", "a"), Many(R(r"  run (\d+)"), min=1, max=3, name="runs"),
                      F("total %d", name="total")],
-              relations=[Rel("total is the sum of the runs",
+              relations=[Promise("total is the sum of the runs",
                              lambda report: report.total == sum(report.runs))])
 
     def failures(self, text):
@@ -99,7 +100,7 @@ class WholeOutputs(unittest.TestCase):
                 self.assertNotEqual(self.failures(text), [])
 
     def test_relation_that_raises_fails(self):
-        row = Row(status=0, lines=[F("%d", name="n")], relations=[Rel("bad", lambda report: 1 / report.n)])
+        row = Row(status=0, lines=[F("%d", name="n")], relations=[Promise("bad", lambda report: 1 / report.n)])
         self.assertNotEqual(match_lines(row, "0\n"), [])
 
 
@@ -108,7 +109,7 @@ class Records(unittest.TestCase):
 
     def report(self, lines, text):
         seen = []
-        row = Row(status=0, lines=lines, relations=[Rel("keep", lambda report: seen.append(report) or True)])
+        row = Row(status=0, lines=lines, relations=[Promise("keep", lambda report: seen.append(report) or True)])
         self.assertEqual(match_lines(row, text), [])
         return seen[0]
 
@@ -163,7 +164,7 @@ class UnknownNames(unittest.TestCase):
     def test_reading_an_unknown_name_is_the_tables_fault(self):
         for function, word in self.CASES:
             with self.subTest(word=word):
-                row = Row(status=0, lines=self.LINES, relations=[Rel("r", function)])
+                row = Row(status=0, lines=self.LINES, relations=[Promise("r", function)])
                 failures = match_lines(row, self.OUTPUT)
                 if word is None:
                     self.assertEqual(failures, [])
@@ -173,21 +174,26 @@ class UnknownNames(unittest.TestCase):
                 self.assertIn(word, failures[0])
 
     def test_without_a_window_manager_every_relation_stays_or_is_replaced(self):
-        framed = Rel("framed", lambda report: report.chars > 1)
-        bare = Rel("bare", lambda report: report.chars > 0)
-        kept = Rel("kept", lambda report: report.chars > 2)
-        row = Row(status=0, lines=self.LINES, relations=[framed, kept], framed={framed: bare})
-        self.assertEqual(row.without_window_manager().relations, [bare, kept])
+        framed = Promise("framed", lambda report: report.chars > 1)
+        bare = Promise("bare", lambda report: report.chars > 0)
+        kept = Promise("kept", lambda report: report.chars > 2)
+        screen = DefaultDesktop("screen", lambda report: report.chars == 4)
+        note = Note("note", lambda report: "")
+        row = Row(status=0, lines=self.LINES, relations=[framed, kept, screen], framed={framed: bare},
+                  notes=[note])
+        self.assertEqual(row.without_window_manager().relations, [bare, kept, screen])
         self.assertEqual(row.on_any_desktop().relations, [framed, kept])
+        for other in (row.without_window_manager(), row.on_any_desktop()):
+            self.assertEqual(other.notes, [note])
 
     def test_a_relation_takes_the_report_alone(self):
         for function in (lambda lines: lines.chars > 0, lambda report, extra: True):
             with self.assertRaises(ValueError):
-                Row(status=0, lines=self.LINES, relations=[Rel("r", function)])
-        good = Rel("good", lambda report: report.chars > 0)
+                Row(status=0, lines=self.LINES, relations=[Promise("r", function)])
+        good = Promise("good", lambda report: report.chars > 0)
         with self.assertRaises(ValueError):
             Row(status=0, lines=self.LINES, relations=[good],
-                framed={good: Rel("bad", lambda lines: True)})
+                framed={good: Promise("bad", lambda lines: True)})
 
     def test_malformed_names_fail_at_load(self):
         cases = {
@@ -202,14 +208,65 @@ class UnknownNames(unittest.TestCase):
 
     def test_the_relations_read_known_names(self):
         row = Row(status=0, lines=self.LINES,
-                  relations=[Rel("ok", lambda report: report.client.width + report.block.size)])
+                  relations=[Promise("ok", lambda report: report.client.width + report.block.size)])
         self.assertEqual(match_lines(row, self.OUTPUT), [])
+
+
+class Grounds(unittest.TestCase):
+    """What a relation rests on decides where it guards; a note never fails."""
+    LINES = [F("converted %d", name="converted"), F("hand %d", name="hand")]
+    OUTPUT = "converted 48\nhand 42\n"
+
+    def test_a_relation_says_what_it_rests_on(self):
+        for rests_on in (None, "", "because", "a note"):
+            with self.subTest(rests_on=rests_on):
+                self.assertRaises(ValueError, Rel, "r", lambda report: True, rests_on)
+
+    def test_notes_and_relations_keep_to_their_lists(self):
+        note = Note("n", lambda report: "")
+        relation = Promise("p", lambda report: True)
+        self.assertRaises(TypeError, Row, 0, self.LINES, [note])
+        self.assertRaises(TypeError, Row, 0, self.LINES, [relation], notes=[relation])
+        self.assertRaises(ValueError, Row, 0, self.LINES, notes=[Note("n", lambda lines: "")])
+
+    def test_a_note_says_what_it_sees_and_fails_nothing(self):
+        cases = [
+            # the note's function, what take_notes gives
+            (lambda report: f"differs by {report.converted - report.hand} px"
+             if report.converted != report.hand else "", ["differs by 6 px"]),
+            (lambda report: "" if report.converted - report.hand < 10 else "far apart", []),
+            (lambda report: report.converted / 0, ["n: not taken (ZeroDivisionError: division by zero)"]),
+        ]
+        for function, notes in cases:
+            with self.subTest(notes=notes):
+                row = Row(0, self.LINES, [Promise("p", lambda report: report.hand > 0)],
+                          notes=[Note("n", function)])
+                self.assertEqual(match_lines(row, self.OUTPUT), [])
+                self.assertEqual(take_notes(row, self.OUTPUT), notes)
+                # An output that does not hold the lines gets its failure, no notes.
+                self.assertEqual(take_notes(row, "converted 48\n"), [])
+                self.assertNotEqual(match_lines(row, "converted 48\n"), [])
+        row = Row(0, self.LINES, notes=[Note("n", lambda report: report.absent)])
+        self.assertIn("output-check table is at fault", take_notes(row, self.OUTPUT)[0])
+
+    def test_every_relation_lists_each_with_why_it_failed(self):
+        holds = Promise("holds", lambda report: report.hand == 42)
+        breaks = Toolkit("within a pixel", lambda report: abs(report.converted - report.hand) <= 1)
+        screen = DefaultDesktop("screen", lambda report: False)
+        note = Note("note", lambda report: "six apart")
+        row = Row(0, self.LINES, [holds, breaks, screen], notes=[note])
+        self.assertEqual(every_relation(row, self.OUTPUT),
+                         (None, [(holds, ""), (breaks, "relation does not hold: within a pixel"),
+                                 (screen, "relation does not hold: screen"), (note, "six apart")]))
+        error, judged = every_relation(row, "hand 42\n")
+        self.assertIn("does not match", error)
+        self.assertEqual(judged, [])
 
 
 class InsertedLines(unittest.TestCase):
     """A line added to a report and its row needs no edit to the row's relations."""
-    RELATIONS = [Rel("the window holds the client", lambda report: report.window >= report.client),
-                 Rel("the border is the difference", lambda report: report.border == report.window - report.client)]
+    RELATIONS = [Promise("the window holds the client", lambda report: report.window >= report.client),
+                 Promise("the border is the difference", lambda report: report.border == report.window - report.client)]
 
     def row(self, inserted):
         return Row(status=0, relations=self.RELATIONS, lines=[
@@ -325,6 +382,9 @@ class RowsAgainstApprovedOutputs(unittest.TestCase):
                     text = file.read()
                 with self.subTest(platform=platform, desktop=desktop.name, program=program.name):
                     self.assertEqual(match_lines(row, text), [])
+                    # A note that reads a name its row lacks, or cannot be taken, is a fault.
+                    self.assertEqual([note for note in take_notes(row, text)
+                                      if "table is at fault" in note or "not taken" in note], [])
 
     def test_every_program_has_approved_outputs_to_hold(self):
         for platform, desktop, folder in approved_folders(self):

@@ -172,6 +172,11 @@ def main(argv):
             continue
         if desktop_cases:
             all_ok &= approve_desktop(desktop, desktop_cases, not names, stop)
+    if all_ok and not names:
+        # Every output holds for the packages installed now.
+        versions = os.path.join(store.platform_folder(), store.VERSIONS)
+        if store.write_if_changed(versions, store.versions_text(store.versions_now())):
+            print(f"  recorded the packages' versions in {os.path.relpath(versions, catalog.ROOT)}")
     if not all_ok:
         print("probes approve: some programs did not run ok; their approved outputs are kept")
     print("Review the changes with `git diff tests/approved` and commit them with the change "

@@ -132,6 +132,47 @@ def every_folder():
     return found
 
 
+# ---------------------------------------------------------------------------------
+# The versions the outputs were approved with
+
+# tests/approved/<platform>/packages.txt: "package version" a line, of the packages the
+# suite runs with (platforms.txt's packages and fonts and all they depend on), as they
+# were when every program's outputs were last approved on the platform.
+VERSIONS = "packages.txt"
+VERSIONS_HEADER = ("# The Debian packages the suite ran with when these outputs were approved:\n"
+                   "# written by `./probes approve` (every program); compared by the tests.\n")
+
+
+def versions_now(description=None):
+    """{package: version} the suite runs with here (in a root: the root's)."""
+    description = description or platforms.load()
+    return platforms.used_versions(description.packages(description.here()))
+
+
+def versions_text(versions):
+    return VERSIONS_HEADER + "".join(f"{name} {version}\n" for name, version in sorted(versions.items()))
+
+
+def read_versions(platform_folder):
+    """{package: version} the platform's outputs were approved with; None when unrecorded."""
+    data = read_bytes(os.path.join(platform_folder, VERSIONS))
+    if data is None:
+        return None
+    versions = {}
+    for line in data.decode("utf-8", "replace").splitlines():
+        words = line.split()
+        if len(words) == 2 and not line.startswith("#"):
+            versions[words[0]] = words[1]
+    return versions
+
+
+def moved_packages(approved, now):
+    """"name: old -> new" for each package whose version differs ("(none)" for one that
+    came or went)."""
+    return [f"{name}: {approved.get(name, '(none)')} -> {now.get(name, '(none)')}"
+            for name in sorted(set(approved) | set(now)) if approved.get(name) != now.get(name)]
+
+
 def where(desktop, display):
     return cases.Where(display, None, wayland.frames_windows(desktop.options), desktop.default_desktop)
 

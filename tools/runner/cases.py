@@ -16,7 +16,7 @@ from typing import List, Optional, Tuple
 from . import catalog, kit_record, leftovers
 from .execute import DisplayDied, Unsettled, execute
 from .results import ResultsError
-from .verdicts import ROWS, escaped, judge
+from .verdicts import ROWS, escaped, judge, notes as notes_of
 
 FOLDER_MARK = b"<folder>"
 # How the kit's record says a wait had no X11 display to settle on.
@@ -82,6 +82,7 @@ class Result:
     case: Case
     first: object                  # the first run (execute.Run)
     reason: str = ""               # "" when every run was ok
+    notes: List[str] = field(default_factory=list)  # the row's notes on the first run
     unstable: str = ""             # how a later run differed from the first
     runs: List[object] = field(default_factory=list)  # every run made, the first included
 
@@ -103,6 +104,8 @@ def run(case, where, runs, timeout, stop, pictures=None):
                    where.default_desktop or not case.program.gui, case.status, case.checked)
     reason = _proven(case, first, reason, where)
     result = Result(case, first, reason, runs=[first])
+    if case.checked:
+        result.notes = notes_of(case.program.name, first, where.window_manager)
     for index in range(2, 1 + (1 if reason else runs)):
         again = _once(case, argv, env, timeout, stop, where)
         result.runs.append(again)

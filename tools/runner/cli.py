@@ -57,6 +57,9 @@ USAGE = """usage: ./probes COMMAND [OPTIONS]
             and alike 3 times: this machine's platform's, or in its root another's
   test [--platform NAME]   set up, build, and run the whole test suite on private
             displays (here, or in the root of another platform)
+  sweep [--desktops FILE] [--only NAME,...] [--platform NAME] [--out DIR] [--jobs N]
+        [--no-build] [NAME...]   run the programs on every desktop of FILE (sweep.txt)
+            and list every relation of the table that failed on any, by desktop
   setup     install the Debian packages the suite needs (as root)
   build [NAME...]   configure and build into build/: the named programs (and
             tools/desktop_info), or everything, tests included, when none is named
@@ -199,6 +202,9 @@ def main(argv):
         return constants.command(arguments)
     if command == "join":
         return join(arguments)
+    if command == "sweep":
+        from . import sweep
+        return sweep.command(arguments)
     if command == "report":
         from . import report
         return report.command(arguments)

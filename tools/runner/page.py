@@ -26,6 +26,7 @@ th { background: #f3f3f3; position: sticky; top: 0; }
 td.num { text-align: right; font-variant-numeric: tabular-nums; }
 td.verdict.failed, .failed-text { color: #b00020; }
 td.verdict small { color: #555; }
+.verdict-note, td.verdict small.verdict-note { color: #7a5a00; }
 tr.differs td:first-child { border-left: 4px solid #d0008f; }
 pre { background: #f7f7f7; padding: 6px; overflow-x: auto; font-size: 12px; max-height: 40em; }
 details.program { border-top: 1px solid #e4e4e4; padding: 4px 0; }
@@ -390,8 +391,9 @@ def programs_table(page, sides, names, kinds, found_differences):
             shots = len(side.pictures.get(name, []))
             facts.append(f"{shots} picture{'s' if shots != 1 else ''}" if shots
                          else picture_note(side, name, program))
+            notes = "".join(f"<br><small class='verdict-note'>note: {e(note)}</small>" for note in row.notes)
             page.add(f"<td class='verdict{' failed' if row.reason else ''}'><b>{verdict}</b><br>"
-                     f"<small>{e(' · '.join(fact for fact in facts if fact))}</small></td>")
+                     f"<small>{e(' · '.join(fact for fact in facts if fact))}</small>{notes}</td>")
         if len(sides) > 1:
             geometry = differences.geometry_summary(sides, found)
             page.add(f"<td>{e(differences.summary(sides, found))}"
@@ -422,6 +424,8 @@ def program_section(page, sides, name, program, found_differences, port=None):
         row = side.programs.get(name)
         if row and row.reason:
             page.add(f"<p class='failed-text'>{e(side.name)}: failed: {e(row.reason)}</p>")
+        for note in row.notes if row else []:
+            page.add(f"<p class='verdict-note'>{e(side.name)}: note: {e(note)}</p>")
         record = next((record for record in side.values or [] if record["name"] == name), None)
         for error in record["errors"] if record else []:
             page.add(f"<p class='failed-text'>{e(side.name)}: values not read: {e(error)}</p>")

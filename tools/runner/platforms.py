@@ -1,7 +1,9 @@
 """Platforms: the Debian releases the suite builds, runs and approves on, described in
 platforms.txt at the top of the tree, and root file systems of them made from Debian's
 package archive with mmdebstrap, in which commands run with bwrap. This machine's own
-platform needs no root.
+platform needs no root. Roots come from the archives of this machine's apt sources (its
+own release's suites renamed to the platform's), through its apt proxies, or from an
+archive named in PROBES_ARCHIVE.
 
     description = load()                      # platforms.txt; PlatformError when it is bad
     platform = description.find("debian-13")  # PlatformError naming the known platforms
@@ -14,7 +16,7 @@ platform needs no root.
 Roots are kept in the user's cache folder (XDG_CACHE_HOME, else ~/.cache), in
 nerix-probes/platforms/:
     NAME/root/           a finished root file system (renamed into place once whole)
-    NAME/made.txt        what it was made from: platform, archive lines, packages, date
+    NAME/made.txt        what it was made from: platform, its sources, packages, date
     NAME.lock            held shared while a root is used, exclusively while it is made
     .making-NAME-PID/    a root being made: removed when making fails or is stopped, and
                          by the next make when its maker was killed outright
@@ -31,6 +33,7 @@ import select
 import shlex
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tarfile
@@ -63,6 +66,7 @@ PASSED = ("TERM", "USER", "LOGNAME", "TZ", "NERIX_DOCUMENTS_HOME", "XDG_DATA_HOM
 MADE_INSIDE = (("dev", "/dev", None), ("proc", "/proc", None), ("tmpfs", "/tmp", None),
                ("tmpfs", "/run", None))
 SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+TETHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tether.py")
 # An ordinary user's mmdebstrap maps this many subordinate ids into its namespace.
 SUBORDINATE_IDS = 65536
 
@@ -112,8 +116,6 @@ class Platform:
 @dataclass(frozen=True)
 class Description:
     platforms: Tuple[Platform, ...]
-    archive: str
-    security: str
     # Every package line's packages, in order: {keyword: ((platform name or None, package), ...)}
     # with None for a line that holds on every platform.
     lists: Dict[str, Tuple[Tuple[Optional[str], str], ...]]
@@ -138,12 +140,6 @@ class Description:
         """The platform whose packages this machine takes: its own, or the first one
         described when it is none of them."""
         return self.host(os_release) or self.platforms[0]
-
-    def sources(self, platform):
-        """The archive lines a root of the platform is made from."""
-        return (f"deb {self.archive} {platform.suite} main",
-                f"deb {self.archive} {platform.suite}-updates main",
-                f"deb {self.security} {platform.suite}-security main")
 
     def listed(self, keyword, platform):
         """The packages of one keyword's lines on the platform, in order, each once."""
@@ -191,7 +187,7 @@ def parse(text, path=DESCRIPTION):
     """The description in `text`: every line a keyword and words, '#' starting a comment;
     a package line whose first word is NAME: holds on that platform only (./probes reads
     the package lines the same way). Errors name the file and line."""
-    platforms, addresses, tested = [], {}, []
+    platforms, tested = [], []
     lists = {keyword: [] for keyword in PACKAGE_KEYWORDS}
     only_lines = []  # (where, platform name) of the lines for one platform
     for number, line in enumerate(text.splitlines(), start=1):
@@ -213,11 +209,8 @@ def parse(text, path=DESCRIPTION):
                 raise PlatformError(f"{where}: platform {name} is described twice")
             platforms.append(Platform(name, suite))
         elif keyword in ("archive", "security"):
-            if len(rest) != 1 or not _URL.fullmatch(rest[0]):
-                raise PlatformError(f"{where}: '{keyword}' takes one http:// or https:// address")
-            if keyword in addresses:
-                raise PlatformError(f"{where}: a second '{keyword}' address")
-            addresses[keyword] = rest[0].rstrip("/")
+            raise PlatformError(f"{where}: '{keyword}' is not described here: roots come from "
+                                f"this machine's apt sources, or from {ARCHIVE_VARIABLE}")
         elif keyword in PACKAGE_KEYWORDS:
             only = None
             if rest and rest[0].endswith(":"):
@@ -238,19 +231,16 @@ def parse(text, path=DESCRIPTION):
             tested += [name for name in rest if name not in tested]
         else:
             raise PlatformError(f"{where}: unknown keyword '{_shown(keyword)}' "
-                                f"(platform, archive, security, {', '.join(PACKAGE_KEYWORDS)}, "
+                                f"(platform, {', '.join(PACKAGE_KEYWORDS)}, "
                                 "test-platforms)")
     if not platforms:
         raise PlatformError(f"{path} describes no platform")
-    for keyword in ("archive", "security"):
-        if keyword not in addresses:
-            raise PlatformError(f"{path} gives no '{keyword}' address")
     names = [platform.name for platform in platforms]
     for where, name in only_lines:
         if name not in names:
             raise PlatformError(f"{where}: no platform {_shown(name)} is described "
                                 f"(known: {', '.join(names)})")
-    description = Description(tuple(platforms), addresses["archive"], addresses["security"],
+    description = Description(tuple(platforms),
                               {keyword: tuple(found) for keyword, found in lists.items()},
                               tuple(tested), path)
     for platform in platforms:
@@ -261,12 +251,20 @@ def parse(text, path=DESCRIPTION):
 
 def host_name(os_release=OS_RELEASE):
     """ID-VERSION_ID of this machine's os-release ("debian-12"), or None."""
+    fields = _os_release(os_release)
+    if fields.get("ID") and fields.get("VERSION_ID"):
+        return f"{fields['ID']}-{fields['VERSION_ID']}"
+    return None
+
+
+def _os_release(os_release=OS_RELEASE):
+    """The fields of an os-release file, {} when it cannot be read."""
     fields = {}
     try:
         with open(os_release, encoding="utf-8", errors="replace") as file:
             lines = file.read(MAX_DESCRIPTION).splitlines()
     except OSError:
-        return None
+        return fields
     for line in lines:
         key, equals, value = line.partition("=")
         if not equals or not key.strip().isidentifier():
@@ -276,9 +274,120 @@ def host_name(os_release=OS_RELEASE):
         except ValueError:
             continue
         fields[key.strip()] = words[0] if words else ""
-    if fields.get("ID") and fields.get("VERSION_ID"):
-        return f"{fields['ID']}-{fields['VERSION_ID']}"
-    return None
+    return fields
+
+
+# ---------------------------------------------------------------------------------
+# Where roots come from
+
+# Another archive than this machine's apt sources, for every command that makes roots:
+# a root then takes SUITE and SUITE-updates from the first, SUITE-security from the second
+# when it is set (`./probes platform NAME --archive URL --security-archive URL` sets them).
+ARCHIVE_VARIABLE = "PROBES_ARCHIVE"
+SECURITY_VARIABLE = "PROBES_SECURITY_ARCHIVE"
+# The index targets of this machine's apt sources, whatever their format: one line each.
+_INDEX_TARGETS = ["apt-get", "indextargets", "--format",
+                  "$(TARGET_OF) $(REPO_URI) $(RELEASE) $(COMPONENT)", "Identifier: Packages"]
+# How apt here reaches an archive, passed on to the root's apt: its proxies.
+_PROXY = re.compile(r'(Acquire::(?:https?|ftp)::Proxy(?:-Auto-Detect)?(?:::[^ "]+)?) "(.*)";')
+APT_TIMEOUT = 60  # seconds
+
+
+@dataclass(frozen=True)
+class Archive:
+    sources: Tuple[str, ...]  # one-line sources: "deb URL SUITE COMPONENT..."
+    apt_options: Tuple[str, ...] = ()  # for mmdebstrap's --aptopt
+    origin: str = ""  # where they come from, for messages
+
+    def addresses(self):
+        return list(dict.fromkeys(source.split()[1] for source in self.sources))
+
+
+def archive_named(env=None):
+    return bool((os.environ if env is None else env).get(ARCHIVE_VARIABLE, "").strip())
+
+
+def archive_for(platform, env=None, os_release=OS_RELEASE):
+    """Where a root of the platform comes from: ARCHIVE_VARIABLE's archive when set, else
+    this machine's apt sources with the suites of its own release renamed to the
+    platform's; this machine's apt proxies either way. Unavailable when neither serves."""
+    env = os.environ if env is None else env
+    options = _apt_proxies()
+    named = env.get(ARCHIVE_VARIABLE, "").strip()
+    if named:
+        security = env.get(SECURITY_VARIABLE, "").strip()
+        for variable, address in ((ARCHIVE_VARIABLE, named), (SECURITY_VARIABLE, security)):
+            if address and not _URL.fullmatch(address):
+                raise Unavailable(f"{variable} is no http:// or https:// address: '{_shown(address)}'")
+        named, security = named.rstrip("/"), security.rstrip("/")
+        sources = [f"deb {named} {platform.suite} main", f"deb {named} {platform.suite}-updates main"]
+        if security:
+            sources.append(f"deb {security} {platform.suite}-security main")
+        return Archive(tuple(sources), options, f"{ARCHIVE_VARIABLE} ({named})")
+    elif env.get(SECURITY_VARIABLE, "").strip():
+        raise Unavailable(f"{SECURITY_VARIABLE} is set without {ARCHIVE_VARIABLE}")
+    fields = _os_release(os_release)
+    codename = fields.get("VERSION_CODENAME", "")
+    if fields.get("ID") != "debian" or not _SUITE.fullmatch(codename):
+        raise Unavailable(f"this machine's apt sources are no Debian release's "
+                          f"({_shown(fields.get('PRETTY_NAME') or fields.get('ID') or 'unknown')}): "
+                          f"name a Debian archive with --archive URL or {ARCHIVE_VARIABLE}")
+    listed = _apt(_INDEX_TARGETS, "list this machine's apt sources")
+    sources = machine_sources(listed, codename, platform.suite)
+    if not sources:
+        raise Unavailable(f"this machine's apt sources name no suite of its release ({codename}): "
+                          f"name a Debian archive with --archive URL or {ARCHIVE_VARIABLE}")
+    return Archive(sources, options, "this machine's apt sources")
+
+
+def machine_sources(targets, codename, suite):
+    """The one-line sources of a root of `suite`, from `apt-get indextargets` lines
+    ("deb URL RELEASE COMPONENT"): every binary source of this machine's release
+    (`codename`, with any -updates, -security... after it), renamed to `suite`, in order;
+    sources of other releases, and those naming a release otherwise ("stable"), are
+    left out."""
+    release = re.compile(re.escape(codename) + r"(-[a-z0-9-]+)?")
+    found = {}  # (url, suite): components
+    for line in targets.splitlines():
+        words = line.split()
+        if len(words) != 4 or words[0] != "deb" or not _URL.fullmatch(words[1]):
+            continue
+        matched = release.fullmatch(words[2])
+        if matched is None or not _SUITE.fullmatch(words[3].replace("/", "-")):
+            continue
+        key = (words[1].rstrip("/"), suite + (matched.group(1) or ""))
+        components = found.setdefault(key, [])
+        if words[3] not in components:
+            components.append(words[3])
+    return tuple(f"deb {url} {renamed} {' '.join(components)}"
+                 for (url, renamed), components in found.items())
+
+
+def _apt_proxies():
+    """This machine's apt proxy settings, as options for the root's apt."""
+    dumped = _apt(["apt-config", "dump"], "read this machine's apt configuration")
+    options = []
+    for line in dumped.splitlines():
+        matched = _PROXY.fullmatch(line.strip())
+        if matched and not _CONTROL.search(line):
+            options.append(f'{matched.group(1)} "{matched.group(2)}"')
+    return tuple(options)
+
+
+def _apt(command, doing):
+    try:
+        done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=APT_TIMEOUT)
+    except FileNotFoundError:
+        raise Unavailable(f"cannot {doing}: {command[0]} is missing; name a Debian archive "
+                          f"with --archive URL or {ARCHIVE_VARIABLE}")
+    except subprocess.TimeoutExpired:
+        raise Unavailable(f"cannot {doing}: {command[0]} did not answer within {APT_TIMEOUT} s")
+    if done.returncode != 0:
+        said = done.stderr.decode("utf-8", "replace").strip().splitlines()
+        raise Unavailable(f"cannot {doing}: {command[0]} failed"
+                          + (f" ({_shown(said[-1])})" if said else f" (status {done.returncode})"))
+    return done.stdout.decode("utf-8", "replace")
 
 
 # ---------------------------------------------------------------------------------
@@ -431,10 +540,10 @@ def cache_folder(env=None):
     return os.path.join(base, CACHE)
 
 
-def record_text(description, platform, made=None):
+def record_text(description, platform, archive, made=None):
     """made.txt: what a root of the platform is made from (and when, once made)."""
     lines = [f"platform {platform.name}", f"suite {platform.suite}"]
-    lines += [f"source {source}" for source in description.sources(platform)]
+    lines += [f"source {source}" for source in archive.sources]
     lines.append("packages " + " ".join(description.root_packages(platform)))
     if made:
         lines.append(f"made {made}")
@@ -449,9 +558,10 @@ def _read_record(text):
     return fields
 
 
-def stale_reason(folder, description, platform):
-    """Why the root kept in `folder` cannot serve the platform as described (a phrase
-    after "the NAME root"), or None when it can."""
+def stale_reason(folder, description, platform, archive=None):
+    """Why the root kept in `folder` cannot serve the platform as described, from
+    `archive` (an Archive; its sources are not compared when None), as a phrase after
+    "the NAME root"; None when it can."""
     if not os.path.isdir(folder):
         return "is not made yet"
     text = _read_small(os.path.join(folder, RECORD))
@@ -460,8 +570,8 @@ def stale_reason(folder, description, platform):
     if not os.path.isdir(os.path.join(folder, "root", "usr")):
         return "is incomplete"
     have = _read_record(text)
-    want = _read_record(record_text(description, platform))
-    for key in ("platform", "suite", "source"):
+    want = _read_record(record_text(description, platform, archive or Archive(())))
+    for key in ("platform", "suite", "source") if archive else ("platform", "suite"):
         if have.get(key) != want[key]:
             return "was made from other archives ({})".format(
                 "; ".join(_shown(value) for value in have.get(key, ["none"])))
@@ -474,7 +584,176 @@ def stale_reason(folder, description, platform):
         if had - needed:
             changes.append("no longer " + ", ".join(_shown(name) for name in sorted(had - needed)))
         return "was made with other packages ({})".format("; ".join(changes))
+    return damage(folder)
+
+
+# ---------------------------------------------------------------------------------
+# What a root holds: dpkg's records of its packages
+
+DPKG_STATUS = os.path.join("var", "lib", "dpkg", "status")
+DPKG_INFO = os.path.join("var", "lib", "dpkg", "info")
+# NAME/files.txt: the size and time of every file dpkg installed in the root, as they
+# were when the root was made (or last found whole).
+FILES = "files.txt"
+MAX_STATUS = 64 << 20  # bytes of dpkg's status file read
+SHOWN_DAMAGE = 3  # damaged files named in a message
+
+
+def _installed(files):
+    """{package: its fields} of the packages dpkg installed in the root `files` ("/" for
+    this machine), {} when it has no dpkg status."""
+    try:
+        with open(os.path.join(files, DPKG_STATUS), encoding="utf-8", errors="replace") as file:
+            text = file.read(MAX_STATUS)
+    except OSError:
+        return {}
+    installed = {}
+    for stanza in text.split("\n\n"):
+        fields = {}
+        for line in stanza.splitlines():
+            key, colon, value = line.partition(":")
+            if colon and not line[:1].isspace():
+                fields[key] = value.strip()
+        if fields.get("Package") and fields.get("Version") and \
+                fields.get("Status", "").endswith(" installed"):
+            installed[fields["Package"]] = fields
+    return installed
+
+
+def _related(field):
+    """The package names of a Depends-like field, every alternative's."""
+    names = []
+    for part in field.replace("|", ",").split(","):
+        name = part.split("(")[0].split("[")[0].strip().split(":")[0]
+        if name:
+            names.append(name)
+    return names
+
+
+# Sections of the packages that build the suite but play no part in what it measures
+# (compilers, tools, headers): their updates move no output.
+BUILD_SECTIONS = ("devel", "libdevel")
+
+
+def used_versions(names, files="/"):
+    """{package: version} of the named packages as dpkg installed them in the root
+    `files` ("/": this machine) and of every installed package they depend on, however
+    deeply (through every installed alternative and provider): what the suite runs with.
+    Packages of BUILD_SECTIONS are gone through but left out."""
+    installed = _installed(files)
+    providers = {}
+    for name, fields in installed.items():
+        for provided in _related(fields.get("Provides", "")):
+            providers.setdefault(provided, []).append(name)
+    found, waiting = set(), list(names)
+    while waiting:
+        name = waiting.pop()
+        for package in ([name] if name in installed else []) + providers.get(name, []):
+            if package not in found:
+                found.add(package)
+                fields = installed[package]
+                waiting += _related(fields.get("Depends", "")) + _related(fields.get("Pre-Depends", ""))
+    return {package: installed[package]["Version"] for package in sorted(found)
+            if installed[package].get("Section", "").rsplit("/", 1)[-1] not in BUILD_SECTIONS}
+
+
+def _packaged_files(files):
+    """[(path in the root, package, md5 sum dpkg recorded)] of every installed file that
+    dpkg keeps a sum of; None when the root has no dpkg records."""
+    info = os.path.join(files, DPKG_INFO)
+    try:
+        names = sorted(name for name in os.listdir(info) if name.endswith(".md5sums"))
+    except OSError:
+        return None
+    listed = []
+    for name in names:
+        package = name[:-len(".md5sums")].split(":")[0]
+        try:
+            with open(os.path.join(info, name), encoding="utf-8", errors="surrogateescape") as file:
+                lines = file.read().splitlines()
+        except OSError:
+            continue
+        for line in lines:
+            digest, _, path = line.partition("  ")
+            if len(digest) == 32 and path and ".." not in path.split("/"):
+                listed.append((path.lstrip("/"), package, digest))
+    return listed
+
+
+def _seen(path, info):
+    return f"{info.st_size} {info.st_mtime_ns} {path}"
+
+
+def _md5(path):
+    import hashlib
+    digest = hashlib.md5()
+    with open(path, "rb") as file:
+        for block in iter(lambda: file.read(1 << 20), b""):
+            digest.update(block)
+    return digest.hexdigest()
+
+
+def record_files(folder):
+    """Writes NAME/files.txt for the root in `folder` as it is now (just made)."""
+    files = os.path.join(folder, "root")
+    lines = []
+    for path, _, _ in _packaged_files(files) or ():
+        try:
+            info = os.lstat(os.path.join(files, path))
+        except OSError:
+            continue
+        lines.append(_seen(path, info))
+    result_files.write_whole(os.path.join(folder, FILES), "\n".join(lines) + "\n")
+
+
+def damage(folder):
+    """Why the root in `folder` is damaged (a phrase), or None when every file dpkg
+    installed in it is there as dpkg installed it. A file with the size and time
+    files.txt gives it counts as whole; any other (every file, when there is no
+    files.txt) is whole when its md5 sum is the one dpkg recorded, and then takes its
+    place in files.txt."""
+    files = os.path.join(folder, "root")
+    listed = _packaged_files(files)
+    if not listed:
+        return "has no record of its packages (dpkg's)"
+    seen = set((_read_small_lines(os.path.join(folder, FILES))))
+    damaged, summed = [], False
+    lines = []
+    for path, package, digest in listed:
+        where = os.path.join(files, path)
+        try:
+            info = os.lstat(where)
+        except OSError:
+            damaged.append(f"{path} of {package} is missing")
+            continue
+        line = _seen(path, info)
+        if line not in seen:
+            summed = True
+            try:
+                whole = stat.S_ISREG(info.st_mode) and _md5(where) == digest
+            except OSError:
+                whole = False
+            if not whole:
+                damaged.append(f"{path} of {package} is not what dpkg installed")
+                continue
+        lines.append(line)
+    if damaged:
+        more = f" and {len(damaged) - SHOWN_DAMAGE} more" if len(damaged) > SHOWN_DAMAGE else ""
+        return "is damaged: " + "; ".join(_shown(line) for line in damaged[:SHOWN_DAMAGE]) + more
+    if summed:
+        try:
+            result_files.write_whole(os.path.join(folder, FILES), "\n".join(lines) + "\n")
+        except result_files.ResultsError:
+            pass  # checked again next time
     return None
+
+
+def _read_small_lines(path):
+    try:
+        with open(path, encoding="utf-8", errors="surrogateescape") as file:
+            return file.read(MAX_STATUS).splitlines()
+    except OSError:
+        return []
 
 
 class Root:
@@ -532,9 +811,14 @@ def prepare(description, platform, refresh=False, cache=None, say=_say):
             raise MakeFailed(f"cannot use the cache folder {cache}: {error.strerror or error}")
         try:
             _lock(lock, fcntl.LOCK_SH, say, f"waiting while another run makes the {name} root")
-            reason = "is made afresh, as asked" if refresh else stale_reason(folder, description, platform)
+            # A root is kept whatever archive it came from, unless one is named now: the
+            # versions it holds are checked against the approved outputs' anyway.
+            archive = archive_for(platform) if archive_named() else None
+            reason = "is made afresh, as asked" if refresh else stale_reason(folder, description, platform,
+                                                                            archive)
             if reason is None:
                 return Root(platform, folder, lock)
+            archive = archive or archive_for(platform)
             problems = missing_here(making=True)
             problem = sandbox_problem() if not problems else None
             if problems or problem:
@@ -542,14 +826,15 @@ def prepare(description, platform, refresh=False, cache=None, say=_say):
             _lock(lock, fcntl.LOCK_EX, say, f"waiting for other runs to finish with the {name} root")
             if not refresh:
                 # Another run may have made it while this one waited.
-                reason = stale_reason(folder, description, platform)
+                reason = stale_reason(folder, description, platform,
+                                      archive if archive_named() else None)
                 if reason is None:
                     fcntl.flock(lock, fcntl.LOCK_SH)
                     return Root(platform, folder, lock)
-            say(f"the {name} root {reason}: making it from {description.archive} "
-                f"({platform.suite}) in {cache}; this takes minutes")
+            say(f"the {name} root {reason}: making it from {archive.origin}: "
+                f"{', '.join(archive.addresses())} ({platform.suite}) in {cache}; this takes minutes")
             _remove_leftovers(cache, name, say)
-            _make(description, platform, cache, say)
+            _make(description, platform, archive, cache, say)
             fcntl.flock(lock, fcntl.LOCK_SH)
             return Root(platform, folder, lock)
         except BaseException:
@@ -591,13 +876,13 @@ def _elapsed(started):
     return f"{seconds // 60}:{seconds % 60:02d}"
 
 
-def _make(description, platform, cache, say):
+def _make(description, platform, archive, cache, say):
     """Makes the root aside (.making-NAME-PID) and renames it into place once whole."""
     name = platform.name
     final = os.path.join(cache, name)
     partial = os.path.join(cache, f".making-{name}-{os.getpid()}")
     started = time.monotonic()
-    process = watcher = temporary = old = None
+    process = watcher = temporary = old = held = None
     reaction = _Raising()
     done = False
     with _Signals(reaction):
@@ -610,10 +895,24 @@ def _make(description, platform, cache, say):
             result_files.write_whole(os.path.join(partial, "tmpdir"), temporary + "\n")
             command = ["mmdebstrap", "--verbose", "--mode=unshare", "--variant=apt", "--format=tar",
                        "--include=" + ",".join(description.root_packages(platform)),
-                       platform.suite, "-", *description.sources(platform)]
-            process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                       stderr=subprocess.PIPE, start_new_session=True,
-                                       env=dict(os.environ, TMPDIR=temporary))
+                       *("--aptopt=" + option for option in archive.apt_options),
+                       platform.suite, "-", *archive.sources]
+            # mmdebstrap works for minutes in a group of its own (so that an interrupt
+            # stops all of it); the tether ends that group, and removes what it made,
+            # should this process die without a word (SIGKILL).
+            lifeline, held = os.pipe()
+            try:
+                process = subprocess.Popen(
+                    [sys.executable, TETHER, str(lifeline), str(STOP_GRACE), "--remove", partial,
+                     "--remove", temporary, "--", *command],
+                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                    start_new_session=True, pass_fds=(lifeline,), env=dict(os.environ, TMPDIR=temporary))
+            except BaseException:
+                os.close(held)
+                held = None
+                raise
+            finally:
+                os.close(lifeline)
             watcher = _Progress(process.stderr, say, started)
             watcher.start()
             unpack_error = None
@@ -634,8 +933,9 @@ def _make(description, platform, cache, say):
             if unpack_error:
                 raise MakeFailed(f"cannot make the {name} root: {unpack_error}")
             made = time.strftime("%Y-%m-%d %H:%M:%S")
+            record_files(partial)
             result_files.write_whole(os.path.join(partial, RECORD),
-                                     record_text(description, platform, made))
+                                     record_text(description, platform, archive, made))
             os.unlink(os.path.join(partial, "tmpdir"))
             # The root is whole: it takes the place of the one before, out of a signal's reach.
             signal.pthread_sigmask(signal.SIG_BLOCK, SIGNALS)
@@ -660,6 +960,8 @@ def _make(description, platform, cache, say):
         finally:
             reaction.quiet = True  # nothing interrupts the clean-up
             _stop_group(process)
+            if held is not None:
+                os.close(held)
             if watcher is not None:
                 watcher.join(STOP_GRACE)
             for stream in (process.stdout, process.stderr) if process else ():
@@ -696,11 +998,15 @@ def _unpack(stream, root, say, started):
     """Writes the root file system that mmdebstrap streams as a tar archive into `root`.
     Device files are left out (bwrap gives every sandbox its own /dev), programs lose
     their set-id bits, and folders stay writable by their owner so that the root can be
-    removed again; a path that would land outside the root ends the make."""
+    removed again; a path that would land outside the root ends the make. Folders keep
+    their times, set once their entries are in (fontconfig's caches in the root hold only
+    for font folders with the times they were made with: with any other, every program
+    scans every font again)."""
     os.mkdir(root, 0o755)
     top = os.path.realpath(root)
     options = {"filter": "fully_trusted"} if hasattr(tarfile, "fully_trusted_filter") else {}
     unpacked, shown = 0, None
+    folders = []  # (path, time) of every folder
     with tarfile.open(fileobj=stream, mode="r|") as archive:
         for member in archive:
             shown = shown or time.monotonic()  # the archive comes once the root is ready
@@ -710,11 +1016,14 @@ def _unpack(stream, root, say, started):
             member.mode &= 0o1777
             if member.isdir():
                 member.mode |= 0o700
+                folders.append((os.path.join(top, member.name), member.mtime))
             archive.extract(member, top, numeric_owner=True, **options)
             unpacked += member.size
             if time.monotonic() - shown >= PROGRESS_EVERY:
                 shown = time.monotonic()
                 say(f"[{_elapsed(started)}] unpacking the root: {unpacked >> 20} MB")
+    for path, when in reversed(folders):  # the deepest first
+        os.utime(path, (when, when), follow_symlinks=False)
     say(f"[{_elapsed(started)}] unpacked the root: {unpacked >> 20} MB")
 
 
@@ -986,16 +1295,23 @@ class _Sandbox:
 # The command
 
 USAGE = """usage: ./probes platform                    list the platforms and their roots
-       ./probes platform NAME [--refresh-platform] [--results DIR] [-- COMMAND [ARGS...]]
+       ./probes platform NAME [--refresh-platform] [--archive URL [--security-archive URL]]
+                              [--results DIR] [-- COMMAND [ARGS...]]
 
-  Makes NAME's root file system from Debian's archive (minutes; kept in the cache
-  folder and reused), then runs COMMAND inside it: the tree at its own path, read-only;
+  Makes NAME's root file system (minutes; kept in the cache folder and reused) from the
+  archives of this machine's apt sources, through its apt proxies, then runs COMMAND
+  inside it: the tree at its own path, read-only;
   build-NAME/ in it as the build folder (PROBES_BUILD_DIR); DIR (default: the tree's
   results/) writable; no network, private displays only. Without a COMMAND it only
   makes the root and prints where it is. This machine's own platform needs no root:
   COMMAND then runs here.
       --refresh-platform   make the root afresh
       --results DIR        the folder writable inside, at its own path
+      --archive URL        make the root from this Debian archive (SUITE, SUITE-updates)
+                           in place of this machine's sources (the same as PROBES_ARCHIVE,
+                           which every command that makes roots reads); a root made from
+                           another archive is made again
+      --security-archive URL   and SUITE-security from this one (PROBES_SECURITY_ARCHIVE)
 
   e.g.  ./probes platform debian-13 -- ./probes build
         ./probes platform debian-13 -- ./probes run --no-build"""
@@ -1026,13 +1342,34 @@ def run_command(name, command, refresh=False, results=None, writable=(), descrip
             if not command:
                 print(root.files)
                 return 0
-            return run_inside(root, command, results=results, writable=writable)
+            return run_in_root(root, command, results=results, writable=writable, say=say)
     except Interrupted as stop:
         say(f"interrupted by {signal.Signals(stop.number).name} {stop.during}".rstrip())
         return 128 + stop.number
     except (Unavailable, MakeFailed) as error:
         say(str(error))
         return 1
+
+
+def run_in_root(root, command, tree=catalog.ROOT, results=None, writable=(), say=_say):
+    """run_inside, saying so when a signal of its own ended the command."""
+    interrupts = []
+    status = run_inside(root, command, tree, results, writable, notify=interrupts.append)
+    _say_signalled(command, status, interrupts, say)
+    return status
+
+
+def _say_signalled(command, status, interrupts, say):
+    """A command ended by a signal that was not our interrupt passed on (a crash: SIGBUS
+    from a damaged library, SIGSEGV...) is said by the signal's name: bwrap and shells
+    give it only as the status 128+N."""
+    if interrupts or status <= 128:
+        return
+    try:
+        name = signal.Signals(status - 128).name
+    except ValueError:
+        return
+    say(f"{_shown(command[0])} was killed by {name} (status {status})")
 
 
 def _run_here(command, say):
@@ -1050,7 +1387,9 @@ def _run_here(command, say):
         status = child.wait()
     if signals.received is not None:
         return 128 + signals.received
-    return 128 - status if status < 0 else status
+    status = 128 - status if status < 0 else status
+    _say_signalled(command, status, [], say)
+    return status
 
 
 def listing(description, cache=None):
@@ -1077,7 +1416,7 @@ def main(argv):
     if "--" in words:
         command = words[words.index("--") + 1:]
         words = words[:words.index("--")]
-    name, refresh, results = None, False, None
+    name, refresh, results, archives = None, False, None, {}
     while words:
         word = words.pop(0)
         if word == "--refresh-platform":
@@ -1086,6 +1425,10 @@ def main(argv):
             if not words:
                 return _usage("--results needs a folder")
             results = os.path.abspath(words.pop(0))
+        elif word in ("--archive", "--security-archive"):
+            if not words or not _URL.fullmatch(words[0]):
+                return _usage(f"{word} needs an http:// or https:// address")
+            archives[ARCHIVE_VARIABLE if word == "--archive" else SECURITY_VARIABLE] = words.pop(0)
         elif word in ("-h", "--help", "help"):
             print(USAGE)
             return 0
@@ -1098,7 +1441,7 @@ def main(argv):
     if command == []:
         return _usage("-- needs a command")
     if name is None:
-        if refresh or results or command is not None:
+        if refresh or results or archives or command is not None:
             return _usage("name a platform")
         try:
             print(listing(load()))
@@ -1106,6 +1449,12 @@ def main(argv):
             _say(str(error))
             return 2
         return 0
+    if SECURITY_VARIABLE in archives and ARCHIVE_VARIABLE not in archives:
+        return _usage("--security-archive goes with --archive")
+    if archives:
+        # Commands that make roots read them there (a run inside a root makes none).
+        os.environ.pop(SECURITY_VARIABLE, None)
+        os.environ.update(archives)
     return run_command(name, command, refresh, results)
 
 

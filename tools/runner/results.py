@@ -120,6 +120,7 @@ class Entry:
     seconds: Optional[float] = None
     reason: str = "not run"
     windows: Optional[int] = None  # top-level windows a GUI program showed, as its kit saw
+    notes: List[str] = field(default_factory=list)  # what its row's notes say, never a failure
 
     @property
     def verdict(self):
@@ -130,7 +131,8 @@ class Entry:
             return "-" if value is None else form.format(value)
         return "{:<28} {:>6} {:>6} {:>8}  {}".format(
             self.name, shown(self.status), shown(self.lines), shown(self.seconds, "{:.2f}"),
-            "ok" if not self.reason else "failed: " + self.reason)
+            ("ok" if not self.reason else "failed: " + self.reason)
+            + "".join(f" (note: {note})" for note in self.notes))
 
     def record(self):
         record = {"name": self.name, "subsystem": self.subsystem, "status": self.status,
@@ -139,6 +141,8 @@ class Entry:
                   "verdict": self.verdict, "reason": self.reason}
         if self.windows is not None:
             record["windows"] = self.windows
+        if self.notes:
+            record["notes"] = list(self.notes)
         return record
 
 
@@ -296,11 +300,14 @@ def read_run(folder):
         verdict = item.get("verdict")
         if verdict not in ("ok", "failed") or not isinstance(reason, str) or (verdict == "ok") != (not reason):
             raise FolderError(f"{path} is damaged ({item['name']}: verdict {verdict!r})")
+        notes = item.get("notes", [])
+        if not isinstance(notes, list) or not all(isinstance(note, str) for note in notes):
+            raise FolderError(f"{path} is damaged ({item['name']}: notes are not texts)")
         entries.append(Entry(item["name"], str(item.get("subsystem") or ""),
                              _number(item.get("status"), path, "status"),
                              _number(item.get("lines"), path, "lines"),
                              _number(item.get("seconds"), path, "seconds", (int, float)), reason,
-                             _number(item.get("windows"), path, "windows")))
+                             _number(item.get("windows"), path, "windows"), notes))
     suite = document.get("suite")
     if suite is not None and not (
             isinstance(suite, dict) and (suite.get("commit") is None or _COMMIT.fullmatch(str(suite["commit"])))

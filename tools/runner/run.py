@@ -61,6 +61,7 @@ class Settings:
     headless: bool = False
     pairs: list = field(default_factory=list)  # desktop options, (flag, value)
     matrix: Optional[str] = None
+    desktops: Optional[list] = None  # the names of the matrix's desktops to run (None: all)
 
 
 @dataclass
@@ -262,7 +263,8 @@ class Desktop:
         first = done.first
         windows = first.record["windows_shown"] if first.record else None
         outcome = Outcome(program.name, program.subsystem, first.status, first.lines,
-                          first.seconds, done.reason, windows, done.unstable)
+                          first.seconds, done.reason, windows, notes=done.notes,
+                          unstable=done.unstable)
         results.write_whole(os.path.join(self.folder, program.name + ".txt"), first.stdout)
         if first.stderr:
             results.write_whole(os.path.join(self.folder, program.name + ".stderr"), first.stderr)
@@ -433,9 +435,13 @@ class Runner:
             raise Usage("desktop options, --jobs and --matrix set up private displays: add --headless")
         if settings.matrix:
             try:
-                return matrix.read(settings.matrix, settings.pairs)
+                desktops = matrix.read(settings.matrix, settings.pairs)
             except matrix.MatrixError as error:
                 raise Usage(str(error))
+            if settings.desktops is not None:
+                desktops = [(name, options) for name, options in desktops
+                            if name in settings.desktops]
+            return desktops
         if not settings.headless:
             return [(None, None)]
         try:
@@ -597,6 +603,9 @@ class Runner:
                 print(f"  {outcome.name}: {outcome.reason}")
         else:
             print(f"{prefix}all {len(record.entries)} ok")
+        for outcome in record.entries:
+            for note in outcome.notes:
+                print(f"  note: {outcome.name}: {note}")
         sys.stdout.flush()
         return len(failures)
 

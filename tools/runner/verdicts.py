@@ -6,7 +6,7 @@ from dataclasses import dataclass
 from typing import Optional
 
 from .checks import ROWS
-from .checks.table import match_lines, read_values  # noqa: F401
+from .checks.table import match_lines, read_values, take_notes  # noqa: F401
 
 # Signals a program raises on itself when it goes wrong, as against being stopped.
 CRASH_SIGNALS = {signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL, signal.SIGABRT,
@@ -84,3 +84,14 @@ def judge(name, run, timeout, window_manager=True, default_desktop=True, status=
     if failures:
         return "output does not match its format: " + escaped(failures[0])
     return ""
+
+
+def notes(name, run, window_manager=True):
+    """What the notes of program `name`'s row have to say on `run`: shown beside its
+    verdict, never a failure."""
+    row = ROWS.get(name)
+    if row is None or not run.stdout:
+        return []
+    if not window_manager:
+        row = row.without_window_manager()
+    return [escaped(note) for note in take_notes(row, run.stdout.decode("utf-8", "replace"))]

@@ -1,5 +1,5 @@
 """Rows for the board and viewer panel probes."""
-from .table import F, Rel, Row, Series
+from .table import F, Note, Promise, Row, Series, Toolkit
 
 # appearance_row_layout
 ROW_REPORT = "  %-30s best %3d x %-3d   size %3d x %d"
@@ -84,19 +84,19 @@ ROWS = {
             F(TAB_STRIP_LINE, name="tab_strip", units="px"),
         ],
         relations=[
-            Rel("the four row controls are created at their best size",
+            Toolkit("the four row controls are created at their best size",
                 lambda report: all((c.best_width, c.best_height) == (c.width, c.height)
                                    for c in report.row_controls)),
-            Rel("no sizer resizes the slider between creation and layout",
+            Toolkit("no sizer resizes the slider between creation and layout",
                 lambda report: report.slider_laid_out == report.slider),
-            Rel("the shown book puts its first page below a tab strip",
+            Toolkit("the shown book puts its first page below a tab strip",
                 lambda report: report.page.y > 0 and report.page.width > 0
                 and report.page.height > 0),
-            Rel("the first page lies inside the book",
+            Toolkit("the first page lies inside the book",
                 lambda report: report.page.x >= 0
                 and report.page.x + report.page.width <= report.page.book_width
                 and report.page.y + report.page.height <= report.page.book_height),
-            Rel("the tab strip figure is the page's y position",
+            Promise("the tab strip figure is the page's y position",
                 lambda report: report.tab_strip == report.page.y),
         ],
     ),
@@ -123,15 +123,22 @@ ROWS = {
               units=PX6),
         ],
         relations=[
-            Rel("the widened width is the text extent plus 10",
+            Promise("the widened width is the text extent plus 10",
                 lambda report: report.extent.widened == report.extent.width + 10
                 and report.extent.width > 0 and report.extent.height > 0),
-            Rel("no sizer moves or resizes the empty selector or the info field",
+            Toolkit("no sizer moves or resizes the empty selector or the info field",
                 lambda report: report.empty_selector_laid_out == report.empty_selector
                 and report.info_laid_out == report.info),
-            Rel("a row wider than the empty selector asks for more width, never less",
-                lambda report: report.one_row_selector.best_width
-                >= report.empty_selector.best_width),
+        ],
+        notes=[
+            # An empty combo box asks for a default width of the toolkit's, which a
+            # short row in a small font (Liberation Sans 8) does not reach.
+            Note("the selector with one row against the empty one",
+                 lambda report: "" if report.one_row_selector.best_width
+                 >= report.empty_selector.best_width else
+                 f"on this desktop the selector with one row asks for less width "
+                 f"({report.one_row_selector.best_width} px) than the empty one "
+                 f"({report.empty_selector.best_width} px)"),
         ],
     ),
     "layer_panel_shade": Row(
@@ -145,9 +152,9 @@ ROWS = {
                 name="colours"),
         ],
         relations=[
-            Rel("every hexadecimal text spells the line's channels",
+            Promise("every hexadecimal text spells the line's channels",
                 lambda report: all(hex_matches_rgb(line) for line in report.colours)),
-            Rel("each shade is its base colour lightened once by 110",
+            Toolkit("each shade is its base colour lightened once by 110",
                 lambda report: shade_is_110_of(report.panel_lightened, report.panel)
                 and shade_is_110_of(report.button_face_lightened, report.button_face)),
         ],
@@ -173,18 +180,18 @@ ROWS = {
             "",
         ],
         relations=[
-            Rel("best height is twice the height of \"W\"",
+            Promise("best height is twice the height of \"W\"",
                 lambda report: report.best_height == 2 * report.w_size.height),
-            Rel("both passes start one \"W\" width from the left",
+            Promise("both passes start one \"W\" width from the left",
                 lambda report: report.padded_columns[0].x == report.w_size.width
                 and report.unpadded_starts[0] == report.w_size.width),
-            Rel("each pitch is the text width plus one \"W\" width",
+            Promise("each pitch is the text width plus one \"W\" width",
                 lambda report: all(c.pitch == c.width + report.w_size.width
                                    for c in report.padded_columns)),
-            Rel("each column starts where the previous one's pitch ends",
+            Promise("each column starts where the previous one's pitch ends",
                 lambda report: all(b.x == a.x + a.pitch for a, b
                                    in zip(report.padded_columns, report.padded_columns[1:]))),
-            Rel("the padded texts are the unpadded ones plus six blanks",
+            Toolkit("the padded texts are the unpadded ones plus six blanks",
                 lambda report: all(c.width == w + report.six_spaces.width and w > 0
                                    for c, w in zip(report.padded_columns, unpadded_widths(report)))),
         ],

@@ -1,7 +1,7 @@
 """Rows for the docking and toolbar probes."""
 import re
 
-from .table import F, Group, Many, R, Rel, Row, Series
+from .table import F, Group, Many, Promise, R, Row, Series, Toolkit
 
 # --- pane_order_scenarios -------------------------------------------------
 
@@ -219,11 +219,11 @@ ROWS = {
         status=0,
         lines=scenario_lines(),
         relations=[
-            Rel("the order line lists the shown panes by ascending y, ties in the fixed pane order",
+            Promise("the order line lists the shown panes by ascending y, ties in the fixed pane order",
                 order_agrees),
-            Rel("a shown pane prints its y, a hidden one '-'", y_only_for_shown),
-            Rel("the Selection Filter is shown exactly when another panel is", filter_follows_others),
-            Rel("the starting panes and every step's pane are shown or hidden as the scenario says",
+            Promise("a shown pane prints its y, a hidden one '-'", y_only_for_shown),
+            Promise("the Selection Filter is shown exactly when another panel is", filter_follows_others),
+            Promise("the starting panes and every step's pane are shown or hidden as the scenario says",
                 step_states_hold),
         ],
     ),
@@ -231,19 +231,19 @@ ROWS = {
         status=0,
         lines=DOCK_LINES,
         relations=[
-            Rel("gap properties -> toolbar = toolbar x - (properties x + width)",
+            Promise("gap properties -> toolbar = toolbar x - (properties x + width)",
                 lambda report: report.gap_pane_bar ==
                 report.bar_rect.x - (report.pane_rect.x + report.pane_rect.width)),
-            Rel("gap toolbar -> canvas = canvas x - (toolbar x + width)",
+            Promise("gap toolbar -> canvas = canvas x - (toolbar x + width)",
                 lambda report: report.gap_bar_canvas ==
                 report.canvas_rect.x - (report.bar_rect.x + report.bar_rect.width)),
-            Rel("the docked vertical toolbar rect has the size its dump reports",
+            Toolkit("the docked vertical toolbar rect has the size its dump reports",
                 lambda report: (report.bar_rect.width, report.bar_rect.height)
                 == tuple(report.vertical.size)),
-            Rel("no bar, tool or pane is measured empty (the frame was laid out)", rects_positive),
-            Rel("the vertical bar's tools go down in one column",
+            Toolkit("no bar, tool or pane is measured empty (the frame was laid out)", rects_positive),
+            Toolkit("the vertical bar's tools go down in one column",
                 lambda report: tools_run_along([(item.y, item.x) for item in report.vertical.items])),
-            Rel("the horizontal bar's tools go right in one row",
+            Toolkit("the horizontal bar's tools go right in one row",
                 lambda report: tools_run_along([(item.x, item.y) for item in report.horizontal.items])),
         ],
     ),
@@ -266,11 +266,11 @@ ROWS = {
             Many(GLYPH_ROW, 1, name="hover_rows"),
         ],
         relations=[
-            Rel("fits is 0 or 1", lambda report: report.fits in (0, 1)),
-            Rel("the count of tools inside lies within 0..40",
+            Promise("fits is 0 or 1", lambda report: report.fits in (0, 1)),
+            Promise("the count of tools inside lies within 0..40",
                 lambda report: 0 <= report.tools_inside <= 40),
-            Rel("each map is 24 rows of OVERFLOW_SIZE characters", glyphs_fill_their_size),
-            Rel("the normal and the hover map are both drawn on (not all background)",
+            Promise("each map is 24 rows of OVERFLOW_SIZE characters", glyphs_fill_their_size),
+            Toolkit("the normal and the hover map are both drawn on (not all background)",
                 lambda report: all(any(set(row) - {"."} for row in rows)
                                    for _, _, rows in glyph_maps(report))),
         ],
@@ -303,16 +303,16 @@ ROWS = {
                    name="panel_colours"),
         ],
         relations=[
-            Rel("every colour's hexadecimal form matches its decimal channels",
+            Promise("every colour's hexadecimal form matches its decimal channels",
                 lambda report: all(hex_matches_decimal(colour) for colour in
                                    report.art_colours + report.system_colours + report.panel_colours)),
-            Rel("3DFACE and BTNFACE are the same colour",
+            Toolkit("3DFACE and BTNFACE are the same colour",
                 lambda report: report.face_3d == report.button_face),
-            Rel("the message panel background is BTNFACE",
+            Toolkit("the message panel background is BTNFACE",
                 lambda report: report.panel_background == report.button_face),
-            Rel("the text extent of W is not empty",
+            Toolkit("the text extent of W is not empty",
                 lambda report: min(report.w_extent) > 0),
-            Rel("best height = 2 * text height",
+            Toolkit("best height = 2 * text height",
                 lambda report: report.best_height == 2 * report.w_extent.height),
         ],
     ),
@@ -330,9 +330,9 @@ ROWS = {
                    name="drawn"),
         ],
         relations=[
-            Rel("checked and hover are the same colour (both lightness 40)",
+            Toolkit("checked and hover are the same colour (both lightness 40)",
                 lambda report: report.checked == report.hover),
-            Rel("pressed (20) is no lighter than checked (40), checked no lighter than the highlight",
+            Toolkit("pressed (20) is no lighter than checked (40), checked no lighter than the highlight",
                 lambda report: all(p <= c <= h for p, c, h in zip(
                     channels(report.pressed), channels(report.checked), channels(report.highlight)))),
         ],

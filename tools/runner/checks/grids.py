@@ -1,7 +1,7 @@
 """Rows for the grid probes."""
 import re
 
-from .table import F, R, Rel, Row, Series
+from .table import F, Promise, R, Row, Series, Toolkit
 
 HTML = "(#[0-9A-F]{6})"
 
@@ -52,17 +52,17 @@ ROWS = {
             R(r"BTNFACE \(GetDialogBGColour\) " + HTML, name="button_face", units="hex"),
         ],
         relations=[
-            Rel("the GUI font has a face name and a positive point size",
+            Toolkit("the GUI font has a face name and a positive point size",
                 lambda report: report.font.face != "" and report.font.points > 0),
-            Rel("the default row label size is the grid's default, not the 0 that was set",
+            Toolkit("the default row label size is the grid's default, not the 0 that was set",
                 lambda report: report.default_row_label > 0),
-            Rel("the row listing repeats GetRowSize(0) and GetRowSize(1)",
+            Promise("the row listing repeats GetRowSize(0) and GetRowSize(1)",
                 lambda report: report.listed_rows[0].height == report.row_0
                 and report.listed_rows[1].height == report.row_1),
-            Rel("the plain rows 0, 2, 3 and 4 have the default row size",
+            Toolkit("the plain rows 0, 2, 3 and 4 have the default row size",
                 lambda report: all(row.height == report.default_row
                                    for row in report.listed_rows if row.row in (0, 2, 3, 4))),
-            Rel("the 14th column, never sized, has the default column width",
+            Toolkit("the 14th column, never sized, has the default column width",
                 lambda report: report.column_14 == report.default_column),
         ],
     ),
@@ -79,18 +79,18 @@ ROWS = {
                    name="states"),
         ],
         relations=[
-            Rel("every flag is 0 or 1 and every fill an HTML colour",
+            Promise("every flag is 0 or 1 and every fill an HTML colour",
                 lambda report: all(flag in (0, 1) for state in report.states
                                    for flag in (state.in_selection, state.grid_has_focus, state.editing))
                 and all(re.fullmatch(HTML, state.fill) for state in report.states)),
-            Rel("cell (0, 0) is not selected; cell (2, 0) is, in every later state",
+            Toolkit("cell (0, 0) is not selected; cell (2, 0) is, in every later state",
                 lambda report: [state.in_selection for state in report.states] == [0, 1, 1, 1]),
-            Rel("the unselected cell is filled with the default cell background",
+            Toolkit("the unselected cell is filled with the default cell background",
                 lambda report: report.unselected.fill == report.cell_background),
-            Rel("a selected cell is filled with the selection background or the button shadow",
+            Toolkit("a selected cell is filled with the selection background or the button shadow",
                 lambda report: all(state.fill in (report.selection_background, report.button_shadow)
                                    for state in report.states if state is not report.unselected)),
-            Rel("the renderer painted the cell: no fill is the bitmap's black",
+            Toolkit("the renderer painted the cell: no fill is the bitmap's black",
                 lambda report: all(state.fill != "#000000" for state in report.states)),
         ],
     ),
@@ -106,12 +106,12 @@ ROWS = {
                    name="steps"),
         ],
         relations=[
-            Rel("SelectRow(2) selects one row, and the cursor cell (2, 1) with it",
+            Toolkit("SelectRow(2) selects one row, and the cursor cell (2, 1) with it",
                 lambda report: (report.row_selected.rows, report.row_selected.in_selection) == (1, 1)),
-            Rel("the cursor cell counts as selected exactly while a row is selected",
+            Toolkit("the cursor cell counts as selected exactly while a row is selected",
                 lambda report: all(step.in_selection == (1 if step.rows > 0 else 0)
                                    for step in report.steps)),
-            Rel("the editing flag is 0 or 1", lambda report: report.editing.editing in (0, 1)),
+            Promise("the editing flag is 0 or 1", lambda report: report.editing.editing in (0, 1)),
         ],
     ),
     "track_via_grid_widths": Row(
@@ -123,11 +123,11 @@ ROWS = {
             "base-file SetColSize( 0, 120 )    120 (overridden by the extent above)",
         ],
         relations=[
-            Rel("the sample text has a positive width",
+            Toolkit("the sample text has a positive width",
                 lambda report: report.sample_width > 0),
-            Rel("the auto-sized label row holds a line of text (positive, not the -1 asked for)",
+            Toolkit("the auto-sized label row holds a line of text (positive, not the -1 asked for)",
                 lambda report: report.label_height > 0),
-            Rel("the default row size is positive", lambda report: report.default_row > 0),
+            Toolkit("the default row size is positive", lambda report: report.default_row > 0),
         ],
     ),
     "treebook_grid_colours": Row(
@@ -136,7 +136,7 @@ ROWS = {
                         for label in COLOUR_LABELS],
                       name="colours")],
         relations=[
-            Rel("each HTML colour spells the decimal channels beside it",
+            Promise("each HTML colour spells the decimal channels beside it",
                 lambda report: all(colour.html == _html(colour) for colour in report.colours)),
         ],
     ),

@@ -1,7 +1,7 @@
 """Rows for the library browser probes."""
 import re
 
-from .table import F, Many, R, Rel, Row, Series
+from .table import DefaultDesktop, F, Many, Promise, R, Row, Series, Toolkit
 
 TABLE_FIT = ("rows=%d dialog=%dx%d content=%dx%d notebook=%dx%d nbBest=%dx%d grid=%dx%d "
              "gridBest=%dx%d contentMin=%dx%d")
@@ -122,29 +122,29 @@ def search_runs(report):
 
 
 CHOOSER_RELATIONS = [
-    Rel("the dialog is the toplevel read back: its allocation is the shot",
+    Toolkit("the dialog is the toplevel read back: its allocation is the shot",
         lambda report: (report.dialog.width, report.dialog.height) == tuple(report.snapshot)),
-    Rel("each region's pixel is read exactly when its point lies inside the shot",
+    Promise("each region's pixel is read exactly when its point lies inside the shot",
         lambda report: all(rendered_sound(line, (dx, dy), *report.snapshot)
                            for line, (_, dx, dy) in zip(report.rendered, CHOOSER_REGIONS))),
-    Rel("first-pass row scans obey the run rules",
+    Promise("first-pass row scans obey the run rules",
         lambda report: all(scan_row_sound(row, *report.snapshot) for row in report.rows)),
-    Rel("'tree at' is the origin of the wxDataViewCtrl region",
+    Promise("'tree at' is the origin of the wxDataViewCtrl region",
         lambda report: tuple(report.tree) == (report.tree_view.x, report.tree_view.y)),
-    Rel("the header scan runs down from the tree's top, at most 60 rows",
+    Promise("the header scan runs down from the tree's top, at most 60 rows",
         lambda report: column_runs_sound(header_runs(report), report.tree.y, report.tree.y + 59)),
-    Rel("the search scan runs down from 2 rows above the search control",
+    Promise("the search scan runs down from 2 rows above the search control",
         lambda report: column_runs_sound(search_runs(report), report.search.y - 2,
                                          report.search.y + 39)),
-    Rel("the search control is its own GtkEntry, so the entry has its allocation",
+    Toolkit("the search control is its own GtkEntry, so the entry has its allocation",
         lambda report: report.wx_type == report.entry_type
         and tuple(report.entry_allocation) == (report.search.width, report.search.height)),
-    Rel("the second read-back has the size of the first",
+    Toolkit("the second read-back has the size of the first",
         lambda report: report.second_snapshot == report.snapshot),
-    Rel("second-pass regions are read as the rules say",
+    Promise("second-pass regions are read as the rules say",
         lambda report: all(rendered_sound(line, (dx, dy), *report.second_snapshot)
                            for line, (_, dx, dy) in zip(report.second_rendered, CHOOSER_SECOND_PASS))),
-    Rel("second-pass row scans obey the run rules",
+    Promise("second-pass row scans obey the run rules",
         lambda report: all(scan_row_sound(row, *report.second_snapshot)
                            for row in report.second_rows)),
 ]
@@ -162,24 +162,24 @@ def tops(report):
 
 
 HTML_RELATIONS = [
-    Rel("line tops ascend without repeats",
+    Toolkit("line tops ascend without repeats",
         lambda report: all(a < b for a, b in zip(tops(report), tops(report)[1:]))),
-    Rel("each delta is the difference of its two printed tops",
+    Promise("each delta is the difference of its two printed tops",
         lambda report: [tuple(d) for d in report.deltas] == neighbour_differences(tops(report))),
-    Rel("the tops are those of the cells of positive width and height",
+    Promise("the tops are those of the cells of positive width and height",
         lambda report: sorted({b.y for b in report.boxes if b.width >= 1 and b.height >= 1})
         == tops(report)),
-    Rel("the page's words are laid out in document order",
+    Toolkit("the page's words are laid out in document order",
         lambda report: [b.word for b in report.boxes
                         if b.word in ("Screw_Terminal_01x01", "Keywords:", "J") + TABLE_LABELS]
         == ["Screw_Terminal_01x01", "Keywords:", "Reference", "J", "Footprint", "Datasheet"]),
-    Rel("the label column is the x of the first label cell, the value column that of J",
+    Promise("the label column is the x of the first label cell, the value column that of J",
         lambda report: (report.table.label_x, report.table.value_x) == (
             next(b.x for b in report.boxes if b.word in TABLE_LABELS),
             next(b.x for b in report.boxes if b.word == "J"))),
-    Rel("gap = value column - label column",
+    Promise("gap = value column - label column",
         lambda report: report.table.gap == report.table.value_x - report.table.label_x),
-    Rel("row pitches are the differences of the label cells' tops",
+    Promise("row pitches are the differences of the label cells' tops",
         lambda report: [tuple(r) for r in report.pitches] == neighbour_differences(
             [b.y for b in report.boxes if b.word in TABLE_LABELS])),
 ]
@@ -202,32 +202,32 @@ def corner_offsets(corner):
 
 
 SELECTION_RELATIONS = [
-    Rel("rowHeight = FromDIP(6) + the height of \"pdI\"",
+    Promise("rowHeight = FromDIP(6) + the height of \"pdI\"",
         lambda report: report.row_height.height
         == report.row_height.from_dip + report.row_height.text_height),
-    Rel("rows 0-3 are listed in order",
+    Promise("rows 0-3 are listed in order",
         lambda report: [area.row for area in report.areas] == [0, 1, 2, 3]),
-    Rel("each row's background area starts where the one above ends",
+    Toolkit("each row's background area starts where the one above ends",
         lambda report: all(b.y == a.y + a.height for a, b in zip(report.areas, report.areas[1:]))),
-    Rel("each cell area lies inside its background area",
+    Toolkit("each cell area lies inside its background area",
         lambda report: all(a.y <= a.cell_y and a.cell_y + a.cell_height <= a.y + a.height
                            for a in report.areas)),
-    Rel("the cut is taken at half the control's width",
+    Promise("the cut is taken at half the control's width",
         lambda report: report.mid == report.view.width // 2),
-    Rel("the cut starts at the control's top and lists rows downwards",
+    Promise("the cut starts at the control's top and lists rows downwards",
         lambda report: report.cut[0].y == 0
         and all(a.y < b.y < report.view.height for a, b in zip(report.cut, report.cut[1:]))),
-    Rel("the cut prints a line only where the colour changes",
+    Promise("the cut prints a line only where the colour changes",
         lambda report: all((a.red, a.green, a.blue) != (b.red, b.green, b.blue)
                            for a, b in zip(report.cut, report.cut[1:]))),
-    Rel("band height = last - first + 1, inside the control",
+    Promise("band height = last - first + 1, inside the control",
         lambda report: report.band.height == report.band.last - report.band.first + 1
         and 0 <= report.band.first <= report.band.last < report.view.height),
-    Rel("the span is measured on the band's middle row, inside the control",
+    Promise("the span is measured on the band's middle row, inside the control",
         lambda report: report.span.y == (report.band.first + report.band.last) // 2
         and 0 <= report.span.left <= report.span.right < report.view.width
         and report.span.width == report.view.width),
-    Rel("the corner lines are the band's first three rows, x+0 to x+3",
+    Promise("the corner lines are the band's first three rows, x+0 to x+3",
         lambda report: [corner[0] for corner in report.corners]
         == [report.band.first + i for i in range(3)]
         and all(corner_offsets(corner) == (0, 1, 2, 3) for corner in report.corners)),
@@ -243,18 +243,18 @@ FONT_LABELS = ("GetMonospacedUIFont()", "list default (GUI) font", "mono 7pt", "
                "status wxStaticText font")
 
 FONTS_RELATIONS = [
-    Rel("the monospaced UI font has the GUI font's point size",
+    Toolkit("the monospaced UI font has the GUI font's point size",
         lambda report: report.mono_font.points == report.gui_font.points),
-    Rel("the 7 pt and 16 pt lists report 7 and 16 points",
+    Toolkit("the 7 pt and 16 pt lists report 7 and 16 points",
         lambda report: (report.mono_7.points, report.mono_16.points) == (7, 16)),
-    Rel("per-character width is the ten digits' width over ten",
+    Promise("per-character width is the ten digits' width over ten",
         lambda report: all(f"{font.digits_width / 10:.3f}" == f"{font.per_char:.3f}"
                            for font in report.fonts + [report.caption_font])),
-    Rel("text inset = label x - bounds x",
+    Promise("text inset = label x - bounds x",
         lambda report: report.label_rect.inset == report.label_rect.x - report.label_rect.bounds_x),
-    Rel("every list has its 40 items laid out (ok=1)",
+    Toolkit("every list has its 40 items laid out (ok=1)",
         lambda report: all(rows.ok == 1 for rows in report.lists)),
-    Rel("the caption text edge is -1 or a column of the 300-pixel caption",
+    Promise("the caption text edge is -1 or a column of the 300-pixel caption",
         lambda report: -1 <= report.caption_text_edge < 300),
 ]
 
@@ -414,23 +414,23 @@ ROWS = {
         ],
         relations=[
             # The private display runs at scale 1, so the DIP floor is 1000 x 600.
-            Rel("the content panel's minimum is the DIP-scaled 1000 x 600 in both runs",
+            Toolkit("the content panel's minimum is the DIP-scaled 1000 x 600 in both runs",
                 lambda report: all((fit.content_min_width, fit.content_min_height) == (1000, 600)
                                    for fit in report.fits)),
-            Rel("the content panel is never below its minimum",
+            # a dialog larger than the screen is cut
+            DefaultDesktop("the content panel is never below its minimum",
                 lambda report: all(fit.content_width >= fit.content_min_width
                                    and fit.content_height >= fit.content_min_height
-                                   for fit in report.fits),
-                default_desktop_only=True),  # a dialog larger than the screen is cut
-            Rel("the dialog holds the content panel and its 5 px side borders",
+                                   for fit in report.fits)),
+            Toolkit("the dialog holds the content panel and its 5 px side borders",
                 lambda report: all(fit.dialog_width >= fit.content_width + 10 for fit in report.fits)),
-            Rel("the notebook fits inside the content panel",
+            Toolkit("the notebook fits inside the content panel",
                 lambda report: all(fit.notebook_width <= fit.content_width
                                    and fit.notebook_height <= fit.content_height
                                    for fit in report.fits)),
-            Rel("155 rows ask for a taller grid than 1 row",
+            Toolkit("155 rows ask for a taller grid than 1 row",
                 lambda report: report.long_table.grid_best_height > report.one_row.grid_best_height),
-            Rel("auto-sizing only widens: the long table's grid is at least as wide",
+            Toolkit("auto-sizing only widens: the long table's grid is at least as wide",
                 lambda report: report.long_table.grid_best_width >= report.one_row.grid_best_width),
         ],
     ),
@@ -447,11 +447,11 @@ ROWS = {
             F("background_area(row 1).height   %d", name="row_1_height", units="px"),
         ],
         relations=[
-            Rel("requested height = text extent + FromDIP(6)",
+            Promise("requested height = text extent + FromDIP(6)",
                 lambda report: report.requested == report.text_height + report.from_dip),
-            Rel("rendered pitch = vertical-separator + requested height",
+            Toolkit("rendered pitch = vertical-separator + requested height",
                 lambda report: report.pitch == report.separator + report.requested),
-            Rel("row 1 has a real background area",
+            Toolkit("row 1 has a real background area",
                 lambda report: report.row_1_height > 0),
         ],
     ),

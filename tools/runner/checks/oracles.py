@@ -1,7 +1,7 @@
 """Rows for the reference oracles (command-line programs, no display)."""
 import math
 
-from .table import F, Group, Many, R, Rel, Row, Series, Variant, name_fields
+from .table import F, Group, Many, Promise, R, Row, Series, Variant, name_fields
 
 STRIPLINE_HEADER = ("  //  W(m)      H(m)      T(m)      A(m)      er     Z0            ang_l(rad)    "
                     "eps_eff  cond(dB)      diel(dB)      skin(m)")
@@ -68,15 +68,15 @@ ROWS = {
                           units=STRIPLINE_UNITS)
                         for number, inputs in enumerate(STRIPLINE_INPUTS, start=1)], name="cases")],
         relations=[
-            Rel("eps_eff is er itself on every row",
+            Promise("eps_eff is er itself on every row",
                 lambda report: all(case.eps_eff == case.er for case in report.cases)),
-            Rel("cases 6 and 7 (mirror images): ang_l, diel and skin identical",
+            Promise("cases 6 and 7 (mirror images): ang_l, diel and skin identical",
                 lambda report: (report.case_6.ang_l, report.case_6.diel, report.case_6.skin)
                 == (report.case_7.ang_l, report.case_7.diel, report.case_7.skin)),
-            Rel("cases 6 and 7: Z0 and cond agree but for the last bits",
+            Promise("cases 6 and 7: Z0 and cond agree but for the last bits",
                 lambda report: math.isclose(report.case_6.z0, report.case_7.z0, rel_tol=1e-14)
                 and math.isclose(report.case_6.cond, report.case_7.cond, rel_tol=1e-14)),
-            Rel("conductor loss falls as the strip widens (cases 3, 1, 8, 2: same stack)",
+            Promise("conductor loss falls as the strip widens (cases 3, 1, 8, 2: same stack)",
                 lambda report: report.case_3.cond > report.case_1.cond > report.case_8.cond
                 > report.case_2.cond),
         ],
@@ -88,11 +88,11 @@ ROWS = {
                                      units="index text text"), 0, 1, name="diff"))
                         for name in ("newest-first", "oldest-first", "by name")], name="orders")],
         relations=[
-            Rel("verdicts are \"MATCHES Nerix\" or \"no\"",
+            Promise("verdicts are \"MATCHES Nerix\" or \"no\"",
                 lambda report: all(order.verdict in ("MATCHES Nerix", "no") for order in report.orders)),
-            Rel("a \"first diff\" line follows exactly the \"no\" verdicts",
+            Promise("a \"first diff\" line follows exactly the \"no\" verdicts",
                 _sort_diffs_follow_no),
-            Rel("the drill file sorts first, so a difference is at position 2 or later",
+            Promise("the drill file sorts first, so a difference is at position 2 or later",
                 lambda report: all(diff.position >= 2 for order in report.orders
                                    for diff in order.diff)),
         ],
@@ -103,10 +103,10 @@ ROWS = {
                               R(r"   ((?:\S+ )+)", name="files", units="text[]"))
                         for slot in range(20)], name="slots")],
         relations=[
-            Rel("every list holds the twenty plot files once each",
+            Promise("every list holds the twenty plot files once each",
                 lambda report: all(len(names) == 20 and set(names) == PLOT_FILES
                                    for _, names in _slot_lists(report))),
-            Rel("\"PTH.drl\" stands at the slot's position",
+            Promise("\"PTH.drl\" stands at the slot's position",
                 lambda report: all(names[slot] == "PTH.drl" for slot, names in _slot_lists(report))),
         ],
     ),
@@ -133,11 +133,11 @@ ROWS = {
                F("height %g", name="height", units="module"),
                R(r"heights((?: \S+)*)", name="heights", units="module[]")],
         relations=[
-            Rel("exactly `rows` matrix lines",
+            Promise("exactly `rows` matrix lines",
                 lambda report: len(report.matrix) == report.size.rows),
-            Rel("every matrix line is `width` modules wide",
+            Promise("every matrix line is `width` modules wide",
                 lambda report: all(len(row) == report.size.width for row in report.matrix)),
-            Rel("\"heights\" lists `rows` numbers",
+            Promise("\"heights\" lists `rows` numbers",
                 lambda report: len(str(report.heights).split()) == report.size.rows),
         ],
     ),

@@ -6,7 +6,7 @@ borders show up as fixed offsets, and a layout that was never applied (or a font
 that never reached the best sizes) breaks them.
 """
 
-from .table import F, R, Rel, Row, Series
+from .table import F, Promise, R, Row, Series, Toolkit
 
 # ---------------------------------------------------------------------------
 # mouse_prefs_layout
@@ -53,26 +53,26 @@ MOUSE = Row(
           fields="head_row_0 row_0_row_1 row_1_row_2", units="px px px"),
     ],
     relations=[
-        Rel("pan-and-zoom pitches are the differences of the printed tops",
+        Promise("pan-and-zoom pitches are the differences of the printed tops",
             lambda report: tuple(report.pan_zoom_pitch) == (
                 report.acceleration - report.warp.y, report.zoom_row.y - report.acceleration)),
-        Rel("drag-gesture pitch is choice 1 y - choice 0 y",
+        Promise("drag-gesture pitch is choice 1 y - choice 0 y",
             lambda report: report.drag_pitch == report.choices[1].y - report.choices[0].y),
-        Rel("scroll-grid pitches are the differences of the printed tops", _mouse_scroll_pitches),
-        Rel("the slider keeps its best width (proportion 0) and fills the row's height",
+        Promise("scroll-grid pitches are the differences of the printed tops", _mouse_scroll_pitches),
+        Toolkit("the slider keeps its best width (proportion 0) and fills the row's height",
             lambda report: report.slider.width == report.slider.best_width
             and report.slider.height >= report.slider.best_height),
-        Rel("first row sits below the top border 5 and its own border 5",
+        Toolkit("first row sits below the top border 5 and its own border 5",
             lambda report: report.warp.y == 10 and report.autopan.y == 10),
-        Rel("\"Use zoom acceleration\" has no top border: pitch = check box height + 5",
+        Toolkit("\"Use zoom acceleration\" has no top border: pitch = check box height + 5",
             lambda report: report.pan_zoom_pitch.first == report.warp.height + 5),
-        Rel("\"Automatically pan\" (border 5) and \"Auto pan speed:\" (border 8) share column 2",
+        Toolkit("\"Automatically pan\" (border 5) and \"Auto pan speed:\" (border 8) share column 2",
             lambda report: report.autopan.x - 5 == report.autopan_speed.x - 8),
-        Rel("the four choices share x, width and height, and rows repeat at height + 5 + gap 5",
+        Toolkit("the four choices share x, width and height, and rows repeat at height + 5 + gap 5",
             lambda report: len({(c.x, c.width, c.height) for c in report.choices}) == 1
             and all(b.y - a.y == report.choices[0].height + 10
                     for a, b in zip(report.choices, report.choices[1:]))),
-        Rel("rows of radio buttons lie below the headings",
+        Toolkit("rows of radio buttons lie below the headings",
             lambda report: _ascending([report.headings.y]
                                       + [action.radio_y for action in report.actions])),
     ],
@@ -134,40 +134,40 @@ COMMON = Row(
         F("  high-contrast field width %d", name="field_width", units="px"),
     ],
     relations=[
-        Rel("bottom = y + h on every row line",
+        Promise("bottom = y + h on every row line",
             lambda report: all(row.bottom == row.y + row.height for row in report.rows)),
-        Rel("row pitches are the differences of the printed tops",
+        Promise("row pitches are the differences of the printed tops",
             lambda report: report.pitches == [
                 report.focus_follows.y - report.scrollbars.y,
                 report.light.y - report.custom_cursors.y,
                 report.small.y - report.light.y,
                 report.contrast_field.y - report.small.y]),
-        Rel("horizontal gaps are the empty columns between the printed rectangles",
+        Promise("horizontal gaps are the empty columns between the printed rectangles",
             lambda report: report.gaps == [
                 report.light.x - _right_plus_one(report.icon_label),
                 report.dark.x - _right_plus_one(report.light),
                 report.small.x - _right_plus_one(report.toolbar_label)]),
-        Rel("left edges and field width repeat the row lines",
+        Promise("left edges and field width repeat the row lines",
             lambda report: report.left_edges == (
                 report.scrollbars.x, report.icon_label.x, report.toolbar_label.x)
             and report.field_width == report.contrast_field.width),
-        Rel("neighbours in a radio row are 5 + 5 border pixels apart",
+        Toolkit("neighbours in a radio row are 5 + 5 border pixels apart",
             lambda report: report.gaps == [10, 10, 10]
             and report.automatic.x - _right_plus_one(report.dark) == 10
             and report.large.x - _right_plus_one(report.normal) == 10),
-        Rel("every check box, both radio-row labels and the dimming label start at border 5",
+        Toolkit("every check box, both radio-row labels and the dimming label start at border 5",
             lambda report: all(x == 5 for x in _common_left_edges(report))),
-        Rel("\"Disable custom cursors\" follows the column at the same pitch as the column's boxes",
+        Toolkit("\"Disable custom cursors\" follows the column at the same pitch as the column's boxes",
             lambda report: report.custom_cursors.y - report.alternating_rows.y
             == report.checkbox_pitch == report.scrollbars.height + 5),
-        Rel("the first check box has no top border",
+        Toolkit("the first check box has no top border",
             lambda report: report.scrollbars.y == 0),
-        Rel("radio rows are top-aligned: label and radios share their y",
+        Toolkit("radio rows are top-aligned: label and radios share their y",
             lambda report: len({line.y for line in (report.icon_label, report.light, report.dark,
                                                     report.automatic)}) == 1
             and len({line.y for line in (report.toolbar_label, report.small, report.normal,
                                          report.large)}) == 1),
-        Rel("the dimming row is centred: label and \"%\" share their centre with the field",
+        Toolkit("the dimming row is centred: label and \"%\" share their centre with the field",
             lambda report: all(abs(2 * line.y + line.height - 2 * report.contrast_field.y
                                    - report.contrast_field.height) <= 1
                                for line in (report.contrast_label, report.percent))),
@@ -218,20 +218,20 @@ MOTION = Row(
         F("  label column width                 %d", name="label_column", units="px"),
     ],
     relations=[
-        Rel("pitches are the differences of the printed tops (sliders for slider rows)", _motion_pitches),
-        Rel("label column width is the rotation slider's x",
+        Promise("pitches are the differences of the printed tops (sliders for slider rows)", _motion_pitches),
+        Promise("label column width is the rotation slider's x",
             lambda report: report.label_column == report.rotation_slider.x),
-        Rel("column 0 starts at the top sizer's left border 10",
+        Toolkit("column 0 starts at the top sizer's left border 10",
             lambda report: all(line.x == 10 for line in (
                 report.rotation_label, report.reverse_rotation, report.pan_label,
                 report.reverse_vertical, report.reverse_horizontal, report.reverse_zoom))),
-        Rel("the sliders share column 1, past border 10, the widest label, gap 10 and border 5",
+        Toolkit("the sliders share column 1, past border 10, the widest label, gap 10 and border 5",
             lambda report: report.rotation_slider.x == report.pan_slider.x
             and report.rotation_slider.x
             >= 25 + max(report.rotation_label.width, report.pan_label.width)),
-        Rel("the grid starts below the top border 10", lambda report: report.rotation_slider.y >= 10),
-        Rel("rows 2 and 6 are empty yet take the same room", _empty_rows_take_the_same_room),
-        Rel("\"Reverse horizontal pan direction\" sits 3 px (its top border) into its row",
+        Toolkit("the grid starts below the top border 10", lambda report: report.rotation_slider.y >= 10),
+        Toolkit("rows 2 and 6 are empty yet take the same room", _empty_rows_take_the_same_room),
+        Toolkit("\"Reverse horizontal pan direction\" sits 3 px (its top border) into its row",
             lambda report: report.reverse_horizontal.y - report.reverse_vertical.y
             == report.reverse_vertical.height + 1 + 3),
     ],
@@ -265,24 +265,24 @@ BOARD = Row(
         F("rules column start x=%d", name="rules_start", units="px"),
     ],
     relations=[
-        Rel("rules column start is the deviation label's x minus 18",
+        Promise("rules column start is the deviation label's x minus 18",
             lambda report: report.rules_start == report.deviation.label_x - 18),
-        Rel("page min width = grid + right border 5 + spacer borders 30 + rules column + border 5",
+        Toolkit("page min width = grid + right border 5 + spacer borders 30 + rules column + border 5",
             lambda report: report.page.width == report.grid_width + 5 + 30 + report.rules_width + 5),
-        Rel("the page is laid out at its minimum: the rules column starts right after the spacer",
+        Toolkit("the page is laid out at its minimum: the rules column starts right after the spacer",
             lambda report: report.deviation.label_x == report.grid_width + 5 + 30 + 5),
-        Rel("the stack-up check box (border 5 all round) lines up with the deviation label",
+        Toolkit("the stack-up check box (border 5 all round) lines up with the deviation label",
             lambda report: report.stackup.x == report.deviation.label_x),
-        Rel("fillet check box and spoke label line up behind their icon places",
+        Toolkit("fillet check box and spoke label line up behind their icon places",
             lambda report: report.fillets_x == report.spoke_x > report.deviation.label_x),
-        Rel("the remembered (not wide) field expands to the column the wide rows set",
+        Toolkit("the remembered (not wide) field expands to the column the wide rows set",
             lambda report: report.column_2.width == max(120, report.bare_width)),
-        Rel("grid columns go left to right without overlap",
+        Toolkit("grid columns go left to right without overlap",
             lambda report: report.column_0.x + report.column_0.width <= report.column_1.x
             and report.column_1.x + report.column_1.width < report.column_2.x),
-        Rel("the spin control keeps its best width (proportion 0 in its row)",
+        Toolkit("the spin control keeps its best width (proportion 0 in its row)",
             lambda report: report.spin.width == report.spin.best),
-        Rel("the deviation field follows its label",
+        Toolkit("the deviation field follows its label",
             lambda report: report.deviation.entry_x > report.deviation.label_x),
     ],
 )
@@ -367,28 +367,28 @@ FILTER = Row(
         R(r"   row heights  :((?: -?\d+)+)", name="row_heights", units="px[]"),
     ],
     relations=[
-        Rel("the info font is the GUI font one point smaller",
+        Toolkit("the info font is the GUI font one point smaller",
             lambda report: tuple(report.info_font)
             == (report.gui_font.face, report.gui_font.points - 1)),
-        Rel("the fonts reached the best sizes: 12 pt is wider than 8 pt, heights never shrink",
+        Toolkit("the fonts reached the best sizes: 12 pt is wider than 8 pt, heights never shrink",
             lambda report: report.sizes[-1].checkbox_width > report.sizes[0].checkbox_width
             and report.sizes[-1].radio_width > report.sizes[0].radio_width
             and all(b.checkbox_height >= a.checkbox_height and b.radio_height >= a.radio_height
                     for a, b in zip(report.sizes, report.sizes[1:]))),
-        Rel("the bare indicator is narrower than any labelled check box",
+        Toolkit("the bare indicator is narrower than any labelled check box",
             lambda report: all(report.indicator_width < size.checkbox_width for size in report.sizes)),
-        Rel("cbox - text is the difference of the two printed widths",
+        Promise("cbox - text is the difference of the two printed widths",
             lambda report: all(line.difference == line.checkbox - line.text for line in report.widths)),
-        Rel("text is measured at the check boxes' font: cbox - text is the same for every label",
+        Toolkit("text is measured at the check boxes' font: cbox - text is the same for every label",
             lambda report: len({line.difference for line in report.widths}) == 1),
-        Rel("section 2's \"Graphics\" at the info font is as wide as section 1's at that size",
+        Toolkit("section 2's \"Graphics\" at the info font is as wide as section 1's at that size",
             _info_font_row),
-        Rel("the panel fits the grid: client size = sum of column widths x sum of row heights",
+        Toolkit("the panel fits the grid: client size = sum of column widths x sum of row heights",
             lambda report: report.client == (sum(_numbers(report.column_widths)),
                                              sum(_numbers(report.row_heights)))),
-        Rel("each shown check box sits at its cell's origin plus its left and top borders",
+        Toolkit("each shown check box sits at its cell's origin plus its left and top borders",
             _cell_positions),
-        Rel("each shown check box keeps its best width at the info font",
+        Toolkit("each shown check box keeps its best width at the info font",
             _cells_keep_section_2_widths),
     ],
 )

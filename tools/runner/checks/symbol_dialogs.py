@@ -1,5 +1,5 @@
 """Rows for the symbol dialog probes."""
-from .table import F, Group, Many, R, Rel, Row, Series
+from .table import DefaultDesktop, F, Group, Many, Note, Promise, R, Row, Series, Toolkit
 
 SIZE = "width height"
 PX2 = "px px"
@@ -46,21 +46,21 @@ DIALOG_CHROME_METRICS = Row(
         F("%-34s %d", "5 DU border in px", name="border_5_du", units="px"),
     ],
     relations=[
-        Rel("every colour line's #RRGGBB is its rgb channels",
+        Promise("every colour line's #RRGGBB is its rgb channels",
             lambda report: all(colour_matches_hex(colour) for colour in report.colours)),
-        Rel("the libid font is 2 points below the dialog font",
+        Toolkit("the libid font is 2 points below the dialog font",
             lambda report: abs(report.libid.points - (report.font.points - 2.0)) < 1e-6),
-        Rel("the small font gives the libid field a lower best height than a button's",
+        Toolkit("the small font gives the libid field a lower best height than a button's",
             lambda report: 0 < report.libid.best_height < report.buttons[0].height),
-        Rel("the five buttons share one best height",
+        Toolkit("the five buttons share one best height",
             lambda report: len({button.height for button in report.buttons}) == 1),
-        Rel("the longest button label gives the widest button",
+        Toolkit("the longest button label gives the widest button",
             lambda report: report.buttons[0].width == max(button.width for button in report.buttons)),
-        Rel("the check box is wider than the same text as a label",
+        Toolkit("the check box is wider than the same text as a label",
             lambda report: report.checkbox_width > report.bom_label_width),
-        Rel("the laid-out entry, button and label have positive sizes",
+        Toolkit("the laid-out entry, button and label have positive sizes",
             lambda report: all(size.width > 0 and size.height > 0 for size in report.sizes)),
-        Rel("the laid-out label is as high as the dialog's characters",
+        Toolkit("the laid-out label is as high as the dialog's characters",
             lambda report: report.label_size.height == report.char_height),
     ],
 )
@@ -101,24 +101,30 @@ FIELD_DIALOG_WIDTHS = Row(
         F(FIELD_SIZE, "WHOLE DIALOG after Fit", name="dialog", fields=SIZE, units=PX2),
     ],
     relations=[
-        Rel("a longest face name is printed exactly when faces are installed",
+        Promise("a longest face name is printed exactly when faces are installed",
             lambda report: (report.faces > 0) == (report.longest_face != "")),
-        Rel("the installed faces make the font list at least as wide as the two fixed items",
-            lambda report: report.font_choice >= report.fixed_choice),
-        Rel("the strip is 10 bitmap buttons and 5 separators side by side, no borders",
+        Toolkit("the strip is 10 bitmap buttons and 5 separators side by side, no borders",
             lambda report: report.strip == 10 * report.bitmap_button.width + 5 * report.line_width),
-        Rel("row 0 holds the label (5 + 5 border), the font list and the strip",
+        Toolkit("row 0 holds the label (5 + 5 border), the font list and the strip",
             lambda report: report.row_0 > 10 + report.font_choice + report.strip),
-        Rel("the separator line is as high as a default button",
+        Toolkit("the separator line is as high as a default button",
             lambda report: report.separator.height == report.default_button.height),
-        Rel("the grey text colour's #RRGGBB is its rgb channels",
+        Promise("the grey text colour's #RRGGBB is its rgb channels",
             lambda report: colour_matches_hex(report.gray_text)),
-        Rel("the fitted dialog holds row 0 (borders 5 + 5 twice)",
+        Toolkit("the fitted dialog holds row 0 (borders 5 + 5 twice)",
             lambda report: report.dialog.width >= report.row_0 + 20),
-        Rel("the fitted dialog holds the check-box row (borders 10 + 10 and 5 + 5)",
+        Toolkit("the fitted dialog holds the check-box row (borders 10 + 10 and 5 + 5)",
             lambda report: report.dialog.width >= report.checkbox_row + 30),
-        Rel("the fitted dialog holds the value row (borders 5 + 5 twice)",
+        Toolkit("the fitted dialog holds the value row (borders 5 + 5 twice)",
             lambda report: report.dialog.width >= report.value_row + 20),
+    ],
+    notes=[
+        # With a larger font the list of every installed face can come out narrower
+        # than the list of the two fixed items: the toolkit does not promise the order.
+        Note("the font list against the list of the two fixed items",
+             lambda report: "" if report.font_choice >= report.fixed_choice else
+             f"on this desktop the font list with the installed faces ({report.font_choice} px) "
+             f"is narrower than with only the two fixed items ({report.fixed_choice} px)"),
     ],
 )
 
@@ -176,9 +182,9 @@ def props_line(label, name=None):
     return F(PROPS_LINE, label, name=name, units="px")
 
 
-PROPS_FRAMED = Rel("measured once framed: the dialog is higher than its client area (title bar)",
+PROPS_FRAMED = Toolkit("measured once framed: the dialog is higher than its client area (title bar)",
                    lambda report: report.dialog_height > report.client_height)
-PROPS_UNFRAMED = Rel("with no window manager there is no frame: the dialog is its client area",
+PROPS_UNFRAMED = Toolkit("with no window manager there is no frame: the dialog is its client area",
                      lambda report: report.dialog_width == report.main_width
                      and report.dialog_height == report.client_height)
 
@@ -231,53 +237,53 @@ SYMBOL_PROPS_LAYOUT = Row(
                  for (class_name, label), key in zip(PROPS_WALKED, PROPS_WALKED_KEYS)], name="walked"),
     ],
     relations=[
-        Rel("gen/4 = (General min + 10) / 4",
+        Promise("gen/4 = (General min + 10) / 4",
             lambda report: printed_share_is(report.general_share, report.general_min, 4)),
-        Rel("mid/3 = (MiddleCol min + 10) / 3",
+        Promise("mid/3 = (MiddleCol min + 10) / 3",
             lambda report: printed_share_is(report.middle_share, report.middle_min, 3)),
-        Rel("btns/3 = (Buttons min + 10) / 3",
+        Promise("btns/3 = (Buttons min + 10) / 3",
             lambda report: printed_share_is(report.buttons_share, report.buttons_min, 3)),
-        Rel("the General page is at least as wide as the lower row's proportional minimum",
+        Toolkit("the General page is at least as wide as the lower row's proportional minimum",
             lambda report: report.page_width >= lower_row_min_width(report)),
-        Rel("the embedded-files page is its grid plus a 5 + 5 border",
+        Toolkit("the embedded-files page is its grid plus a 5 + 5 border",
             lambda report: report.emb_page == report.emb_grid + 10),
-        Rel("the notebook is at least as wide as its widest page",
+        Toolkit("the notebook is at least as wide as its widest page",
             lambda report: report.notebook_width
             >= max(report.page_width, report.pin_page, report.emb_page)),
-        Rel("main sizer width = max(notebook + 10 + 10, bottom row + 12)",
+        Toolkit("main sizer width = max(notebook + 10 + 10, bottom row + 12)",
             lambda report: report.main_width
             == max(report.notebook_width + 20, report.bottom_width + 12)),
-        Rel("main sizer height = notebook + 10 + 10 + bottom row",
+        Toolkit("main sizer height = notebook + 10 + 10 + bottom row",
             lambda report: report.main_height
             == report.notebook_height + 20 + report.bottom_height),
-        Rel("the lower row is as high as its highest column with its borders",
+        Toolkit("the lower row is as high as its highest column with its borders",
             lambda report: report.lower_height == max(
                 report.general_height, report.attributes_height, report.buttons_height + 10)),
-        Rel("the General page height = Fields box + 5 + lower row + 5 + 5",
+        Toolkit("the General page height = Fields box + 5 + lower row + 5 + 5",
             lambda report: report.page_height
             == report.fields_height + 5 + report.lower_height + 10),
-        Rel("the Fields box holds the 160-pixel grid and the button row with their borders",
+        Toolkit("the Fields box holds the 160-pixel grid and the button row with their borders",
             lambda report: report.grid_height == 160 and report.fields_height
             >= report.grid_height + 5 + report.grid_buttons_height + 5),
-        Rel("the fitted client area is the main sizer's minimum height",
-            lambda report: report.client_height == report.main_height,
-            default_desktop_only=True),  # a dialog larger than the screen is cut
-        Rel("the dialog is at least its main sizer's minimum",
+        # a dialog larger than the screen is cut
+        DefaultDesktop("the fitted client area is the main sizer's minimum height",
+            lambda report: report.client_height == report.main_height),
+        Toolkit("the dialog is at least its main sizer's minimum",
             lambda report: report.dialog_width >= report.main_width
             and report.dialog_height >= report.client_height),
         PROPS_FRAMED,
-        Rel("the small-font link field is lower than a button",
+        Toolkit("the small-font link field is lower than a button",
             lambda report: 0 < report.link_height < report.button_heights[0]),
-        Rel("the static boxes got at least their minimum widths",
+        Toolkit("the static boxes got at least their minimum widths",
             lambda report: report.general_box >= report.general_min
             and report.attributes_box >= report.attributes_min),
-        Rel("the action buttons, expanded in one column, share one allocated width",
+        Toolkit("the action buttons, expanded in one column, share one allocated width",
             lambda report: len({walked(report, label).alloc for label in PROPS_ACTION_BUTTONS}) == 1),
-        Rel("the expanded action buttons are at least as wide as the widest asks",
+        Toolkit("the expanded action buttons are at least as wide as the widest asks",
             lambda report: all(walked(report, label).alloc
                                >= max(walked(report, other).best for other in PROPS_ACTION_BUTTONS)
                                for label in PROPS_ACTION_BUTTONS)),
-        Rel("the four choices share the growable column's width",
+        Toolkit("the four choices share the growable column's width",
             lambda report: len({line.alloc for (class_name, _), line in zip(PROPS_WALKED, report.walked)
                                 if class_name == "wxChoice"}) == 1),
     ],
@@ -339,9 +345,9 @@ def update_row_min_width(report):
     return int(6 * max(fields, options)) + 5
 
 
-UPDATE_FRAMED = Rel("measured once framed: the dialog is higher than its client area (title bar)",
+UPDATE_FRAMED = Toolkit("measured once framed: the dialog is higher than its client area (title bar)",
                     lambda report: report.dialog.height > report.client.height)
-UPDATE_UNFRAMED = Rel("with no window manager there is no frame: the dialog is its client area",
+UPDATE_UNFRAMED = Toolkit("with no window manager there is no frame: the dialog is its client area",
                       lambda report: tuple(report.dialog) == tuple(report.client))
 
 UPDATE_SYMBOLS_LAYOUT = Row(
@@ -391,50 +397,50 @@ UPDATE_SYMBOLS_LAYOUT = Row(
             "wxSYS_COLOUR_LISTBOX", "wxSYS_COLOUR_WINDOW", "wxSYS_COLOUR_3DFACE")], name="colours"),
     ],
     relations=[
-        Rel("each centre is y + h / 2, rounded down",
+        Promise("each centre is y + h / 2, rounded down",
             centres_are_halved_heights),
-        Rel("d = this row's centre - the previous row's (the entry's centre where there is one)",
+        Promise("d = this row's centre - the previous row's (the entry's centre where there is one)",
             steps_are_centre_differences),
-        Rel("the rows go down the dialog",
+        Toolkit("the rows go down the dialog",
             lambda report: all(step > 0 for _, _, step in match_rows(report)[1:])),
-        Rel("every radio is its best height; every entry is the entry's best height",
+        Toolkit("every radio is its best height; every entry is the entry's best height",
             lambda report: all(radio[1] == report.radio_best.height
                                and (entry is None or entry[1] == report.entry_best.height)
                                for radio, entry, _ in match_rows(report))),
-        Rel("the fitted client area is the main sizer's minimum",
-            lambda report: tuple(report.client) == tuple(report.main),
-            default_desktop_only=True),  # a dialog larger than the screen is cut
-        Rel("the dialog is at least its client area",
+        # a dialog larger than the screen is cut
+        DefaultDesktop("the fitted client area is the main sizer's minimum",
+            lambda report: tuple(report.client) == tuple(report.main)),
+        Toolkit("the dialog is at least its client area",
             lambda report: report.dialog.width >= report.client.width
             and report.dialog.height >= report.client.height),
         UPDATE_FRAMED,
-        Rel("bSizerUpdate's minimum width shares by proportions 2 and 4, plus the 5-pixel spacer",
+        Toolkit("bSizerUpdate's minimum width shares by proportions 2 and 4, plus the 5-pixel spacer",
             lambda report: report.update_row.width == update_row_min_width(report)),
-        Rel("bSizerUpdate is as high as its higher box plus the 10-pixel top border",
+        Toolkit("bSizerUpdate is as high as its higher box plus the 10-pixel top border",
             lambda report: report.update_row.height
             == max(report.fields_min.height, report.options_min.height) + 10),
-        Rel("the options box holds both equal-proportion columns (left with its 10 border)",
+        Toolkit("the options box holds both equal-proportion columns (left with its 10 border)",
             lambda report: report.options_min.width
             >= 2 * max(report.left_column.width + 10, report.right_column.width)),
-        Rel("the fields box starts after its 10-pixel left border",
+        Toolkit("the fields box starts after its 10-pixel left border",
             lambda report: report.fields_box.x == 10),
-        Rel("the options box follows the fields box, its 10 border and the 5-pixel spacer",
+        Toolkit("the options box follows the fields box, its 10 border and the 5-pixel spacer",
             lambda report: report.options_box.x
             == report.fields_box.x + report.fields_box.width + 10 + 5),
-        Rel("the two boxes share their row 2 : 4 (with their borders, to a pixel)",
+        Toolkit("the two boxes share their row 2 : 4 (with their borders, to a pixel)",
             lambda report: abs(2 * (report.fields_box.width + 20)
                                - (report.options_box.width + 10)) <= 2),
-        Rel("the boxes got at least their minimum widths",
+        Toolkit("the boxes got at least their minimum widths",
             lambda report: report.fields_box.width >= report.fields_min.width
             and report.options_box.width >= report.options_min.width),
-        Rel("the check list sits inside its box, 5 + 5 narrower at least",
+        Toolkit("the check list sits inside its box, 5 + 5 narrower at least",
             lambda report: report.checklist.x >= 5
             and report.checklist.width <= report.fields_box.width - 10),
-        Rel("the Show: strip holds the Save... button with its 5 + 5 border",
+        Toolkit("the Show: strip holds the Save... button with its 5 + 5 border",
             lambda report: report.strip.height >= report.save.height + 10),
-        Rel("the messages sizer is at least as wide as the Show: strip",
+        Toolkit("the messages sizer is at least as wide as the Show: strip",
             lambda report: report.panel.width >= report.strip.width),
-        Rel("every colour line's #RRGGBB is its rgb channels",
+        Promise("every colour line's #RRGGBB is its rgb channels",
             lambda report: all(colour_matches_hex(colour) for colour in report.colours)),
     ],
     framed={UPDATE_FRAMED: UPDATE_UNFRAMED},
@@ -522,10 +528,10 @@ def variants_with_their_dialogs(report):
     return zip(VARIANTS, report.variants)
 
 
-MESSAGE_FRAMED = Rel(
+MESSAGE_FRAMED = Toolkit(
     "every dialog is measured once framed: higher than its client area (title bar)",
     lambda report: all(v.size.height > v.size.client_height for v in report.variants))
-MESSAGE_UNFRAMED = Rel(
+MESSAGE_UNFRAMED = Toolkit(
     "with no window manager there is no frame: every dialog is its client area",
     lambda report: all((v.size.width, v.size.height) == (v.size.client_width, v.size.client_height)
                        for v in report.variants))
@@ -534,41 +540,48 @@ MESSAGE_DIALOG_LAYOUT = Row(
     status=0,
     lines=[Series(*[message_block() for _ in VARIANTS], name="variants")],
     relations=[
-        Rel("the five variants come in order",
+        Promise("the five variants come in order",
             lambda report: [v.title for v in report.variants] == [variant[0] for variant in VARIANTS]),
-        Rel("the dialog comes first, unindented, with the size of its header and the caption",
+        Promise("the dialog comes first, unindented, with the size of its header and the caption",
             lambda report: all((v.dialog.width, v.dialog.height) == (v.size.width, v.size.height)
                                and v.dialog.label == "Confirmation" for v in report.variants)),
-        Rel("the client area is inside the window",
+        Toolkit("the client area is inside the window",
             lambda report: all(v.size.client_width <= v.size.width
                                and v.size.client_height <= v.size.height for v in report.variants)),
-        Rel("class names are padded to 22 columns",
+        Promise("class names are padded to 22 columns",
             lambda report: all(class_padded(line) for v in report.variants
                                for line in [v.dialog] + v.children)),
-        Rel("every window is indented two spaces per level below its parent",
+        Promise("every window is indented two spaces per level below its parent",
             lambda report: all(trees_are_nested(v.children) for v in report.variants)),
-        Rel("the dialog's direct children lie inside its client area",
+        Toolkit("the dialog's direct children lie inside its client area",
             lambda report: all(inside_client(child, v.size) for v in report.variants
                                for child in v.children)),
-        Rel("the OK button says Place Pin Anyway in every variant",
+        Toolkit("the OK button says Place Pin Anyway in every variant",
             lambda report: all("Place Pin Anyway" in labels(v.children, "wxButton")
                                for v in report.variants)),
-        Rel("the check box is there exactly in the variants that ask for it",
+        Toolkit("the check box is there exactly in the variants that ask for it",
             lambda report: all((CHECK_BOX in labels(v.children, "wxCheckBox")) == variant[1]
                                for variant, v in variants_with_their_dialogs(report))),
-        Rel("the extended message is there exactly in the variants that set it",
+        Toolkit("the extended message is there exactly in the variants that set it",
             lambda report: all((EXTENDED in labels(v.children, "wxStaticText")) == variant[2]
                                for variant, v in variants_with_their_dialogs(report))),
-        Rel("each dialog shows its own message",
+        Toolkit("each dialog shows its own message",
             lambda report: all(shows_message(v.children, variant[3])
                                for variant, v in variants_with_their_dialogs(report))),
         MESSAGE_FRAMED,
-        Rel("a check box or an extended message makes the dialog higher",
-            lambda report: all(by_title(report)[label].size.client_height
-                               > by_title(report)["neither"].size.client_height
-                               for label in ("checkbox + extended message",
-                                             "extended message, NO checkbox",
-                                             "checkbox, no extended message"))),
+        # An extended message may fit beside the icon (DejaVu Sans 8): it only never
+        # makes the dialog lower.
+        Toolkit("a check box makes the dialog higher, an extended message never lower",
+            lambda report: all(by_title(report)[higher].size.client_height
+                               > by_title(report)[lower].size.client_height
+                               for higher, lower in (("checkbox + extended message",
+                                                      "extended message, NO checkbox"),
+                                                     ("checkbox, no extended message", "neither")))
+            and all(by_title(report)[longer].size.client_height
+                    >= by_title(report)[shorter].size.client_height
+                    for longer, shorter in (("checkbox + extended message",
+                                             "checkbox, no extended message"),
+                                            ("extended message, NO checkbox", "neither")))),
     ],
     framed={MESSAGE_FRAMED: MESSAGE_UNFRAMED},
 )

@@ -23,8 +23,23 @@ values (R takes them from named groups, (?P<width>...), too), and `units=`
 takes `key=`, the name its values are kept under in values.json when the line
 prints no label of its own to name it by (runner/values.py says how keys are made).
 
-`relations` are Rel(description, function): function(report) is True when the
-relation holds. `report` is the parsed output as a record, one attribute per
+`relations` are Rel(description, function, rests_on), written Promise(...),
+Toolkit(...) or DefaultDesktop(...) after what they rest on: function(report) is
+True when the relation holds; `rests_on` says why it must hold, and so where it
+guards:
+  - PROMISE: the program's own logic, whatever the toolkit measured: a sum or a
+    difference it prints, an order it keeps, a line that repeats another, a
+    colour spelled twice. It holds on every desktop; when it fails, the program
+    is broken.
+  - TOOLKIT: a property of the toolkit (a sizer adds its borders, a larger font
+    is wider) that `probes sweep` shows to hold on every desktop of its list.
+  - DEFAULT_DESKTOP: a fact of the fixed private desktop only (its 1920x1080
+    screen, dialogs that fit it); left out on any other desktop.
+What is none of these (a closeness the toolkit does not promise, a width that
+depends on the faces installed) guards nothing: it is a Note(description,
+function), whose function(report) gives a text worth showing beside the
+verdict ("" when there is nothing to say), never a failure. Notes go in the
+row's `notes=[...]`. `report` is the parsed output as a record, one attribute per
 named item: `report.client` is the client line's value (its one value, else a
 tuple of them, or a record of them when the line names its fields:
 report.client.width), a Many or a Series a list of its items' values, a Group a
@@ -332,17 +347,64 @@ class Series:
                 raise TypeError(f"a Series holds lines and Groups, not {type(item).__name__}")
 
 
+PROMISE = "the program's own logic"
+TOOLKIT = "a toolkit property shown on every desktop of the sweep"
+DEFAULT_DESKTOP = "the default desktop only"
+NOTE = "a note"
+GROUNDS = (PROMISE, TOOLKIT, DEFAULT_DESKTOP)
+
+
 class Rel:
     """A relation between the row's values: `function(report)` is True when it holds.
     `report` is the parsed output as a record, one attribute per named line.
-    `default_desktop_only` marks a relation that holds on the fixed private desktop
-    (its screen size, a scale at which every dialog fits the screen) but not on every
-    desktop; the others hold on any desktop."""
+    `rests_on` (PROMISE, TOOLKIT or DEFAULT_DESKTOP) says why it holds; one of the
+    default desktop only (its screen size, a scale at which every dialog fits the
+    screen) is left out on every other desktop."""
 
-    def __init__(self, description, function, default_desktop_only=False):
+    def __init__(self, description, function, rests_on):
+        if rests_on not in GROUNDS:
+            raise ValueError(f"relation {description!r}: rests_on is one of PROMISE, TOOLKIT "
+                             f"or DEFAULT_DESKTOP, not {rests_on!r}")
         self.description = description
         self.function = function
-        self.default_desktop_only = default_desktop_only
+        self.rests_on = rests_on
+
+    @property
+    def default_desktop_only(self):
+        return self.rests_on == DEFAULT_DESKTOP
+
+
+class Promise(Rel):
+    """A relation that rests on the program's own logic."""
+
+    def __init__(self, description, function):
+        super().__init__(description, function, PROMISE)
+
+
+class Toolkit(Rel):
+    """A relation that rests on a property of the toolkit, held on every desktop of
+    the sweep."""
+
+    def __init__(self, description, function):
+        super().__init__(description, function, TOOLKIT)
+
+
+class DefaultDesktop(Rel):
+    """A relation that holds on the fixed private desktop only."""
+
+    def __init__(self, description, function):
+        super().__init__(description, function, DEFAULT_DESKTOP)
+
+
+class Note:
+    """What a run shows beside a program's verdict and never fails it for:
+    `function(report)` gives the note's text, or "" when there is nothing to say."""
+    rests_on = NOTE
+    default_desktop_only = False
+
+    def __init__(self, description, function):
+        self.description = description
+        self.function = function
 
 
 class Report:
@@ -388,11 +450,12 @@ class Row:
     not name raises UnknownName when it runs."""
 
     def __init__(self, status, lines, relations=(), gui=True, framed=None, env=None, args=None,
-                 variants=(), pinned=None):
+                 variants=(), pinned=None, notes=()):
         self.status = status
         self.lines = [item if isinstance(item, (Many, Group, Series)) else _item(item)
                       for item in lines]
         self.relations = list(relations)
+        self.notes = list(notes)
         self.gui = gui
         self.framed = dict(framed or {})
         self.env = env or {}
@@ -404,13 +467,20 @@ class Row:
             if relation not in self.relations:
                 raise ValueError(f"framed relation {relation.description!r} is not one of the row's")
         for relation in self.relations + list(self.framed.values()):
+            if not isinstance(relation, Rel):
+                raise TypeError(f"{relation.description!r}: a row's relations are Rel; a Note "
+                                "goes in its notes")
             _check_signature(relation)
+        for note in self.notes:
+            if not isinstance(note, Note):
+                raise TypeError(f"{note.description!r}: a row's notes are Note")
+            _check_signature(note)
 
     def without_window_manager(self):
         """The row as it must hold on a display with no window manager."""
         return Row(self.status, self.lines,
                    [self.framed.get(relation, relation) for relation in self.relations],
-                   self.gui, None, self.env, self.args, self.variants, self.pinned)
+                   self.gui, None, self.env, self.args, self.variants, self.pinned, self.notes)
 
     def on_any_desktop(self):
         """The row as it must hold on any desktop: without the relations that hold
@@ -419,7 +489,8 @@ class Row:
                      if not relation.default_desktop_only]
         return Row(self.status, self.lines, relations, self.gui,
                    {relation: replacement for relation, replacement in self.framed.items()
-                    if relation in relations}, self.env, self.args, self.variants, self.pinned)
+                    if relation in relations}, self.env, self.args, self.variants, self.pinned,
+                   self.notes)
 
 
 def _is_line(item):
@@ -580,22 +651,50 @@ def match_lines(row, text):
     report, _, error = _walk(row, text)
     if error:
         return [error]
-    failures = []
-    for relation in row.relations:
+    return [failure for _, failure in _judged(row.relations, report) if failure]
+
+
+def take_notes(row, text):
+    """The texts of the row's notes on `text`, those with something to say; none
+    when the output does not hold the row's lines (its verdict says why)."""
+    report, _, error = _walk(row, text)
+    if error:
+        return []
+    return [failure for _, failure in _judged(row.notes, report) if failure]
+
+
+def every_relation(row, text):
+    """(error, [(relation or note, failure)]): each relation and note of the row
+    on `text`, whatever it rests on, with why it failed ("" when it held; a
+    note's text when it had one); error as in match_lines when the lines depart
+    from the row, and then no relation."""
+    report, _, error = _walk(row, text)
+    if error:
+        return error, []
+    return None, _judged(row.relations + row.notes, report)
+
+
+def _judged(relations, report):
+    judged = []
+    for relation in relations:
         try:
-            holds = relation.function(report)
+            outcome = relation.function(report)
         except UnknownName as error:
-            failures.append(f"the output-check table is at fault: relation "
-                            f"{relation.description!r} reads a name its row lacks ({error})")
+            judged.append((relation, f"the output-check table is at fault: "
+                           f"{'note' if isinstance(relation, Note) else 'relation'} "
+                           f"{relation.description!r} reads a name its row lacks ({error})"))
             continue
         except Exception as error:  # a relation that cannot be evaluated fails
-            holds = False
-            relation_error = f" ({type(error).__name__}: {error})"
+            outcome, relation_error = False, f" ({type(error).__name__}: {error})"
         else:
             relation_error = ""
-        if not holds:
-            failures.append(f"relation does not hold: {relation.description}{relation_error}")
-    return failures
+        if isinstance(relation, Note):
+            judged.append((relation, f"{relation.description}: not taken{relation_error}"
+                           if relation_error else str(outcome or "")))
+        else:
+            judged.append((relation, "" if outcome else
+                           f"relation does not hold: {relation.description}{relation_error}"))
+    return judged
 
 
 def read_lines(row, text):

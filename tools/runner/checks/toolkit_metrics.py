@@ -1,7 +1,8 @@
 """Rows for the toolkit metrics probes."""
 import re
 
-from .table import F, Group, Many, R, Rel, Row, Series, Variant, name_fields
+from .table import (DefaultDesktop, F, Group, Many, Note, Promise, R, Row, Series, Toolkit, Variant,
+                    name_fields)
 
 SIZE_LINE = "%-28s GetSize %d x %d   GetClientSize %d x %d   (title bar = %d)"
 SIZE = "width height"
@@ -16,7 +17,7 @@ ROWS = {
                                       "wxDialog after Show", "wxDialog SetSize mapped")],
                       name="sizes")],
         relations=[
-            Rel("title bar = outer height - client height on every line",
+            Promise("title bar = outer height - client height on every line",
                 lambda report: all(size.title_bar == size.height - size.client_height
                                    for size in report.sizes)),
         ],
@@ -109,19 +110,18 @@ SYSTEM_LOOK_DUMP = Row(
           units="px px"),
     ],
     relations=[
-        Rel("every colour's #rrggbb is its decimal channels",
+        Promise("every colour's #rrggbb is its decimal channels",
             lambda report: all(hex_is_rgb(c.html, c.red, c.green, c.blue) for c in report.colours)),
-        Rel("only a translucent colour carries an alpha, and it is below 255",
+        Promise("only a translucent colour carries an alpha, and it is below 255",
             lambda report: all(c.alpha is None or 0 <= c.alpha < 255 for c in report.colours)),
-        Rel("the 3D and button names of one index print the same colour",
+        Toolkit("the 3D and button names of one index print the same colour",
             lambda report: report.highlight_3d == report.button_highlight
             and report.shadow_3d == report.button_shadow),
-        Rel("the screen metrics are the private display's 1920 x 1080",
-            lambda report: (report.screen_x, report.screen_y) == (1920, 1080),
-            default_desktop_only=True),
-        Rel("every system font has a face and a positive point size",
+        DefaultDesktop("the screen metrics are the private display's 1920 x 1080",
+            lambda report: (report.screen_x, report.screen_y) == (1920, 1080)),
+        Toolkit("every system font has a face and a positive point size",
             lambda report: all(font.face and font.points > 0 for font in report.fonts)),
-        Rel("the panel's character cell and 100 dialog units are positive",
+        Toolkit("the panel's character cell and 100 dialog units are positive",
             lambda report: report.char_width > 0 and report.char_height > 0
             and min(report.hundred_units) > 0),
     ],
@@ -180,15 +180,15 @@ CHECKBOX_GLYPH_DUMP = Row(
         glyph("UNCHECKED", "unchecked"),
     ],
     relations=[
-        Rel("both glyphs are drawn at the check box's best height",
+        Toolkit("both glyphs are drawn at the check box's best height",
             lambda report: [size for size, _, _ in glyphs(report)] == [report.best.height] * 2),
-        Rel("each picture is (size + 8) square inside a four-pixel magenta margin",
+        Promise("each picture is (size + 8) square inside a four-pixel magenta margin",
             lambda report: all(glyph_picture_is_framed(size, rows)
                                for size, rows, _ in glyphs(report))),
-        Rel("each colour list matches its picture's pixels",
+        Promise("each colour list matches its picture's pixels",
             lambda report: all(glyph_colours_agree(size, rows, colours)
                                for size, rows, colours in glyphs(report))),
-        Rel("the checked and the unchecked glyph differ",
+        Toolkit("the checked and the unchecked glyph differ",
             lambda report: glyphs(report)[0][1:] != glyphs(report)[1][1:]),
     ],
 )
@@ -265,34 +265,34 @@ SLIDER_INTERNALS = Row(
         F(PAINTED_LINE, "[horizontal]", name="h_painted", fields=PAINTED_FIELDS, units=PAINTED_UNITS),
     ],
     relations=[
-        Rel("each tree starts at its depth and nests one level at a time",
+        Promise("each tree starts at its depth and nests one level at a time",
             lambda report: tree_is_nested(report.tree, 1) and tree_is_nested(report.h_tree, 2)),
-        Rel("the slider's handle has the wxSlider's size",
+        Toolkit("the slider's handle has the wxSlider's size",
             lambda report: (report.tree[0].width, report.tree[0].height)
             == (report.size.width, report.size.height)),
-        Rel("the vertical tree holds a vertical scale, the horizontal one a horizontal scale",
+        Toolkit("the vertical tree holds a vertical scale, the horizontal one a horizontal scale",
             lambda report: ("GtkScale", "[vert]") in [(w.type, w.mark) for w in report.tree]
             and ("GtkScale", "[horz]") in [(w.type, w.mark) for w in report.h_tree]),
-        Rel("both sliders label their ends 0 and 255",
+        Toolkit("both sliders label their ends 0 and 255",
             lambda report: all({"0", "255"} <= {w.label for w in widgets if w.type == "GtkLabel"}
                                for widgets in (report.tree, report.h_tree))),
-        Rel("the scale draws its value and is inverted; value positions are named",
+        Toolkit("the scale draws its value and is inverted; value positions are named",
             lambda report: (report.scale.draw_value, report.scale.inverted) == (1, 1)
             and report.scale.value_pos in POSITIONS
             and report.h_value_pos in POSITIONS),
-        Rel("the knob's range is ordered",
+        Toolkit("the knob's range is ordered",
             lambda report: report.range.low <= report.range.high),
-        Rel("the scale allocation printed with the value text is the tree's GtkScale",
+        Promise("the scale allocation printed with the value text is the tree's GtkScale",
             lambda report: (report.text.scale_x, report.text.scale_y, report.text.scale_width,
                             report.text.scale_height) == tree_scale(report.tree)),
-        Rel("the horizontal scale allocation is the tree's GtkScale",
+        Promise("the horizontal scale allocation is the tree's GtkScale",
             lambda report: tuple(report.h_allocation) == tree_scale(report.h_tree)[2:4]),
-        Rel("the horizontal slider is 300 pixels wide",
+        Toolkit("the horizontal slider is 300 pixels wide",
             lambda report: report.h_tree[0].width == 300),
-        Rel("the node colours' alpha lies in 0..1",
+        Promise("the node colours' alpha lies in 0..1",
             lambda report: all(0 <= node.alpha <= 1
                                for node in (report.trough, report.highlight, report.slider))),
-        Rel("painted counts lie on their lines (across the slider's width, the scale's height)",
+        Promise("painted counts lie on their lines (across the slider's width, the scale's height)",
             lambda report: painted_is_consistent(report.painted, report.size.width)
             and painted_is_consistent(report.h_painted, report.h_allocation.height)),
     ],
@@ -312,6 +312,21 @@ def swatch_hand_check_holds(report):
     char_width, char_height = report.hand_cell
     return all(tuple(hand) == (du_x * char_width // 4, du_y * char_height // 8)
                for hand, (_, (du_x, du_y)) in zip(report.hand, SWATCHES))
+
+
+def swatch_conversion_note(report):
+    """Where the toolkit's conversion and the hand check differ by more than the
+    pixel that rounding against truncating makes."""
+    apart = [(label.split()[0], converted, hand) for (label, _), converted, hand
+             in zip(SWATCHES, report.converted, report.hand)
+             if max(abs(a - b) for a, b in zip(converted, hand)) > 1]
+    if not apart:
+        return ""
+    most = max(max(abs(a - b) for a, b in zip(converted, hand)) for _, converted, hand in apart)
+    return (f"on this desktop the toolkit's conversion differs from the hand check by up to "
+            f"{most} px (" + "; ".join(f"{name} {converted[0]} x {converted[1]} against "
+                                        f"{hand[0]} x {hand[1]}" for name, converted, hand in apart)
+            + ")")
 
 
 SWATCH_DIALOG_UNITS = Row(
@@ -336,13 +351,16 @@ SWATCH_DIALOG_UNITS = Row(
         "[done]",
     ],
     relations=[
-        Rel("the hand check uses the character cell printed above",
+        Promise("the hand check uses the character cell printed above",
             lambda report: tuple(report.hand_cell) == (report.char_width, report.char_height)),
-        Rel("the hand check is units x cell / 4 across and / 8 down, in integers",
+        Promise("the hand check is units x cell / 4 across and / 8 down, in integers",
             swatch_hand_check_holds),
-        Rel("the toolkit's conversion is within a pixel of the hand check",
-            lambda report: all(abs(a - b) <= 1 for converted, hand in zip(report.converted, report.hand)
-                               for a, b in zip(converted, hand))),
+    ],
+    notes=[
+        # The toolkit converts from its own average character width, which differs
+        # from GetCharWidth() with some fonts (Liberation Sans 10: 8 against 7): the
+        # difference is what the program is there to show, so it fails nothing.
+        Note("the toolkit's conversion against the hand check", swatch_conversion_note),
     ],
 )
 
@@ -359,11 +377,11 @@ STYLED_TEXT_BEST_SIZE = Row(
         F("ConvertDialogToPixels(320,320) = %d x %d", name="dialog_units", fields=SIZE, units="px px"),
     ],
     relations=[
-        Rel("the editor and the text control ask for an area",
+        Toolkit("the editor and the text control ask for an area",
             lambda report: min(report.editor_best) > 0 and min(report.text_best) > 0),
-        Rel("line 0 of the editor has a height",
+        Toolkit("line 0 of the editor has a height",
             lambda report: report.line_height > 0),
-        Rel("320 dialog units come out as a positive size",
+        Toolkit("320 dialog units come out as a positive size",
             lambda report: min(report.dialog_units) > 0),
     ],
 )
@@ -432,25 +450,25 @@ SAVE_DIALOG_DEFAULTS = Row(
           units="text"),
     ],
     relations=[
-        Rel("the templates path ends in nerix/10.0/template/",
+        Promise("the templates path ends in nerix/10.0/template/",
             lambda report: report.templates.endswith(TEMPLATES_TAIL)),
-        Rel("the existence test answers yes or NO",
+        Promise("the existence test answers yes or NO",
             lambda report: report.exists in ("yes", "NO")),
-        Rel("the dialog starts in the templates path and suggests the drawing's name",
+        Toolkit("the dialog starts in the templates path and suggests the drawing's name",
             lambda report: report.directory == report.templates
             and report.filename == SUGGESTED_NAME),
-        Rel("the entry text and its selection appear together, only for a focused entry",
+        Toolkit("the entry text and its selection appear together, only for a focused entry",
             lambda report: (len(report.entry_text), len(report.selection)) == (0, 0)
             or ((len(report.entry_text), len(report.selection)) == (1, 1)
                 and "Entry" in report.focus)),
-        Rel("the selection lies within the entry text",
+        Toolkit("the selection lies within the entry text",
             save_selection_fits),
-        Rel("the focused entry holds what the chooser reports as the current name",
+        Toolkit("the focused entry holds what the chooser reports as the current name",
             lambda report: save_focus_entry(report) is None
             or save_focus_entry(report)[0] == report.current_name),
-        Rel("the chooser shows the suggested name",
+        Toolkit("the chooser shows the suggested name",
             lambda report: report.current_name == SUGGESTED_NAME),
-        Rel("the chooser opens in the templates folder, or in a parent when it is missing",
+        Toolkit("the chooser opens in the templates folder, or in a parent when it is missing",
             lambda report: report.folder == report.templates.rstrip("/")
             if report.exists == "yes"
             else is_folder_or_ancestor(report.folder, report.templates)),
@@ -534,29 +552,29 @@ PROPERTY_GRID_METRICS = Row(
                    fields="x red green blue", units="id r g b") for x in DUMPED_XS], name="pixels"),
     ],
     relations=[
-        Rel("the grid is laid out: it has room for all eleven rows",
+        Toolkit("the grid is laid out: it has room for all eleven rows",
             lambda report: report.size.width > 0
             and report.size.height >= report.rows[-1].y + report.rows[-1].height),
-        Rel("the splitter is centred and its fraction is position / width",
+        Toolkit("the splitter is centred and its fraction is position / width",
             lambda report: abs(report.splitter.position - report.size.width / 2) <= 1
             and abs(report.splitter.fraction - report.splitter.position / report.size.width)
             <= 0.00005),
-        Rel("the rows follow one another from y 0, each a row height high",
+        Toolkit("the rows follow one another from y 0, each a row height high",
             lambda report: report.rows[0].y == 0
             and all(row.height == report.row_height for row in report.rows)
             and all(b.y == a.y + a.height for a, b in zip(report.rows, report.rows[1:]))),
-        Rel("every valid colour's #RRGGBB is its channels",
+        Promise("every valid colour's #RRGGBB is its channels",
             lambda report: all(colour.html == "<invalid>" or hex_is_rgb(*colour)
                                for colour in report.grid_colours + report.system_colours)),
-        Rel("the disabled text and caption text colours are the system colours set on the grid",
+        Toolkit("the disabled text and caption text colours are the system colours set on the grid",
             lambda report: report.disabled_text == report.system_gray_text
             and report.caption_text == report.system_caption_text),
-        Rel("each ink scan's ink lies within its own x range",
+        Promise("each ink scan's ink lies within its own x range",
             ink_scans_fit),
-        Rel("every dumped pixel was read from the captured grid",
+        Promise("every dumped pixel was read from the captured grid",
             lambda report: all(0 <= channel <= 255
                                for pixel in report.pixels for channel in channels(pixel))),
-        Rel("the Position X scan's background is the dumped pixel at x 151",
+        Promise("the Position X scan's background is the dumped pixel at x 151",
             lambda report: channels(report.position_x_scan) == channels(report.pixel_151)),
     ],
 )
