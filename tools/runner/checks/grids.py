@@ -3,7 +3,7 @@ import re
 
 from .table import F, Promise, R, Row, Series, Toolkit
 
-HTML = "(#[0-9A-F]{6})"
+HTML = "(#[0-9A-F]{6}(?:[0-9A-F]{2})?)"  # #RRGGBBAA for a translucent colour
 
 FILL_LINE = "%-34s inSel=%d gridHasFocus=%d editing=%d  cellFill=%s"
 FILL_FIELDS = "in_selection grid_has_focus editing fill"
@@ -87,11 +87,15 @@ ROWS = {
                 lambda report: [state.in_selection for state in report.states] == [0, 1, 1, 1]),
             Toolkit("the unselected cell is filled with the default cell background",
                 lambda report: report.unselected.fill == report.cell_background),
+            # The fill is read as an opaque colour: a translucent button shadow (#RRGGBBAA,
+            # as some themes give it) fills with its red, green and blue.
             Toolkit("a selected cell is filled with the selection background or the button shadow",
-                lambda report: all(state.fill in (report.selection_background, report.button_shadow)
+                lambda report: all(state.fill in (report.selection_background, report.button_shadow[:7])
                                    for state in report.states if state is not report.unselected)),
-            Toolkit("the renderer painted the cell: no fill is the bitmap's black",
-                lambda report: all(state.fill != "#000000" for state in report.states)),
+            Toolkit("the renderer painted the cell: no fill is the bitmap's black (but where it "
+                    "paints with a wholly transparent button shadow)",
+                lambda report: all(state.fill != "#000000" or report.button_shadow[7:] == "00"
+                                   for state in report.states)),
         ],
     ),
     "grid_edit_selection_trace": Row(

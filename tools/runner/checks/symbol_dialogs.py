@@ -1,5 +1,5 @@
 """Rows for the symbol dialog probes."""
-from .table import DefaultDesktop, F, Group, Many, Note, Promise, R, Row, Series, Toolkit
+from .table import DefaultDesktop, F, Group, Many, Note, Promise, R, Row, Series, Toolkit, html_names_rgb
 
 SIZE = "width height"
 PX2 = "px px"
@@ -8,8 +8,9 @@ RGB_HEX = "r g b hex"
 
 
 def colour_matches_hex(colour):
-    """A colour line's rgb channels and its #RRGGBB text name the same colour."""
-    return colour.html == "#%02X%02X%02X" % (colour.red, colour.green, colour.blue)
+    """A colour line's rgb channels and its #RRGGBB text (upper case, as the toolkit
+    writes it) name the same colour."""
+    return colour.html == colour.html.upper() and html_names_rgb(colour.html, colour.red, colour.green, colour.blue)
 
 
 # ---------------------------------------------------------------------------

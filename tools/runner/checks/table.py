@@ -72,6 +72,16 @@ from ..units import parse_units
 _CONVERSION = re.compile(r"%([-+ #0]*)(\d+|\*)?(?:\.(\d+))?(hh|h|ll|l|z|L)?([diouxXeEfgGsc%])")
 
 
+def html_names_rgb(text, red, green, blue):
+    """Whether a colour's HTML text (#rrggbb in either case) names these channels. The
+    toolkit writes a translucent colour's alpha as two more digits (#rrggbbaa: themes such
+    as Breeze give some system colours one), which say nothing of its channels."""
+    rgb = "#%02x%02x%02x" % (red, green, blue)
+    text = text.lower()
+    return text == rgb or (len(text) == 9 and text.startswith(rgb) and text[7:] != "ff"
+                           and all(c in "0123456789abcdef" for c in text[7:]))
+
+
 class F:
     def __init__(self, fmt, *values, name=None, fields=None, units=None, key=None):
         self.fmt = fmt

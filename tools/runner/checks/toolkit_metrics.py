@@ -2,7 +2,7 @@
 import re
 
 from .table import (DefaultDesktop, F, Group, Many, Note, Promise, R, Row, Series, Toolkit, Variant,
-                    name_fields)
+                    html_names_rgb, name_fields)
 
 SIZE_LINE = "%-28s GetSize %d x %d   GetClientSize %d x %d   (title bar = %d)"
 SIZE = "width height"
@@ -62,7 +62,7 @@ def padded(text, width):
 
 def hex_is_rgb(hex_text, red, green, blue):
     """The text #rrggbb (in either case) names the channels red, green, blue."""
-    return hex_text.lower() == "#%02x%02x%02x" % (red, green, blue)
+    return html_names_rgb(hex_text, red, green, blue)
 
 
 # ---------------------------------------------------------------------------
