@@ -539,9 +539,14 @@ def cache_folder(env=None):
     return os.path.join(base, CACHE)
 
 
+# How roots are made, in made.txt: a root made otherwise before is made again.
+# 2: folders keep their times (before, fontconfig found every cache of the root stale).
+MAKER = 2
+
+
 def record_text(description, platform, archive, made=None):
     """made.txt: what a root of the platform is made from (and when, once made)."""
-    lines = [f"platform {platform.name}", f"suite {platform.suite}"]
+    lines = [f"platform {platform.name}", f"suite {platform.suite}", f"maker {MAKER}"]
     lines += [f"source {source}" for source in archive.sources]
     lines.append("packages " + " ".join(description.root_packages(platform)))
     if made:
@@ -570,6 +575,9 @@ def stale_reason(folder, description, platform, archive=None):
         return "is incomplete"
     have = _read_record(text)
     want = _read_record(record_text(description, platform, archive or Archive(())))
+    if have.get("maker") != want["maker"]:
+        return ("was made by an older runner (its folders lost their times, so fontconfig "
+                "scanned every font again in every sandbox)")
     for key in ("platform", "suite", "source") if archive else ("platform", "suite"):
         if have.get(key) != want[key]:
             return "was made from other archives ({})".format(
