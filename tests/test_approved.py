@@ -76,12 +76,12 @@ class ScratchApproved(unittest.TestCase):
         now = approved_outputs.versions_now()
         library = next(name for name in now if name.startswith("libgtk-3-0"))
         versions = os.path.join(approved_outputs.platform_folder(), approved_outputs.VERSIONS)
+        # libgone1: a package platforms.txt no longer brings in.
         moved = dict(now, **{library: "3.0-1", "libgone1": "1.0"})
         cases = [
             # approved versions, whether the output was changed, the failures' lines
             (now, False, []),
-            (moved, False, [f"  {library}: 3.0-1 -> {now[library]}", "  libgone1: 1.0 -> (none)",
-                            "no output changed with it"]),
+            (moved, False, [f"  {library}: 3.0-1 -> {now[library]}", "no output changed with it"]),
             (moved, True, [f"outputs that changed with it: {PROGRAM}"]),
         ]
         for approved, edited, expected in cases:
@@ -95,7 +95,8 @@ class ScratchApproved(unittest.TestCase):
                     self.assertEqual(failures, [])
                     continue
                 self.assertTrue(failures[0].startswith("the platform moved since the outputs were "
-                                                       "approved: 2 package(s) differ"), failures[0])
+                                                       "approved: 1 package(s) differ"), failures[0])
+                self.assertNotIn("libgone1", "\n".join(failures))  # gone with platforms.txt, not moved
                 for line in expected:
                     self.assertIn(line, failures)
                 self.assertIn("This is no wrong number", failures[-1])

@@ -597,7 +597,11 @@ class Making(Scratch):
         calls = len(self.calls())
         self.prepare()
         self.assertEqual(len(self.calls()), calls, "the root made from the named archive is kept")
-        os.remove(os.path.join(self.cache, "fake-1", "made.txt"))
+        record = os.path.join(self.cache, "fake-1", "made.txt")
+        write(record, read(record).replace("maker 2\n", ""))
+        self.assertIn("was made by an older runner", platforms.stale_reason(
+            os.path.join(self.cache, "fake-1"), self.description, self.platform))
+        os.remove(record)
         self.assertEqual(platforms.stale_reason(os.path.join(self.cache, "fake-1"), self.description,
                                                 self.platform),
                          "has no record of what it was made from")

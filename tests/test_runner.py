@@ -359,12 +359,6 @@ class ProgramFaults(FakeTree):
         ]
         for options, verdict in cases:
             with self.subTest(options=options):
-                if options == ["--fonts", "system"] and platforms.host_name() == "debian-13":
-                    # Known fault, not yet understood: in a Debian 13 root, openbox on a
-                    # display with all the machine's fonts answers its first request only
-                    # after more than 20 s, so the failed program's round trip finds
-                    # "desktop did not settle" instead of its relation.
-                    self.skipTest("openbox answers late with --fonts system on debian-13")
                 out = os.path.join(self.work, "related" + "".join(options))
                 status, log = self.probes("related", "related_anywhere", "related_oracle",
                                           "--out", out, *options)

@@ -167,10 +167,11 @@ def read_versions(platform_folder):
 
 
 def moved_packages(approved, now):
-    """"name: old -> new" for each package whose version differs ("(none)" for one that
-    came or went)."""
-    return [f"{name}: {approved.get(name, '(none)')} -> {now.get(name, '(none)')}"
-            for name in sorted(set(approved) | set(now)) if approved.get(name) != now.get(name)]
+    """"name: old -> new" for each package of both whose version differs. A package
+    that came or went came with a change of platforms.txt, reviewed as such: that is
+    no drift of the archive."""
+    return [f"{name}: {approved[name]} -> {now[name]}"
+            for name in sorted(set(approved) & set(now)) if approved[name] != now[name]]
 
 
 def where(desktop, display):

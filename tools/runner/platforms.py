@@ -44,7 +44,7 @@ from collections import deque
 from dataclasses import dataclass
 from typing import Dict, Optional, Tuple
 
-from . import catalog, results as result_files
+from . import catalog, leftovers, results as result_files
 
 DESCRIPTION = os.path.join(catalog.ROOT, "platforms.txt")
 OS_RELEASE = "/etc/os-release"
@@ -540,9 +540,14 @@ def cache_folder(env=None):
     return os.path.join(base, CACHE)
 
 
+# How roots are made, in made.txt: a root made otherwise before is made again.
+# 2: fontconfig's caches made for the root as unpacked (before, it found them all stale).
+MAKER = 2
+
+
 def record_text(description, platform, archive, made=None):
     """made.txt: what a root of the platform is made from (and when, once made)."""
-    lines = [f"platform {platform.name}", f"suite {platform.suite}"]
+    lines = [f"platform {platform.name}", f"suite {platform.suite}", f"maker {MAKER}"]
     lines += [f"source {source}" for source in archive.sources]
     lines.append("packages " + " ".join(description.root_packages(platform)))
     if made:
@@ -571,6 +576,9 @@ def stale_reason(folder, description, platform, archive=None):
         return "is incomplete"
     have = _read_record(text)
     want = _read_record(record_text(description, platform, archive or Archive(())))
+    if have.get("maker") != want["maker"]:
+        return ("was made by an older runner (fontconfig found its caches stale and scanned "
+                "every font again in every sandbox)")
     for key in ("platform", "suite", "source") if archive else ("platform", "suite"):
         if have.get(key) != want[key]:
             return "was made from other archives ({})".format(
@@ -933,6 +941,7 @@ def _make(description, platform, archive, cache, say):
             if unpack_error:
                 raise MakeFailed(f"cannot make the {name} root: {unpack_error}")
             made = time.strftime("%Y-%m-%d %H:%M:%S")
+            _cache_fonts(os.path.join(partial, "root"))
             record_files(partial)
             result_files.write_whole(os.path.join(partial, RECORD),
                                      record_text(description, platform, archive, made))
@@ -1025,6 +1034,26 @@ def _unpack(stream, root, say, started):
     for path, when in reversed(folders):  # the deepest first
         os.utime(path, (when, when), follow_symlinks=False)
     say(f"[{_elapsed(started)}] unpacked the root: {unpacked >> 20} MB")
+
+
+def _cache_fonts(files):
+    """Makes fontconfig's caches in the root anew. Those it came with name the times its
+    font folders had before mmdebstrap streamed it (the stream clamps every time), so
+    fontconfig found them all stale and every sandbox scanned every font again."""
+    if not os.path.exists(os.path.join(files, "usr", "bin", "fc-cache")):
+        return
+    try:
+        done = subprocess.run(["bwrap", "--bind", files, "/", "--dev", "/dev", "--proc", "/proc",
+                               "--tmpfs", "/tmp", "--unshare-all", "--die-with-parent", "--clearenv",
+                               "--setenv", "PATH", PATH_INSIDE, "--", "fc-cache", "--system-only", "--force"],
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=600,
+                              preexec_fn=leftovers.die_with_us)
+    except (OSError, subprocess.TimeoutExpired) as error:
+        raise MakeFailed(f"cannot make fontconfig's caches in the root: {error}")
+    if done.returncode != 0:
+        said = done.stderr.decode("utf-8", "replace").strip().splitlines()
+        raise MakeFailed("cannot make fontconfig's caches in the root: "
+                         + (_shown(said[-1]) if said else f"status {done.returncode}"))
 
 
 def _check_member(member, top):
