@@ -27,10 +27,12 @@ import threading
 
 from probetest import PROGRAMS
 
-from runner import approved_outputs as store
-from runner import catalog, options as desktop_options, platforms
-from runner.display import DisplayFailed
-from runner.execute import DisplayDied
+from runner.running import approved_outputs as store
+from runner import catalog
+from runner.running import options as desktop_options
+from runner.roots import platforms
+from runner.running.display import DisplayFailed
+from runner.running.execute import DisplayDied
 
 
 # The exit status of a check of a desktop the platform has no approved outputs for.

@@ -19,10 +19,10 @@ import threading
 
 from probetest import PROGRAMS
 
-from runner import cases
-from runner.display import DisplayFailed, PrivateDisplay
-from runner.execute import DisplayDied
-from runner.options import DesktopOptions
+from runner.running import cases
+from runner.running.display import DisplayFailed, PrivateDisplay
+from runner.running.execute import DisplayDied
+from runner.running.options import DesktopOptions
 
 TIME_LIMIT = 60
 

@@ -47,7 +47,7 @@ def run(name, *display_options, env=None, before=(), timeout=300):
 def approved_folders(test):
     """[(platform, desktop, folder)] of every approved folder in the tree; the test
     fails when there is none, so that a check over all of them cannot pass on nothing."""
-    from runner import approved_outputs
+    from runner.running import approved_outputs
     found = approved_outputs.every_folder()
     if not found:
         test.fail(f"no approved outputs in {approved_outputs.APPROVED}")

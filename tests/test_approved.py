@@ -14,7 +14,8 @@ import unittest
 from probetest import DESKTOP_INFO, PRIVATE_DISPLAY, PROGRAMS, main
 
 import check_approved
-from runner import approve, approved_outputs, cases, compare, values
+from runner.running import approve, approved_outputs, cases
+from runner.data import compare, values
 
 PROGRAM = "stripline_reference_table"
 DESKTOP = approved_outputs.DESKTOPS[0]

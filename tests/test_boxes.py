@@ -12,7 +12,8 @@ import unittest
 
 from probetest import main
 
-from runner import boxes, results
+from runner.reporting import boxes
+from runner.data import results
 
 # A dialog as the kit lists it, places relative to the client box: a label, an
 # entry and a button with its inner label, in a wxPizza.

@@ -16,7 +16,8 @@ import unittest
 from probetest import PROBES, main
 from test_runner import FakeTree
 
-from runner import catalog, cli, options, run
+from runner import catalog, cli
+from runner.running import options, run
 
 
 class Limits(unittest.TestCase):

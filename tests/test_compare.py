@@ -13,7 +13,7 @@ import unittest
 
 from probetest import HERE, main
 
-from runner import compare, results, values
+from runner.data import compare, results, values
 
 APPROVED = os.path.join(HERE, "approved", "debian-12", "default")
 

@@ -12,7 +12,8 @@ import unittest
 import probetest
 from probetest import BUILD, DESKTOP_INFO, PRIVATE_DISPLAY, PROBES, main
 
-from runner import differences, pictures, results
+from runner.reporting import differences, pictures
+from runner.data import results
 
 
 def run(command, env=None, **kwargs):
@@ -183,7 +184,7 @@ time.sleep(600)
 
 class Teardown(Scratch):
     def test_the_display_ends_its_server_and_its_window_manager(self):
-        from runner.display import PrivateDisplay
+        from runner.running.display import PrivateDisplay
         stand_ins = os.path.join(self.work, "bin")
         write(os.path.join(stand_ins, "openbox"), STUBBORN_MANAGER)
         os.chmod(os.path.join(stand_ins, "openbox"), 0o755)

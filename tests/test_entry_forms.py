@@ -10,7 +10,7 @@ import tempfile
 import unittest
 
 from probetest import BUILD, PRIVATE_DISPLAY, main
-from runner import kit_record
+from runner.running import kit_record
 
 # The variants are built with the tests.
 BUILT = os.path.join(BUILD, "tests")

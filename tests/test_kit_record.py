@@ -1,5 +1,5 @@
 """The probe kit's run record and pictures, end to end, and the runner's reader
-of the record (tools/runner/kit_record.py).
+of the record (tools/runner/running/kit_record.py).
 
     python3 test_kit_record.py [unittest options]   (the build: PROBES_BUILD_DIR, else build/)
 
@@ -15,7 +15,8 @@ import tempfile
 import unittest
 
 from probetest import BUILD, PRIVATE_DISPLAY, main
-from runner import kit_record, pictures
+from runner.running import kit_record
+from runner.reporting import pictures
 
 PROGRAM = os.path.join(BUILD, "tests", "kit_run_program")
 RED = b"\xff\x00\x00"

@@ -16,7 +16,8 @@ from unittest import mock
 
 from probetest import main
 
-from runner import differences, pictures, results
+from runner.reporting import differences, pictures
+from runner.data import results
 
 WHITE, GREY, BLACK = b"\xff\xff\xff", b"\x80\x80\x80", b"\x00\x00\x00"
 

@@ -16,7 +16,8 @@ import time
 import unittest
 
 from probetest import PROBES, ROOT, main
-from runner import approved_outputs, options, platforms
+from runner.running import approved_outputs, options
+from runner.roots import platforms
 
 PLATFORM = os.environ.get("PROBES_TEST_PLATFORM", "debian-13")
 HERE = options.HOST

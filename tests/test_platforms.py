@@ -18,7 +18,7 @@ import unittest
 import uuid
 
 from probetest import PROBES, ROOT, main
-from runner import platforms
+from runner.roots import platforms
 
 DESCRIPTION = """\
 platform fake-1 fakesuite
@@ -901,7 +901,7 @@ class Sandbox(Scratch):
         driver = textwrap.dedent(f"""
             import os, sys
             sys.path.insert(0, {os.path.join(ROOT, 'tools')!r})
-            from runner import platforms
+            from runner.roots import platforms
             root = platforms.Root(platforms.Platform("fake-1", "s"), {self.root.folder!r}, None)
             sys.exit(platforms.run_inside(root, ["sh", "-c", {script!r}], tree={self.tree!r}))
             """)

@@ -38,7 +38,8 @@ import urllib.parse
 from browser import Browser, chromium
 from probetest import PROBES, main
 
-from runner import page, page_boxes, pictures, report, results, schema, values  # noqa: F401 (report: every part of the page)
+from runner.reporting import page, page_boxes, pictures, report
+from runner.data import results, schema, values
 
 # A hidden-window probe whose widths follow the font and whose "16px BITMAP_BUTTON"
 # is 26 x 26 by design; a probe that ends by a hard exit; a probe that shows windows

@@ -13,7 +13,7 @@ import unittest
 
 from probetest import ROOT, main
 
-from runner import results
+from runner.data import results
 
 PROGRAMS = {"fine", "shown"}
 
@@ -289,7 +289,7 @@ class Locking(Scratch):
         os.makedirs(folder)
         holder = subprocess.Popen(
             [sys.executable, "-c", "import sys, time; sys.path.insert(0, sys.argv[1]);"
-             "from runner import results\nwith results.Lock(sys.argv[2]):\n print('held', flush=True); time.sleep(60)",
+             "from runner.data import results\nwith results.Lock(sys.argv[2]):\n print('held', flush=True); time.sleep(60)",
              os.path.join(ROOT, "tools"), folder], stdout=subprocess.PIPE, text=True)
         self.addCleanup(holder.stdout.close)
         self.addCleanup(holder.kill)

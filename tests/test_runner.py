@@ -19,7 +19,7 @@ import unittest
 import uuid
 
 from probetest import PROBES, ROOT, main
-from runner import platforms
+from runner.roots import platforms
 
 # SUBSYSTEM PROGRAM KIND LIBRARIES [ARGUMENTS]
 CATALOG = """\

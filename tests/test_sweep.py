@@ -20,7 +20,7 @@ import unittest
 
 from probetest import BUILD, PROBES, main
 
-from runner import matrix, verdicts
+from runner.running import matrix, verdicts
 from runner.checks import ROWS
 from runner.checks.table import PROMISE, take_notes
 

@@ -8,10 +8,25 @@ import unittest
 
 from probetest import HERE, approved_folders, main
 
-from runner import approved_outputs, catalog, wayland
+from runner.running import approved_outputs, wayland
+from runner import catalog
 from runner.checks import ROWS
-from runner.checks.table import (DefaultDesktop, F, Group, Many, Note, Promise, R, Rel, Row, Series,
-                                 Toolkit, every_relation, match_lines, read_values, take_notes)
+from runner.checks.table import (
+    DefaultDesktop,
+    F,
+    Group,
+    Many,
+    Note,
+    Promise,
+    R,
+    Rel,
+    Row,
+    Series,
+    Toolkit,
+    every_relation,
+    match_lines,
+    read_values,
+    take_notes)
 
 
 class FormatLines(unittest.TestCase):

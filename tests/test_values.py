@@ -20,7 +20,8 @@ from probetest import HERE, approved_folders, main
 
 from runner.checks.table import F, Group, Many, R, Row, Series
 from runner.checks.toolkit_metrics import SIZE_LINE
-from runner import constants, pictures, report, results, schema, units, value_table, values
+from runner.data import constants, results, schema, units, value_table, values
+from runner.reporting import pictures, report
 LABELS = ("wxFrame  before Show", "wxFrame  after Show", "wxFrame  SetSize mapped",
           "wxDialog before Show", "wxDialog after Show", "wxDialog SetSize mapped")
 

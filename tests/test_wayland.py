@@ -17,9 +17,9 @@ import unittest
 
 from probetest import PRIVATE_DISPLAY, executable, main
 
-from runner import wayland
-from runner.display import Interrupted, PrivateDisplay
-from runner.options import DesktopOptions, OptionError
+from runner.running import wayland
+from runner.running.display import Interrupted, PrivateDisplay
+from runner.running.options import DesktopOptions, OptionError
 
 HAVE_WESTON = not wayland.missing_packages("wayland")
 

@@ -13,7 +13,7 @@ import unittest
 
 from probetest import main
 
-from runner import compare, results, schema, values, widget_values
+from runner.data import compare, results, schema, values, widget_values
 
 PROGRAM = "symbol_props_layout"
 TITLE = "Symbol Properties"

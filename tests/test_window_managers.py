@@ -15,9 +15,9 @@ import uuid
 
 from probetest import PRIVATE_DISPLAY
 
-from runner import desktops, fonts, matrix, window_managers
-from runner.display import PrivateDisplay
-from runner.options import BY_FLAG, DesktopOptions, OptionError
+from runner.running import desktops, fonts, matrix, window_managers
+from runner.running.display import PrivateDisplay
+from runner.running.options import BY_FLAG, DesktopOptions, OptionError
 
 
 

@@ -2,7 +2,7 @@
 build (tools/ on PYTHONPATH). See runner.cli."""
 import sys
 
-from . import early
+from .running import early
 
 if __name__ == "__main__" and sys.argv[1:2] == ["run"]:
     early.hear()

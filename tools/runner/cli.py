@@ -7,8 +7,9 @@ import os
 import re
 import sys
 
-from . import catalog, options as desktop_options
-from .run import CORES, DEFAULT_TIMEOUT, MAX_JOBS, MAX_REPEAT, MAX_TIMEOUT, Settings, Usage
+from . import catalog
+from .running import options as desktop_options
+from .running.run import CORES, DEFAULT_TIMEOUT, MAX_JOBS, MAX_REPEAT, MAX_TIMEOUT, Settings, Usage
 
 USAGE = """usage: ./probes COMMAND [OPTIONS]
 
@@ -138,7 +139,7 @@ def parse_run(argv):
 
 def join(argv):
     """`probes join DIR [NAME...] [--mixed-commits]`."""
-    from . import results
+    from .data import results
     mixed = "--mixed-commits" in argv
     argv = [word for word in argv if word != "--mixed-commits"]
     if not argv or argv[0].startswith("-") or any(name.startswith("-") for name in argv[1:]):
@@ -162,7 +163,7 @@ def list_programs():
 def list_desktops():
     """Every named desktop with its options, and what this machine lacks of it."""
     import shlex
-    from . import desktops
+    from .running import desktops
     try:
         known = desktops.load()
     except desktops.DesktopsError as error:
@@ -186,7 +187,7 @@ def main(argv):
         print(command_help(command))
         return 0
     if command == "run":
-        from . import run
+        from .running import run
         try:
             settings = parse_run(arguments)
         except Usage as error:
@@ -195,24 +196,24 @@ def main(argv):
             return 2
         return run.main(settings)
     if command == "compare":
-        from . import compare
+        from .data import compare
         return compare.command(arguments)
     if command == "constants":
-        from . import constants
+        from .data import constants
         return constants.command(arguments)
     if command == "join":
         return join(arguments)
     if command == "sweep":
-        from . import sweep
+        from .running import sweep
         return sweep.command(arguments)
     if command == "report":
-        from . import report
+        from .reporting import report
         return report.command(arguments)
     if command == "approve":
-        from . import approve
+        from .running import approve
         return approve.command(arguments)
     if command == "platform":
-        from . import platforms
+        from .roots import platforms
         return platforms.main(arguments)
     if command == "list":
         if arguments == ["--desktops"]:

@@ -1,4 +1,7 @@
-"""Rows for the symbol dialog probes."""
+"""Rows for the symbol dialog probes.
+
+One module for the subsystem's five rows, as for every subsystem: each row reads top to
+bottom like its program, and the rows share their line formats and colour helpers."""
 from .table import DefaultDesktop, F, Group, Many, Note, Promise, R, Row, Series, Toolkit, html_names_rgb
 
 SIZE = "width height"

@@ -1,5 +1,8 @@
 """The pieces of the output-check table.
 
+Longer than most modules: the pieces of a row, matching an output against them and
+reading its values by the same walk are one small language, kept in one place.
+
 A row says how one program must end and what it must print:
 
     Row(status=255, lines=[...], relations=[...])
@@ -18,10 +21,10 @@ A row says how one program must end and what it must print:
     that hold for each of them.
 Each takes `name=`; a line also `fields=` ("width height"), the names of its
 values (R takes them from named groups, (?P<width>...), too), and `units=`
-("px px"), the unit of each value in the same order (runner/units.py lists them;
+("px px"), the unit of each value in the same order (runner/data/units.py lists them;
 `id` marks a field that belongs to the line's label). A line or Group in a Series
 takes `key=`, the name its values are kept under in values.json when the line
-prints no label of its own to name it by (runner/values.py says how keys are made).
+prints no label of its own to name it by (runner/data/values.py says how keys are made).
 
 `relations` are Rel(description, function, rests_on), written Promise(...),
 Toolkit(...) or DefaultDesktop(...) after what they rest on: function(report) is
@@ -67,7 +70,7 @@ import inspect
 import keyword
 import re
 
-from ..units import parse_units
+from ..data.units import parse_units
 
 _CONVERSION = re.compile(r"%([-+ #0]*)(\d+|\*)?(?:\.(\d+))?(hh|h|ll|l|z|L)?([diouxXeEfgGsc%])")
 
@@ -148,7 +151,7 @@ class F:
 def name_fields(item, fields, count, units=None):
     """Gives a line item the names of its `count` values (a list or a string of
     blank-separated names, or None): the relations then read them as attributes;
-    and their units (runner/units.py), None when the line gives none."""
+    and their units (runner/data/units.py), None when the line gives none."""
     if isinstance(fields, str):
         fields = fields.split()
     where = getattr(item, "name", None) or getattr(item, "fmt", None) or \
@@ -548,7 +551,7 @@ def _line_value(item, values):
 
 class _Reading:
     """One output line as the walk read it: its number (1-based), the name it is
-    read under, its values and its label; and for runner/values.py, its text, the
+    read under, its values and its label; and for runner/data/values.py, its text, the
     line item that read it and where that item stands in the row: `steps`, from
     the row down, ("item", item) for an item of the row or of a Group and
     ("element", index, item) for the index-th element of a Series or line of a Many."""

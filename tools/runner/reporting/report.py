@@ -9,7 +9,7 @@
 
 The values view comes first: every value by its key across the desktops, with its
 unit, whether it is constant, what a varying one follows and its range
-(runner/page_values.py); at a matrix run's root the same goes to constants.json,
+(runner/reporting/page_values.py); at a matrix run's root the same goes to constants.json,
 constants.csv and constants.h. Then the desktop, a search and filters, a table of
 programs (verdict, time, line count), and per program a section, folded unless the
 program failed or differs, with its output and pictures. With two desktops (two
@@ -28,9 +28,11 @@ import shutil
 import sys
 import time
 
-from . import (catalog, compare, constants, differences, options, page as html, page_values, pictures,
-               results, value_table, values)
-from .commands import Usage, guarded
+from .. import catalog
+from ..data import compare, constants, results, value_table, values
+from . import differences, page as html, page_values, pictures
+from ..running import options
+from ..data.commands import Usage, guarded
 
 
 class Side:

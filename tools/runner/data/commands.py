@@ -2,7 +2,8 @@
 how they refuse bad arguments and which exit status each kind of error ends with."""
 import sys
 
-from . import pictures, results
+from ..reporting import pictures
+from . import results
 
 
 class Usage(Exception):

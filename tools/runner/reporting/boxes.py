@@ -29,7 +29,7 @@ import json
 import math
 import os
 
-from . import results
+from ..data import results
 
 SUFFIX = ".widgets.json"
 # A window of a few hundred widgets writes some 50 KB; far more is no widgets file.

@@ -18,7 +18,7 @@ import threading
 import time
 from xml.sax.saxutils import escape as xml_escape
 
-from . import platforms
+from ..roots import platforms
 
 CHOICES = ("suite", "system")
 GENERIC_FAMILIES = ("Sans", "Serif", "Monospace")

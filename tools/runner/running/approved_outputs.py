@@ -10,18 +10,21 @@ A desktop's folder is a results folder (so `probes compare` and `probes report`
 read it): desktop.txt, the desktop the outputs were made on; summary.txt and
 run.json, each case with its exit status and line count; and <case>.txt, the case's
 standard output, byte for byte. A case is a program's catalogue run or one of its
-row's variants, with the folders its row pins (runner.cases).
+row's variants, with the folders its row pins (runner.running.cases).
 """
 import json
 import os
 from dataclasses import dataclass
 from typing import Optional, Tuple
 
-from . import cases, catalog, compare, desktops, platforms, results, wayland
+from . import cases, desktops, wayland
+from .. import catalog
+from ..data import compare, results
+from ..roots import platforms
 from .display import PrivateDisplay
 from .execute import execute
 from .options import HOST, DesktopOptions
-from .results import Entry, RunRecord
+from ..data.results import Entry, RunRecord
 
 APPROVED = os.path.join(catalog.ROOT, "tests", "approved")
 TIME_LIMIT = 120  # seconds; only stops a program that would never end by itself
@@ -280,6 +283,6 @@ if __name__ == "__main__":
         print(";".join(desktop.name for desktop in named_desktops()))
         sys.exit(0)
     if sys.argv[1:] != ["--test-plan"]:
-        sys.exit("usage: python3 -m runner.approved_outputs --test-plan | --named-desktops")
+        sys.exit("usage: python3 -m runner.running.approved_outputs --test-plan | --named-desktops")
     checked_here, in_roots = test_plan()
     print(";".join(["1" if checked_here else "0"] + in_roots))

@@ -7,7 +7,7 @@ import subprocess
 import time
 
 from .leftovers import die_with_us
-from .results import MAX_OUTPUT_BYTES
+from ..data.results import MAX_OUTPUT_BYTES
 from .verdicts import Run
 
 # Output kept of one program, per stream: far above what any program prints.

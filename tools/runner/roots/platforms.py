@@ -5,6 +5,9 @@ platform needs no root. Roots come from the archives of this machine's apt sourc
 own release's suites renamed to the platform's), through its apt proxies, or from an
 archive named in PROBES_ARCHIVE.
 
+Longer than any other module: the description, making and checking a root, and the
+sandbox share a root's record and lock; dividing them is left for later.
+
     description = load()                      # platforms.txt; PlatformError when it is bad
     platform = description.find("debian-13")  # PlatformError naming the known platforms
     description.host()                        # this machine's Platform, or None
@@ -23,7 +26,7 @@ nerix-probes/platforms/:
 mmdebstrap works in a folder of its own in the system's temporary folder, removed the
 same way.
 
-`python3 -m runner.platforms` is `./probes platform`.
+`python3 -m runner.roots.platforms` is `./probes platform`.
 """
 import fcntl
 import json
@@ -44,7 +47,9 @@ from collections import deque
 from dataclasses import dataclass
 from typing import Dict, Optional, Tuple
 
-from . import catalog, leftovers, results as result_files
+from .. import catalog
+from ..running import leftovers
+from ..data import results as result_files
 
 DESCRIPTION = os.path.join(catalog.ROOT, "platforms.txt")
 OS_RELEASE = "/etc/os-release"

@@ -1,5 +1,9 @@
 """Results folders: what they hold, how they are written and read.
 
+Longer than most modules: every file of a folder, its lock, joining runs and the commit
+that measured them obey the same rules (plain names, paths inside the folder, files
+written whole or not at all), which live here once.
+
 A run's folder (one desktop) holds desktop.txt, summary.txt and run.json, and per
 program <program>.txt (its standard output), <program>.stderr, pictures
 <program>.<n>.png with their widgets <program>.<n>.widgets.json, and values.json,
@@ -147,7 +151,7 @@ class Entry:
 
 
 # The suite's own folder: the commit a run measured with is read from its git.
-SUITE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SUITE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 _COMMIT = re.compile(r"[0-9a-f]{40}(?:[0-9a-f]{24})?")
 
 

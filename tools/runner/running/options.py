@@ -6,7 +6,7 @@ A private desktop is the default one (Adwaita, "Sans 10", ..., on this machine's
 platform) with the options that differ from it; `DesktopOptions` holds them, checked
 before anything runs: GTK falls back silently on names it does not know, which would
 measure another desktop than the one asked for. A desktop on another platform than
-this machine's runs in that platform's root (runner.platforms), where the names it
+this machine's runs in that platform's root (runner.roots.platforms), where the names it
 looks up (themes, icon themes, fonts) are checked; here only their form is.
 """
 import os
@@ -15,7 +15,9 @@ import shlex
 from dataclasses import dataclass
 from typing import Callable, Optional
 
-from . import desktops, fonts, leftovers, pictures, platforms, wayland, window_managers
+from . import desktops, fonts, leftovers, wayland, window_managers
+from ..reporting import pictures
+from ..roots import platforms
 
 BUILT_IN_THEMES = ("Adwaita", "HighContrast", "HighContrastInverse")
 SMALLEST_SCREEN = (320, 200)
@@ -187,7 +189,7 @@ def _check_platform(name):
 
 
 def inside_root():
-    """Whether this runs inside a platform's root (runner.platforms.run_inside): then
+    """Whether this runs inside a platform's root (runner.roots.platforms.run_inside): then
     its desktops are another platform's than the machine's the run was started on."""
     return os.environ.get("PROBES_PLATFORM") == HOST
 

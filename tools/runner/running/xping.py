@@ -4,8 +4,8 @@ ConfigureNotify. A window manager redirects the configure requests of the root
 window's children and must carry them out in order, so an answer proves it
 handled everything asked of it before.
 
-    python3 -m runner.xping [SECONDS]   (on the display in DISPLAY and XAUTHORITY)
-    python3 -m runner.xping --owner SELECTION   exit status 0 when a client owns it
+    python3 -m runner.running.xping [SECONDS]   (on the display in DISPLAY and XAUTHORITY)
+    python3 -m runner.running.xping --owner SELECTION   exit status 0 when a client owns it
 
 Exit status 0 when the answer came within SECONDS (default 5), 1 when it did not,
 2 when the display cannot be opened. Run as a process of its own: the X library

@@ -7,7 +7,7 @@ other word is an error naming the file, the line and the word.
 import os
 import shlex
 
-from . import catalog
+from .. import catalog
 
 PATH = os.path.join(catalog.ROOT, "desktops.txt")
 MAX_BYTES = 64 * 1024

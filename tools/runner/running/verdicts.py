@@ -5,8 +5,8 @@ import signal
 from dataclasses import dataclass
 from typing import Optional
 
-from .checks import ROWS
-from .checks.table import match_lines, read_values, take_notes  # noqa: F401
+from ..checks import ROWS
+from ..checks.table import match_lines, read_values, take_notes  # noqa: F401
 
 # Signals a program raises on itself when it goes wrong, as against being stopped.
 CRASH_SIGNALS = {signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL, signal.SIGABRT,

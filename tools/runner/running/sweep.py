@@ -12,9 +12,11 @@ so that what each relation rests on is shown by the desktops themselves.
 import os
 import sys
 
-from . import catalog, matrix, results
-from .checks import ROWS
-from .checks.table import DEFAULT_DESKTOP, NOTE, PROMISE, TOOLKIT, every_relation
+from .. import catalog
+from . import matrix
+from ..data import results
+from ..checks import ROWS
+from ..checks.table import DEFAULT_DESKTOP, NOTE, PROMISE, TOOLKIT, every_relation
 from .run import MAX_JOBS, MAX_TIMEOUT, Settings, main as run_main
 
 DESKTOPS = os.path.join(catalog.ROOT, "sweep.txt")

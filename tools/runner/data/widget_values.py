@@ -18,7 +18,8 @@ import json
 import os
 import re
 
-from . import boxes, results
+from ..reporting import boxes
+from . import results
 from . import values
 
 # The LINE of a widget's values starts with this; its line number is 0, as no

@@ -14,10 +14,10 @@ Laid out to be read at 1400 pixels: fixed columns, long labels cut with the whol
 text on hover, values that wrap, so that every desktop's column stays in view."""
 import re
 
-from . import compare
+from ..data import compare
 from .page import SCRIPTS, STYLES, anchor, e, line_anchor
-from .units import UNITS, describe
-from .value_table import ABSENT, follows_text, proves_constants, state_text, value_text
+from ..data.units import UNITS, describe
+from ..data.value_table import ABSENT, follows_text, proves_constants, state_text, value_text
 
 # A value longer than this is cut in its cell, whole on hover.
 SHOWN_VALUE = 48

@@ -14,7 +14,8 @@ The screen is the logical one (what programs lay out on), never its device size.
 """
 import json
 
-from . import catalog, results
+from .. import catalog
+from . import results
 
 # A value a desktop has no line for (a value may itself be None: an optional field).
 ABSENT = object()

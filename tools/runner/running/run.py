@@ -1,5 +1,8 @@
 """`probes run`: every program on a desktop, each with a verdict.
 
+Longer than most modules: the desktops, their workers, the display watch, retries on a
+fresh display and the interrupt share one run's state, so they stay together.
+
 A run measures the user's desktop (DISPLAY, one program after another: programs
 would steal each other's focus) or private displays (as many at once as the
 machine has cores, unless --jobs says otherwise), or one private desktop after
@@ -7,7 +10,7 @@ another from a matrix file. Ctrl-C, SIGTERM and SIGHUP stop everything the run
 started and keep what was measured.
 
 A desktop on another platform than this machine's (--platform) is handed to a run
-inside that platform's root (runner.platforms: made or reused first, the suite built
+inside that platform's root (runner.roots.platforms: made or reused first, the suite built
 there in a build folder of its own), which writes the desktop's folder, bound
 writable, and leaves its verdicts there for this run to read.
 """
@@ -23,11 +26,14 @@ import time
 from dataclasses import dataclass, field
 from typing import Optional
 
-from . import cases, catalog, early, leftovers, matrix, platforms, results, values, wayland
+from . import cases, early, leftovers, matrix, wayland
+from .. import catalog
+from ..roots import platforms
+from ..data import results, values
 from .display import DisplayFailed, Interrupted, PrivateDisplay
 from .execute import DisplayDied, Stopped, Unsettled, execute, kill_group
 from .options import DesktopOptions, OptionError
-from .results import Entry, ResultsError, RunRecord
+from ..data.results import Entry, ResultsError, RunRecord
 from .verdicts import escaped, first_line
 
 DEFAULT_TIMEOUT = 120

@@ -25,7 +25,9 @@ import sys
 import threading
 
 from . import approved_outputs as store
-from . import catalog, options, platforms
+from .. import catalog
+from . import options
+from ..roots import platforms
 from .display import DisplayFailed, Interrupted
 from .execute import DisplayDied, Stopped
 

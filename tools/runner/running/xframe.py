@@ -2,7 +2,7 @@
 mapped, and once the manager has shown it (its MapNotify, which follows the manager's
 reparenting) and answered a round trip on it, its _NET_FRAME_EXTENTS are read.
 
-    python3 -m runner.xframe [SECONDS]   (on the display in DISPLAY and XAUTHORITY)
+    python3 -m runner.running.xframe [SECONDS]   (on the display in DISPLAY and XAUTHORITY)
 
 Prints one desktop.txt line, `window frame: left L, right R, top T, bottom B (device
 pixels)`, or `window frame: none` when the manager puts none. Exit status 0, 1 when

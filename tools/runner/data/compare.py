@@ -2,6 +2,9 @@
 desktop, or two desktop subfolders); or a port's own numbers against a results
 folder.
 
+Longer than most modules: two runs and a port's file are compared by the same readers
+of numbers, ranges and colours, which must agree to the letter.
+
     probes compare A B [--tolerance N] [--differences-only]
     probes compare RESULTS PORT.json|PORT.csv [--tolerance N] [--differences-only]
 
@@ -40,7 +43,7 @@ import re
 from . import results, values
 from .commands import Usage, guarded
 from .units import PIXEL_UNITS
-from .verdicts import escaped
+from ..running.verdicts import escaped
 
 # A port's file is no larger than this, and gives at most this many keys.
 MAX_PORT_BYTES = results.MAX_RECORD_BYTES

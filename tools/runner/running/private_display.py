@@ -14,7 +14,9 @@ import signal
 import subprocess
 import sys
 
-from . import catalog, options as desktop_options, platforms
+from .. import catalog
+from . import options as desktop_options
+from ..roots import platforms
 from .display import DisplayFailed, PrivateDisplay, stop_process
 from .options import DesktopOptions, OptionError
 

@@ -7,7 +7,7 @@ and the annotations $schema, $id, title, description, $comment. A schema that us
 any other keyword is refused, so that a schema never promises a check this
 validator does not make.
 
-    python3 -m runner.schema SCHEMA.json DOCUMENT.json
+    python3 -m runner.data.schema SCHEMA.json DOCUMENT.json
 """
 import json
 import re
@@ -162,7 +162,7 @@ def validate(instance, schema):
 
 def main(argv):
     if len(argv) != 2:
-        print("usage: python3 -m runner.schema SCHEMA.json DOCUMENT.json", file=sys.stderr)
+        print("usage: python3 -m runner.data.schema SCHEMA.json DOCUMENT.json", file=sys.stderr)
         return 2
     try:
         documents = []

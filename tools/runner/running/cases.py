@@ -13,9 +13,10 @@ import os
 from dataclasses import dataclass, field
 from typing import List, Optional, Tuple
 
-from . import catalog, kit_record, leftovers
+from .. import catalog
+from . import kit_record, leftovers
 from .execute import DisplayDied, Unsettled, execute
-from .results import ResultsError
+from ..data.results import ResultsError
 from .verdicts import ROWS, escaped, judge, notes as notes_of
 
 FOLDER_MARK = b"<folder>"

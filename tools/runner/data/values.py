@@ -24,7 +24,7 @@ A key is PROGRAM/LINE/FIELD:
 No two values of a program share a key (the tests hold that on every approved
 output).
 
-    python3 -m runner.values DIR     (a results folder, or a matrix run's root)
+    python3 -m runner.data.values DIR     (a results folder, or a matrix run's root)
 """
 import csv
 import io
@@ -33,11 +33,12 @@ import os
 import re
 import sys
 
-from . import catalog, results
+from .. import catalog
+from . import results
 from .results import write_whole
 from .units import UNITS
-from .verdicts import ROWS
-from .checks.table import Exact, F, read_lines
+from ..running.verdicts import ROWS
+from ..checks.table import Exact, F, read_lines
 
 SCHEMA = "probes-values"
 # 2: a program's verdict and reason; the suite's commit; colours with a translucent
@@ -461,7 +462,7 @@ def write_all(folder):
 
 def main(argv):
     if len(argv) != 1 or not os.path.isdir(argv[0]):
-        print("usage: python3 -m runner.values DIR", file=sys.stderr)
+        print("usage: python3 -m runner.data.values DIR", file=sys.stderr)
         return 2
     try:
         return 1 if write_all(argv[0]) else 0

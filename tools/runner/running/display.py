@@ -1,5 +1,5 @@
 """Private X displays: an Xvfb of their own and, unless told otherwise, a window
-manager (openbox by default; runner.window_managers has the others, each with the
+manager (openbox by default; runner.running.window_managers has the others, each with the
 session bus and settings daemon it needs), on a fixed and reproducible desktop (GTK
 and the manager's settings from a private folder only, no animations, no cursor
 blinking). The user's own display and settings are never used.
@@ -123,7 +123,7 @@ class PrivateDisplay:
         self.server = None
         self.window_manager = None
         self.helpers = []  # [(what, process)]: the session bus, settings daemons
-        self.session = None  # a Wayland session (runner.wayland) in place of Xvfb and openbox
+        self.session = None  # a Wayland session (runner.running.wayland) in place of Xvfb and openbox
         self.name = None
         self.env = None
 
@@ -199,7 +199,7 @@ class PrivateDisplay:
         return "" if self._round_trip() else self.died() or "the window manager is not answering"
 
     def _python_env(self):
-        package = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+        package = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
         return dict(self.env, PYTHONPATH=package)
 
     def start(self):
@@ -392,7 +392,7 @@ class PrivateDisplay:
         return "boolean true" in done.stdout
 
     def _owns_selection(self, name):
-        return subprocess.run([sys.executable, "-m", "runner.xping", "--owner", name], env=self._python_env(),
+        return subprocess.run([sys.executable, "-m", "runner.running.xping", "--owner", name], env=self._python_env(),
                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL, timeout=ANSWER_SECONDS).returncode == 0
 
@@ -429,7 +429,7 @@ class PrivateDisplay:
 
     def _round_trip(self):
         try:
-            return subprocess.run([sys.executable, "-m", "runner.xping", str(ANSWER_SECONDS)],
+            return subprocess.run([sys.executable, "-m", "runner.running.xping", str(ANSWER_SECONDS)],
                                   env=self._python_env(), stdin=subprocess.DEVNULL,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                   timeout=ANSWER_SECONDS + 5).returncode == 0
@@ -441,7 +441,7 @@ class PrivateDisplay:
         if self.window_manager is None:
             return "window frame: none (no window manager)"
         try:
-            done = subprocess.run([sys.executable, "-m", "runner.xframe", str(ANSWER_SECONDS)],
+            done = subprocess.run([sys.executable, "-m", "runner.running.xframe", str(ANSWER_SECONDS)],
                                   env=self._python_env(), stdin=subprocess.DEVNULL,
                                   capture_output=True, text=True, errors="replace",
                                   timeout=ANSWER_SECONDS + 5)

@@ -13,7 +13,7 @@ import shlex
 
 from . import options as desktop_options
 from .options import DesktopOptions, OptionError
-from .results import MAX_DESKTOPS, is_plain_name
+from ..data.results import MAX_DESKTOPS, is_plain_name
 from .verdicts import escaped
 
 MAX_BYTES = 64 * 1024

@@ -22,7 +22,8 @@ import itertools
 import math
 import os
 
-from . import boxes, compare, pictures, results
+from . import boxes, pictures
+from ..data import compare, results
 
 # Of 255 per channel. At one scale the same drawing gives the same bytes: the
 # tolerance only keeps out a shade's last bits (a gradient, a blend).
