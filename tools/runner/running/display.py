@@ -438,6 +438,10 @@ class PrivateDisplay:
 
     def frame(self):
         """desktop.txt's line of the frame the window manager puts around a window."""
+        if self.session is not None:
+            # weston draws no frame around XWayland's windows; GTK on Wayland draws its own.
+            return ("window frame: none (the compositor draws none)" if self.session.x_display
+                    else "window frame: drawn by GTK itself (client-side)")
         if self.window_manager is None:
             return "window frame: none (no window manager)"
         try:
