@@ -26,6 +26,8 @@ from .options import DesktopOptions
 
 # How long a server or a manager may take to answer before it counts as gone.
 ANSWER_SECONDS = 5
+# How long a window manager may take to start: announce itself and answer a round trip.
+START_SECONDS = 20
 # How long a command of ours killed by a signal waits for the stop request that
 # signal brings.
 STOP_SECONDS = 1
@@ -421,11 +423,22 @@ class PrivateDisplay:
                                   stdin=subprocess.DEVNULL, capture_output=True, text=True,
                                   errors="replace", timeout=10)
             return "window id" in done.stdout
-        if self._wait_for(announced, self.window_manager, 20) and self._round_trip():
-            return
+        # A manager just started may take longer than a running one to answer its first
+        # round trip (on a loaded machine, its start-up reads themes and fonts): it is
+        # asked again until the start's bound, and each answer ends the wait at once.
+        deadline = time.monotonic() + START_SECONDS
+        if self._wait_for(announced, self.window_manager, START_SECONDS):
+            while self.window_manager.poll() is None:
+                self._check_stop()
+                if self._round_trip():
+                    return
+                if time.monotonic() > deadline:
+                    break
         self._check_stop()
-        raise DisplayFailed(f"the window manager ({manager.name}) did not start: " +
-                            (self.died() or "") + " " + self._log(os.path.join(self.home, "wm.log")))
+        why = "did not answer a round trip" if self.window_manager.poll() is None else "exited"
+        raise DisplayFailed(f"the window manager ({manager.name}) did not start ({why} within "
+                            f"{START_SECONDS} s): " + (self.died() or "") + " " +
+                            self._log(os.path.join(self.home, "wm.log")))
 
     def _round_trip(self):
         try:
