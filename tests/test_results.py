@@ -234,7 +234,11 @@ class SuiteCommit(Scratch):
     def test_a_run_records_the_suites_commit(self):
         folder = self.run_folder(os.path.join(self.work, "run"))
         with open(os.path.join(folder, results.RUN), encoding="utf-8") as file:
-            suite = json.load(file)["suite"]
+            suite = json.load(file).get("suite")
+        if shutil.which("git") is None:
+            # Without git (a platform's root has none) a run records no commit.
+            self.assertIsNone((suite or {}).get("commit"))
+            return
         head = subprocess.run(["git", "-C", ROOT, "rev-parse", "HEAD"], capture_output=True, text=True)
         if head.returncode != 0:
             self.skipTest("the suite is not a git checkout here")
