@@ -283,9 +283,10 @@ class WaylandDesktop(unittest.TestCase):
 
     def test_checked_only_where_approved(self):
         self.assertEqual([desktop.name for desktop in approved_outputs.desktops_of("debian-12")],
-                         ["default", "no_wm", "wayland"])
+                         ["default", "no_wm", "scale2", "wayland"])
+        # scale2 is kept wherever its folder is (started by approving every program).
         self.assertEqual([desktop.name for desktop in approved_outputs.desktops_of("debian-13")],
-                         ["default", "no_wm"])
+                         ["default", "no_wm", "scale2"])
         done = subprocess.run([sys.executable, check_approved.__file__, "--all", "--desktop", "wayland",
                                "--platform", "debian-13"], stdin=subprocess.DEVNULL, capture_output=True,
                               text=True, timeout=60)
