@@ -126,7 +126,9 @@ def main():
         desktop = store.by_name(options.desktop or ("no_wm" if options.no_wm else "default"))
     except (ValueError, desktop_options.OptionError) as error:
         parser.error(str(error))
-    if not desktop.approved_on(options.platform):
+    # A desktop a platform starts only once every program is approved on it (scale2).
+    started = not desktop.optional or os.path.isdir(store.folder_of(desktop, options.platform))
+    if not desktop.approved_on(options.platform) or not started:
         print(f"skipped: the {desktop.name} desktop is not approved on {options.platform}")
         return SKIPPED
     if options.platform != desktop_options.HOST:
