@@ -96,6 +96,9 @@ struct WindowBoxes {
 // The boxes of `tlw`'s widgets, for a picture whose top-left corner lies at
 // (left, top) of the root window, in logical pixels (as GDK reads it back).
 WindowBoxes boxesOf(wxWindow* tlw, int left, int top);
+// The same for a picture of the window alone (read from the window itself):
+// its own corner is the picture's.
+WindowBoxes ownBoxesOf(wxWindow* tlw);
 
 // The widgets file of the picture `picture` (its file name), width x height
 // device pixels: every place and size in logical pixels, a place a fraction
@@ -114,11 +117,12 @@ struct Picture {
 // shared with the X server, or through the connection itself.
 enum class ScreenRead { Failed, Shared, Connection };
 
-// Reads the rectangle `area` of the root window, in device pixels and inside
-// the screen, into `picture`. Through memory shared with the X server where it
+// Reads the rectangle `area` of the X window `source` (the root window, or a
+// top-level window where the root holds no pixels), in device pixels and inside
+// it, into `picture`. Through memory shared with the X server where it
 // offers that: a read through the connection takes tens of milliseconds for a
 // dialog.
-ScreenRead readScreen(GdkDisplay* display, const GdkRectangle& area, Picture& picture);
+ScreenRead readScreen(GdkDisplay* display, GdkWindow* source, const GdkRectangle& area, Picture& picture);
 
 // Where the screen's pixels changed, as the X server tracks every drawing on
 // it (the toolkit's, a child X window's, the window manager's frames, other
@@ -142,7 +146,8 @@ private:
 // replacing the window's previous ones. The last thing every wait does. A
 // window whose area of the screen nothing was drawn in since its last picture,
 // and which did not move, keeps its pixels: reading them again would give the
-// same. Its boxes are always taken anew.
+// same. Its boxes are always taken anew. On XWayland, whose root window holds
+// no pixels, each window is read from itself, frame left out, at every wait.
 void takePictures();
 
 // What became of one picture at the end of the run.

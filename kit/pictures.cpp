@@ -4,13 +4,17 @@
 // With PROBE_KIT_PICTURES=<prefix> in the environment, every wait for a settled
 // desktop ends by reading each shown top-level window back from the root window,
 // frame included where a window manager drew one, and by taking the boxes of the
-// window's widgets at the same moment. The last picture of each window is kept
+// window's widgets at the same moment. On XWayland the root window holds no
+// pixels (the compositor makes the screen of each window's own), so there each
+// window is read from itself: the toolkit's pixels, nothing the compositor draws
+// around or over it. The last picture of each window is kept
 // with its boxes and written as <prefix>.<n>.png and <prefix>.<n>.widgets.json
 // when the program ends, n counting the windows in the order they were first
 // shown, from 1. A window is read again only when it may look otherwise than in
 // its picture (see takePictures()). Nothing is printed: a program's output and
 // exit status are the same with or without pictures.
 #include "kit/kit_internal.h"
+#include "kit/placement.h"
 
 #include <gdk/gdkx.h>
 
@@ -154,6 +158,14 @@ std::string encodePng(const kit::Picture& picture)
     return file;
 }
 
+// Whether windows are read from themselves rather than from the root window:
+// asked once, the display being the same for the program's life.
+bool readsOwnPixels()
+{
+    static const bool own = kit::compositorPlacesWindows();
+    return own;
+}
+
 // The folder-less name of `path`.
 std::string baseName(const std::string& path)
 {
@@ -204,13 +216,16 @@ void takePictures()
     std::stable_sort(shown.begin(), shown.end(),
                      [](wxWindow* a, wxWindow* b) { return mappedOrder(a) < mappedOrder(b); });
     // Taken before any window is read: what is drawn after this counts at the
-    // next wait, so a read never misses a change.
+    // next wait, so a read never misses a change. The root's record says
+    // nothing of windows whose pixels are their own: those are read every time.
+    const bool own = readsOwnPixels();
     static ScreenChanges changes;
-    changes.take(display);
+    if (!own)
+        changes.take(display);
     // Every kept picture learns of the drawing over it, whether or not its
     // window is shown now: a window hidden and shown again may not repaint all.
     for (KeptPicture& kept : pictures())
-        if (kept.taken && changes.touches(kept.device))
+        if (!own && kept.taken && changes.touches(kept.device))
             kept.drawnOver = true;
     for (wxWindow* tlw : shown) {
         GtkWidget* widget = tlw->GetHandle();
@@ -223,14 +238,25 @@ void takePictures()
         }
         KeptPicture& kept = pictures()[number - 1];
         GdkWindow* window = gtk_widget_get_window(widget);
-        const GdkRectangle area = screenArea(window);
         const int scale = gdk_window_get_scale_factor(window);
-        const GdkRectangle device{area.x * scale, area.y * scale, area.width * scale, area.height * scale};
-        if (kept.taken && !kept.drawnOver && gdk_rectangle_equal(&area, &kept.area)) {
+        GdkRectangle area;
+        GdkWindow* source = window;
+        GdkRectangle device;
+        if (own) {
+            gdk_window_get_origin(window, &area.x, &area.y);
+            area.width = gdk_window_get_width(window);
+            area.height = gdk_window_get_height(window);
+            device = {0, 0, area.width * scale, area.height * scale};
+        } else {
+            area = screenArea(window);
+            source = gdk_screen_get_root_window(gdk_window_get_screen(window));
+            device = {area.x * scale, area.y * scale, area.width * scale, area.height * scale};
+        }
+        if (!own && kept.taken && !kept.drawnOver && gdk_rectangle_equal(&area, &kept.area)) {
             ++g_unchanged;
         } else {
             // A window that cannot be read keeps the picture and boxes it has.
-            const ScreenRead read = readScreen(display, device, kept.picture);
+            const ScreenRead read = readScreen(display, source, device, kept.picture);
             if (read == ScreenRead::Failed)
                 continue;
             ++g_reads;
@@ -242,7 +268,7 @@ void takePictures()
             kept.drawnOver = false;
         }
         const gint64 boxesStart = g_get_monotonic_time();
-        kept.boxes = boxesOf(tlw, area.x, area.y);
+        kept.boxes = own ? ownBoxesOf(tlw) : boxesOf(tlw, area.x, area.y);
         g_boxesUs += g_get_monotonic_time() - boxesStart;
     }
     g_takingUs += g_get_monotonic_time() - start;

@@ -1,7 +1,9 @@
 // Reading the screen back for the pictures, and knowing where it changed.
 //
 // A picture is read from the root window, so it shows what the X server has on
-// the screen: frames, overlapping windows and child X windows included. Two
+// the screen: frames, overlapping windows and child X windows included. Where
+// the root holds no pixels (XWayland, whose screen the compositor makes of each
+// window's own pixels), it is read from the window itself instead. Two
 // things make that cheap enough to do at every wait: the pixels come through a
 // segment of memory shared with the server (MIT-SHM), not through the
 // connection; and the server's own record of where anything was drawn (the
@@ -98,19 +100,22 @@ bool attach(GdkDisplay* display, size_t size)
 }
 
 // Through the shared segment; false when the server offers none.
-bool readShared(GdkDisplay* display, const GdkRectangle& area, kit::Picture& picture)
+bool readShared(GdkDisplay* display, GdkWindow* source, const GdkRectangle& area, kit::Picture& picture)
 {
     SharedSegment& shared = segment();
     Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    const Window drawable = GDK_WINDOW_XID(source);
     if (shared.unusable)
         return false;
     if (!shared.size && !XShmQueryExtension(xdisplay)) {
         shared.unusable = true;
         return false;
     }
-    Visual* visual = DefaultVisual(xdisplay, DefaultScreen(xdisplay));
-    XImage* image = XShmCreateImage(xdisplay, visual, DefaultDepth(xdisplay, DefaultScreen(xdisplay)), ZPixmap,
-                                    nullptr, &shared.info, area.width, area.height);
+    // A top-level window may have a visual of its own (GTK gives it one with
+    // alpha where a compositing manager runs): the image takes the window's.
+    GdkVisual* gdkVisual = gdk_window_get_visual(source);
+    XImage* image = XShmCreateImage(xdisplay, gdk_x11_visual_get_xvisual(gdkVisual), gdk_visual_get_depth(gdkVisual),
+                                    ZPixmap, nullptr, &shared.info, area.width, area.height);
     if (!image)
         return false;
     const size_t needed = size_t(image->bytes_per_line) * area.height;
@@ -127,7 +132,7 @@ bool readShared(GdkDisplay* display, const GdkRectangle& area, kit::Picture& pic
     std::vector<uint32_t> row;
     if (!shared.proven) {
         gdk_x11_display_error_trap_push(display);
-        XImage* plainRow = XGetImage(xdisplay, DefaultRootWindow(xdisplay), area.x, area.y,
+        XImage* plainRow = XGetImage(xdisplay, drawable, area.x, area.y,
                                      std::min(area.width, 256), 1, AllPlanes, ZPixmap);
         gdk_x11_display_error_trap_pop_ignored(display);
         if (plainRow && plainPixels(plainRow)) {
@@ -141,7 +146,7 @@ bool readShared(GdkDisplay* display, const GdkRectangle& area, kit::Picture& pic
             XDestroyImage(plainRow);
     }
     gdk_x11_display_error_trap_push(display);
-    const bool read = XShmGetImage(xdisplay, DefaultRootWindow(xdisplay), image, area.x, area.y, AllPlanes);
+    const bool read = XShmGetImage(xdisplay, drawable, image, area.x, area.y, AllPlanes);
     const bool failed = gdk_x11_display_error_trap_pop(display) != 0 || !read;
     const bool plain = plainPixels(image);
     if (!failed && plain && !shared.proven)
@@ -160,11 +165,12 @@ bool readShared(GdkDisplay* display, const GdkRectangle& area, kit::Picture& pic
 
 // Through the connection, or GDK's own conversion for a visual that keeps its
 // pixels otherwise.
-bool readThroughConnection(GdkDisplay* display, const GdkRectangle& area, kit::Picture& picture)
+bool readThroughConnection(GdkDisplay* display, GdkWindow* source, const GdkRectangle& area,
+                           kit::Picture& picture)
 {
     Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
     gdk_x11_display_error_trap_push(display);
-    XImage* image = XGetImage(xdisplay, DefaultRootWindow(xdisplay), area.x, area.y, area.width, area.height,
+    XImage* image = XGetImage(xdisplay, GDK_WINDOW_XID(source), area.x, area.y, area.width, area.height,
                               AllPlanes, ZPixmap);
     gdk_x11_display_error_trap_pop_ignored(display);
     if (!image)
@@ -175,9 +181,8 @@ bool readThroughConnection(GdkDisplay* display, const GdkRectangle& area, kit::P
     XDestroyImage(image);
     if (plain)
         return true;
-    GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(display));
-    const int scale = gdk_window_get_scale_factor(root);
-    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(root, area.x / scale, area.y / scale, area.width / scale,
+    const int scale = gdk_window_get_scale_factor(source);
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(source, area.x / scale, area.y / scale, area.width / scale,
                                                    area.height / scale);
     if (!pixbuf)
         return false;
@@ -253,13 +258,13 @@ bool startTracking(GdkDisplay* display)
 
 namespace kit {
 
-ScreenRead readScreen(GdkDisplay* display, const GdkRectangle& area, Picture& picture)
+ScreenRead readScreen(GdkDisplay* display, GdkWindow* source, const GdkRectangle& area, Picture& picture)
 {
     if (area.width <= 0 || area.height <= 0)
         return ScreenRead::Failed;
-    if (readShared(display, area, picture))
+    if (readShared(display, source, area, picture))
         return ScreenRead::Shared;
-    return readThroughConnection(display, area, picture) ? ScreenRead::Connection : ScreenRead::Failed;
+    return readThroughConnection(display, source, area, picture) ? ScreenRead::Connection : ScreenRead::Failed;
 }
 
 void ScreenChanges::take(GdkDisplay* display)

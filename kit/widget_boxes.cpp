@@ -129,22 +129,18 @@ void walk(GtkWidget* widget, int parent, int depth, Walk& walk_)
 
 namespace kit {
 
-WindowBoxes boxesOf(wxWindow* tlw, int left, int top)
+namespace {
+
+// The boxes of `tlw`'s widgets for a picture of which its window's own corner
+// lies at (clientDeviceX, clientDeviceY), in device pixels.
+WindowBoxes boxesAt(wxWindow* tlw, int scale, int clientDeviceX, int clientDeviceY)
 {
     WindowBoxes result;
     GtkWidget* widget = tlw->GetHandle();
     GdkWindow* window = gtk_widget_get_window(widget);
-    result.scale = gdk_window_get_scale_factor(window);
-    // GDK gives a scaled window's origin rounded to logical pixels; the server
-    // gives it exactly.
-    Display* display = GDK_WINDOW_XDISPLAY(window);
-    int rootX = 0;
-    int rootY = 0;
-    Window child = None;
-    XTranslateCoordinates(display, GDK_WINDOW_XID(window), DefaultRootWindow(display), 0, 0, &rootX,
-                          &rootY, &child);
-    result.clientDeviceX = rootX - left * result.scale;
-    result.clientDeviceY = rootY - top * result.scale;
+    result.scale = scale;
+    result.clientDeviceX = clientDeviceX;
+    result.clientDeviceY = clientDeviceY;
     result.clientWidth = gdk_window_get_width(window);
     result.clientHeight = gdk_window_get_height(window);
     GtkAllocation allocation;
@@ -155,6 +151,28 @@ WindowBoxes boxesOf(wxWindow* tlw, int left, int top)
     walk(widget, -1, 0, walk_);
     result.widgets = std::move(walk_.boxes);
     return result;
+}
+
+}  // namespace
+
+WindowBoxes boxesOf(wxWindow* tlw, int left, int top)
+{
+    GdkWindow* window = gtk_widget_get_window(tlw->GetHandle());
+    const int scale = gdk_window_get_scale_factor(window);
+    // GDK gives a scaled window's origin rounded to logical pixels; the server
+    // gives it exactly.
+    Display* display = GDK_WINDOW_XDISPLAY(window);
+    int rootX = 0;
+    int rootY = 0;
+    Window child = None;
+    XTranslateCoordinates(display, GDK_WINDOW_XID(window), DefaultRootWindow(display), 0, 0, &rootX,
+                          &rootY, &child);
+    return boxesAt(tlw, scale, rootX - left * scale, rootY - top * scale);
+}
+
+WindowBoxes ownBoxesOf(wxWindow* tlw)
+{
+    return boxesAt(tlw, gdk_window_get_scale_factor(gtk_widget_get_window(tlw->GetHandle())), 0, 0);
 }
 
 std::string widgetsJson(const WindowBoxes& boxes, const std::string& picture, int width, int height)

@@ -15,10 +15,13 @@ import tempfile
 import unittest
 
 from probetest import BUILD, PRIVATE_DISPLAY, main
-from runner.running import kit_record
+from runner.running import kit_record, wayland
 from runner.reporting import pictures
 
 PROGRAM = os.path.join(BUILD, "tests", "kit_run_program")
+# An XWayland session's displays need weston and XWayland (./probes setup installs them).
+HAVE_WESTON = not wayland.missing_packages("wayland")
+XWAYLAND = ["--session", "wayland"]
 RED = b"\xff\x00\x00"
 BLUE = b"\x00\x00\xff"
 
@@ -139,8 +142,11 @@ class Runs(unittest.TestCase):
         return record
 
     def test_boxes_place_the_widgets_on_the_picture(self):
-        for display in ([], ["--no-wm"], ["--scale", "2"]):
+        # On XWayland the window is read from itself: no frame, the picture its size.
+        for display in ([], ["--no-wm"], ["--scale", "2"], XWAYLAND):
             with self.subTest(display=display):
+                if display == XWAYLAND and not HAVE_WESTON:
+                    self.skipTest("weston and xwayland are not installed")
                 status, out, err = run(self.work, display, {
                     "PROBE_KIT_RECORD": os.path.join(self.work, "record.json"),
                     "PROBE_KIT_PICTURES": os.path.join(self.work, "p")})
@@ -157,8 +163,9 @@ class Runs(unittest.TestCase):
                                   boxes["scale"]), ("p.1.png", width, height, scale))
                 client = boxes["client"]
                 self.assertEqual((client["width"], client["height"]), (320, 200))
-                if "--no-wm" in display:
+                if "--no-wm" in display or display == XWAYLAND:
                     self.assertEqual((client["x"], client["y"]), (0, 0))
+                    self.assertEqual((width, height), (320 * scale, 200 * scale))
                 else:  # the window manager's frame is in the picture
                     self.assertGreater(client["y"], 0)
                 by_class = {box.get("wx_class"): box for box in boxes["widgets"]}
@@ -194,14 +201,19 @@ class Runs(unittest.TestCase):
             file.write(f'#!/bin/sh\nexec {shutil.which("Xvfb")} "$@" -extension MIT-SHM\n')
         os.chmod(os.path.join(plain_server, "Xvfb"), 0o755)
         no_shm = {"PATH": plain_server + os.pathsep + os.environ["PATH"]}
-        for display, env, shared in (([], {}, 2), (["--no-wm"], {}, 2), ([], no_shm, 0)):
+        # On XWayland nothing tells what was drawn in a window: it is read at every wait.
+        for display, env, reads, shared, unchanged in (([], {}, 2, 2, 1), (["--no-wm"], {}, 2, 2, 1),
+                                                       ([], no_shm, 2, 0, 1), (XWAYLAND, {}, 3, 3, 0)):
             with self.subTest(display=display, shared_memory=bool(shared)):
+                if display == XWAYLAND and not HAVE_WESTON:
+                    self.skipTest("weston and xwayland are not installed")
                 status, out, err = run(self.work, display, dict(env, **{
                     "PROBE_KIT_PICTURES": os.path.join(self.work, "p"), "PROBE_KIT_DEBUG_PICTURES": "1",
                     "KIT_TEST_CHANGE": "1"}))
                 self.assertEqual((status, out), (255, "settled\nsettled\nsettled\n"), err)
                 self.assertIn("3 waits pictured in ", err)
-                self.assertIn(f"(2 windows read back, {shared} through shared memory, 1 unchanged; ", err)
+                self.assertIn(f"({reads} windows read back, {shared} through shared memory, {unchanged} unchanged; ",
+                              err)
                 width, height, rows = pictures.read_png(os.path.join(self.work, "p.1.png"))
                 with open(os.path.join(self.work, "p.1.widgets.json"), encoding="utf-8") as file:
                     boxes = json.load(file)

@@ -4,6 +4,7 @@ down with nothing left at any moment of its start-up.
 
     python3 test_wayland.py [unittest options]   (the build: PROBES_BUILD_DIR, else build/)
 """
+import json
 import os
 import shutil
 import signal
@@ -15,8 +16,9 @@ import threading
 import time
 import unittest
 
-from probetest import PRIVATE_DISPLAY, executable, main
+from probetest import BUILD, PRIVATE_DISPLAY, PROBES, executable, main
 
+from runner.reporting import pictures
 from runner.running import wayland
 from runner.running.display import Interrupted, PrivateDisplay
 from runner.running.options import DesktopOptions, OptionError
@@ -197,6 +199,34 @@ class XWaylandSession(unittest.TestCase):
         # weston frames no X11 window: the toolkit's size is the client size.
         self.assertIn(b"wxDialog SetSize mapped      GetSize 880 x 680   GetClientSize 880 x 680   "
                       b"(title bar = 0)", done.stdout)
+
+    def test_a_run_takes_pictures_of_each_window_alone(self):
+        # XWayland's root holds no pixels: each window is read from itself, so its
+        # picture is the window's own size and has no frame, as desktop.txt says.
+        out = os.path.join(tempfile.mkdtemp(), "out")
+        self.addCleanup(shutil.rmtree, os.path.dirname(out))
+        env = dict(os.environ, PROBES_BUILD_DIR=BUILD)
+        env.pop("DISPLAY", None)
+        done = subprocess.run([PROBES, "run", "--no-build", "--headless", "--session", "wayland",
+                               "--out", out, "message_dialog_layout"], env=env, stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=600)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertNotIn("no pictures", done.stdout + done.stderr)
+        with open(os.path.join(out, "desktop.txt"), encoding="utf-8") as file:
+            self.assertIn(wayland.PICTURES["wayland"] + "\n", file.read())
+        shots = pictures.picture_files(out).get("message_dialog_layout", [])
+        self.assertTrue(shots, os.listdir(out))
+        for path in shots:
+            with self.subTest(picture=os.path.basename(path)):
+                width, height, rows = pictures.read_png(path)
+                with open(path[:-len(".png")] + ".widgets.json", encoding="utf-8") as file:
+                    boxes = json.load(file)
+                client = boxes["client"]
+                self.assertEqual((client["x"], client["y"]), (0, 0))
+                self.assertEqual((width, height), (client["width"] * boxes["scale"],
+                                                   client["height"] * boxes["scale"]))
+                # Pixels the toolkit drew: the window's background and more than it.
+                self.assertGreater(len({row[x:x + 3] for row in rows for x in range(0, len(row), 3)}), 1)
 
 
 def _descendants(pid):

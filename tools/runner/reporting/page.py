@@ -315,8 +315,8 @@ def picture_note(side, name, program):
         return "command line: no window"
     if not any(side.pictures.values()):
         display = dict(side.desktop_pairs()).get("display", "")
-        if "--session wayland" in display:
-            return "no pictures: a Wayland session keeps no X screen to read windows back from"
+        if "--session wayland-native" in display:
+            return "no pictures: GTK on Wayland has no X screen to read windows back from"
         return "no pictures in this run"
     if name not in side.outputs:
         return "not run"

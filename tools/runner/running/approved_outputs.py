@@ -189,7 +189,8 @@ def describe(desktop, display, stop):
         raise RuntimeError("tools/desktop_info could not describe the desktop")
     lines = [line for line in done.stdout.decode("utf-8", "replace").splitlines()
              if not line.startswith("display:")]
-    lines.insert(min(2, len(lines)), display.frame())  # after the window manager's name
+    at = min(2, len(lines))  # after the window manager's name
+    lines[at:at] = display.described()
     return "\n".join([f"display: {desktop.display_line()}"] + lines) + "\n"
 
 

@@ -449,6 +449,15 @@ class PrivateDisplay:
         except subprocess.TimeoutExpired:
             return False
 
+    def described(self):
+        """desktop.txt's lines that the display says of itself, after the window
+        manager's name: the frame put around a window, then, in a Wayland session,
+        what the pictures of windows show there."""
+        lines = [self.frame()]
+        if self.session is not None:
+            lines.append(self.session.pictures_line())
+        return lines
+
     def frame(self):
         """desktop.txt's line of the frame the window manager puts around a window."""
         if self.session is not None:

@@ -101,8 +101,8 @@ class Desktop:
 
     def pictures(self):
         """Whether the kit takes pictures of the programs' windows: it reads them back
-        from the X screen, which a Wayland session does not keep."""
-        return self.runner.settings.pictures and (not self.private or self.options.session == "x11")
+        from the X server, which GTK on Wayland does not have."""
+        return self.runner.settings.pictures and (not self.private or self.options.session != "wayland-native")
 
     def display_line(self):
         if self.private:
@@ -145,7 +145,8 @@ class Desktop:
         text = done.stdout.decode("utf-8", "replace")
         lines = [line for line in text.splitlines() if not line.startswith("display:")]
         if display is not None:
-            lines.insert(min(2, len(lines)), display.frame())  # after the window manager's name
+            at = min(2, len(lines))  # after the window manager's name
+            lines[at:at] = display.described()
         return lines
 
     def go(self, programs):

@@ -24,10 +24,14 @@ import time
 from . import leftovers
 
 SESSIONS = ("x11", "wayland", "wayland-native")
-# Said where a run of a Wayland session would have taken pictures.
-NO_PICTURES = ("a Wayland session keeps no X screen to read windows back from (XWayland's root "
-               "window holds no pixels, and GTK on Wayland has none), and the compositor's "
+# Said where a run of GTK on Wayland would have taken pictures.
+NO_PICTURES = ("GTK on Wayland has no X screen to read windows back from, and the compositor's "
                "screenshots are not taken")
+# desktop.txt's line of what a session's pictures show. XWayland's root window holds
+# no pixels, but each of its top-level windows keeps its own: the kit reads those.
+PICTURES = {"wayland": "pictures: each window alone, read back from XWayland (the compositor's "
+                       "frame, shadow and other windows are not in them)",
+            "wayland-native": f"pictures: none ({NO_PICTURES})"}
 SOCKET = "wayland-0"
 START_SECONDS = 10
 # weston says which X display its XWayland listens on as it loads the module.
@@ -213,6 +217,10 @@ class Session:
         if not self.native:
             found = self._wait(lambda: _LISTENING.search(self._log()), "waiting for XWayland's display")
             self.x_display = found.group(1).decode()
+
+    def pictures_line(self):
+        """desktop.txt's line of what the pictures of windows show in this session."""
+        return PICTURES[self.options.session]
 
     def environment(self, env):
         """The session's part of a program's environment."""
