@@ -6,6 +6,7 @@ down with nothing left at any moment of its start-up.
 """
 import json
 import os
+import re
 import shutil
 import signal
 import socket
@@ -54,6 +55,13 @@ def gone(pids, seconds=3):
         time.sleep(0.02)
     return False
 
+
+
+def weston_version():
+    """weston's (major, minor), from `weston --version` ("weston 10.0.1")."""
+    words = subprocess.run(["weston", "--version"], capture_output=True, text=True,
+                           timeout=30).stdout.split()
+    return tuple(int(part) for part in words[-1].split(".")[:2])
 
 class SessionOption(unittest.TestCase):
     def test_values(self):
@@ -196,9 +204,17 @@ class XWaylandSession(unittest.TestCase):
             done = subprocess.run([executable("toplevel_size_trace")], env=env, stdin=subprocess.DEVNULL,
                                   capture_output=True, timeout=120)
         self.assertNotIn(b"not settled", done.stderr)
-        # weston frames no X11 window: the toolkit's size is the client size.
-        self.assertIn(b"wxDialog SetSize mapped      GetSize 880 x 680   GetClientSize 880 x 680   "
-                      b"(title bar = 0)", done.stdout)
+        # The mapped dialog keeps its size, and its client area is that less the frame
+        # the compositor reports: none from weston 10, its own frame and shadow from later
+        # ones, which decorate X11 windows too.
+        mapped = re.search(rb"^wxDialog SetSize mapped      GetSize 880 x 680   "
+                           rb"GetClientSize (\d+) x (\d+)   \(title bar = (\d+)\)$", done.stdout, re.M)
+        self.assertIsNotNone(mapped, done.stdout)
+        client_width, client_height, title_bar = (int(group) for group in mapped.groups())
+        self.assertEqual(client_height + title_bar, 680, mapped.group(0))
+        self.assertLessEqual(client_width, 880, mapped.group(0))
+        if weston_version() < (11,):
+            self.assertEqual((client_width, title_bar), (880, 0), mapped.group(0))
 
     def test_a_run_takes_pictures_of_each_window_alone(self):
         # XWayland's root holds no pixels: each window is read from itself, so its
