@@ -115,6 +115,11 @@ class ProgramDifference:
         return "lines" if self.text_differs else "pictures" if self.pictures_differ else "none"
 
 
+def program_differences(jobs):
+    """[ProgramDifference] of each job (name, base, other, diff_folder), in order."""
+    return [ProgramDifference(*job) for job in jobs]
+
+
 # Decoded pictures kept for the next comparison (the baseline's are compared with
 # every other desktop's in turn), by bytes: a picture larger than a quarter of it is
 # never kept but read anew as it is compared, a few rows at a time.

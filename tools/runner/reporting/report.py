@@ -132,11 +132,10 @@ def build(folders, port=None, mixed_commits=False):
     if os.path.isdir(diff_root):
         shutil.rmtree(diff_root)
     base = sides[0]
-    found = {}  # (program, side index) -> ProgramDifference
-    for name in names:
-        for index, other in enumerate(sides[1:], start=1):
-            folder = os.path.join(diff_root, _file_name(other.name))
-            found[(name, index)] = differences.ProgramDifference(name, base, other, folder)
+    pairs = [(name, index) for name in names for index in range(1, len(sides))]
+    jobs = [(name, base, sides[index], os.path.join(diff_root, _file_name(sides[index].name)))
+            for name, index in pairs]
+    found = dict(zip(pairs, differences.program_differences(jobs)))  # (program, side index) -> ProgramDifference
 
     def rank(name):
         """Failed programs first, then those whose output differs, then those whose
