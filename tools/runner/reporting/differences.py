@@ -20,7 +20,9 @@ desktops and compared in logical pixels, whatever the scales.
 import collections
 import itertools
 import math
+import multiprocessing
 import os
+import signal
 
 from . import boxes, pictures
 from ..data import compare, results
@@ -115,20 +117,101 @@ class ProgramDifference:
         return "lines" if self.text_differs else "pictures" if self.pictures_differ else "none"
 
 
-def program_differences(jobs):
-    """[ProgramDifference] of each job (name, base, other, diff_folder), in order."""
-    return [ProgramDifference(*job) for job in jobs]
+# The jobs of the comparison under way, left to the workers it forks (which
+# inherit them rather than have them sent).
+_JOBS = []
+
+
+class _Stopped(Exception):
+    """SIGTERM or SIGHUP arrived while workers were comparing."""
+
+    def __init__(self, number):
+        super().__init__(number)
+        self.number = number
+
+
+def program_differences(jobs, workers=None):
+    """[ProgramDifference] of each job (name, base, other, diff_folder), in order:
+    over the machine's cores, each program's desktops in one worker (which reads
+    the baseline's pictures once), the pictures kept divided among the workers.
+    Interrupted or failed, the workers are ended and no half-written difference
+    picture is left."""
+    workers = min(workers or len(os.sched_getaffinity(0)), len({job[0] for job in jobs}))
+    if workers <= 1 or "fork" not in multiprocessing.get_all_start_methods():
+        return [ProgramDifference(*job) for job in jobs]
+    by_program = {}
+    for index, job in enumerate(jobs):
+        by_program.setdefault(job[0], []).append(index)
+    found = [None] * len(jobs)
+    _JOBS[:] = jobs
+
+    def stop(number, frame):
+        raise _Stopped(number)
+    earlier = {number: signal.signal(number, stop) for number in (signal.SIGTERM, signal.SIGHUP)}
+    try:
+        pool = multiprocessing.get_context("fork").Pool(workers, initializer=_worker, initargs=(workers,))
+        try:
+            for indices, differences in zip(by_program.values(), pool.imap(_compare, by_program.values())):
+                for index, difference in zip(indices, differences):
+                    found[index] = difference
+            pool.close()
+        except BaseException:
+            pool.terminate()
+            raise
+        finally:
+            pool.join()
+    except BaseException as error:
+        for folder in {job[3] for job in jobs}:
+            _remove_partial(folder)
+        if isinstance(error, _Stopped):
+            # Ended as the signal would have ended it, with nothing left behind.
+            signal.signal(error.number, signal.SIG_DFL)
+            os.kill(os.getpid(), error.number)
+        raise
+    finally:
+        for number, handler in earlier.items():
+            signal.signal(number, handler)
+        _JOBS[:] = []
+    return found
+
+
+def _worker(workers):
+    # Ctrl-C reaches the whole process group: the report ends its workers itself.
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    for number in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(number, signal.SIG_DFL)
+    _Cache.kept, _Cache.bytes, _Cache.share = collections.OrderedDict(), 0, workers
+
+
+def _compare(indices):
+    return [ProgramDifference(*_JOBS[index]) for index in indices]
+
+
+def _remove_partial(folder):
+    """Removes the difference pictures a worker ended mid-write left half-written."""
+    try:
+        names = os.listdir(folder)
+    except OSError:
+        return
+    for name in names:
+        if name.endswith(results.TEMPORARY_SUFFIX):
+            try:
+                os.unlink(os.path.join(folder, name))
+            except OSError:
+                pass
 
 
 # Decoded pictures kept for the next comparison (the baseline's are compared with
-# every other desktop's in turn), by bytes: a picture larger than a quarter of it is
-# never kept but read anew as it is compared, a few rows at a time.
+# every other desktop's in turn), by bytes for the whole report, divided evenly
+# among its workers: a picture larger than a quarter of a worker's share is never
+# kept but read anew as it is compared, a few rows at a time.
 CACHE_BYTES = 96 * 1024 * 1024
 
 
 class _Cache:
     kept = collections.OrderedDict()  # (path, factor, stamp): picture, least recent first
     bytes = 0
+    share = 1  # the workers CACHE_BYTES is divided among
 
 
 def _picture(path, factor):
@@ -141,12 +224,13 @@ def _picture(path, factor):
         return _Cache.kept[key]
     width, height, rows = pictures.png_rows(path)
     cost = (width // factor) * 3 * (height // factor)
-    if cost * 4 > CACHE_BYTES:
+    limit = CACHE_BYTES // _Cache.share
+    if cost * 4 > limit:
         return pictures.reduce((width, height, rows), factor)
     picture = pictures.reduce((width, height, list(rows)), factor)
     _Cache.kept[key] = picture
     _Cache.bytes += cost
-    while _Cache.bytes > CACHE_BYTES:
+    while _Cache.bytes > limit:
         _, (width, height, _) = _Cache.kept.popitem(last=False)
         _Cache.bytes -= width * 3 * height
     return picture
