@@ -202,6 +202,17 @@ class Alignment(unittest.TestCase):
         self.assertEqual(box, (0, 0, 60, 20 + 38 + 2))
         self.assertEqual(changed - 600, 4 * 60)
 
+    def test_the_profiles_are_the_means_of_rows_and_columns(self):
+        noise = random.Random(5)
+        # Odd and even numbers of samples; more rows than a column's sum holds in 16 bits.
+        for width, height in ((1, 1), (2, 3), (5, 300), (7, 600)):
+            with self.subTest(size=(width, height)):
+                rows = [noise.randbytes(width * 3) for _ in range(height)]
+                by_row, by_column = pictures._profiles((width, height, iter(rows)))
+                self.assertEqual(by_row, [sum(row) / len(row) for row in rows])
+                self.assertEqual(by_column, [sum(sum(row[3 * x:3 * x + 3]) for row in rows) / (3 * height)
+                                             for x in range(width)])
+
     def test_uncovered_pixels_are_changed_on_either_side(self):
         white = picture(3, 2, lambda x, y: WHITE)
         for offset, expected in (((0, 0), 0), ((1, 0), 4), ((-1, 1), 8), ((3, 0), 12)):

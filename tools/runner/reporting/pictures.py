@@ -28,7 +28,7 @@ _CHANGED = re.compile(rb"[^\x00]+")
 MAX_SIDE = 8192
 MAX_FILE_BYTES = 256 * 1024 * 1024
 # Pixels of a band of rows handled at once (see _band_rows).
-BAND_PIXELS = 1 << 14
+BAND_PIXELS = 1 << 13
 HEADER_BYTES = 13  # an IHDR chunk's
 
 
@@ -239,20 +239,23 @@ class PngWriter:
         self.file = file
         self.width, self.height = None, 0
         self.deflate = zlib.compressobj(6)
-        self.packed = []
+        self.packed, self.packed_bytes = [], 0
         self.file.write(SIGNATURE + _header(1, 1))  # a stand-in of the same length
 
     def add(self, row):
         if self.width is None:
             self.width = len(row) // 3
         self.height += 1
-        self.packed.append(self.deflate.compress(b"\x00" + row))
-        if sum(map(len, self.packed)) >= self.CHUNK_BYTES:
-            self._write()
+        packed = self.deflate.compress(b"\x00" + row)
+        if packed:
+            self.packed.append(packed)
+            self.packed_bytes += len(packed)
+            if self.packed_bytes >= self.CHUNK_BYTES:
+                self._write()
 
     def _write(self):
         data = b"".join(self.packed)
-        self.packed = []
+        self.packed, self.packed_bytes = [], 0
         if data:
             self.file.write(_chunk(b"IDAT", data))
 
@@ -375,16 +378,44 @@ def _moved(row, dx):
 def _profiles(picture):
     """The mean sample of each row and of each column, in one pass over the rows."""
     width, height, rows = picture
-    by_row, total = [], 0
-    everything = (1 << 32) - 1
+    samples = width * 3
+    lanes = (samples + 1) // 2
+    wide_lanes = (lanes + 1) // 2
+    low = _repeated(b"\x00\xff", lanes)  # every other byte, in 16-bit lanes
+    low_wide = _repeated(b"\x00\x00\xff\xff", wide_lanes)  # every other 16-bit lane, in 32-bit ones
+    # Column sums in 32-bit lanes, by which half of the samples (the last one and
+    # every other one before it, or the rest) and which half of those; those of the
+    # last rows in 16-bit lanes, which hold the sums of up to 257 rows.
+    totals, pending = [0] * 4, [0, 0]
+    by_row, taken = [], 0
     for row in rows:
-        lanes = _lanes(row, 4)
-        # The lanes' sum, the row's: 2**32 is 1 modulo 2**32 - 1, and it fits.
-        by_row.append((lanes % everything) / len(row))
-        total += lanes
-    sums = total.to_bytes(width * 12, "big")
-    samples = struct.unpack(f">{width * 3}I", sums)
-    by_column = [(samples[3 * x] + samples[3 * x + 1] + samples[3 * x + 2]) / (3 * height) for x in range(width)]
+        whole = int.from_bytes(row, "big")
+        halves = (whole & low, (whole >> 8) & low)
+        pending[0] += halves[0]
+        pending[1] += halves[1]
+        # The row's sum: its 16-bit lanes paired into 32-bit ones, then halved until one is left.
+        pair = halves[0] + halves[1]
+        total, count = (pair & low_wide) + ((pair >> 16) & low_wide), wide_lanes
+        while count > 1:
+            kept = (count + 1) // 2
+            total, count = (total & ((1 << 32 * kept) - 1)) + (total >> 32 * kept), kept
+        by_row.append(total / len(row))
+        taken += 1
+        if taken % 257 == 0 or taken == height:
+            for half in range(2):
+                totals[2 * half] += pending[half] & low_wide
+                totals[2 * half + 1] += (pending[half] >> 16) & low_wide
+            pending = [0, 0]
+    columns = [0] * samples
+    for which, total in enumerate(totals):
+        half, parity = divmod(which, 2)
+        # 32-bit lane k holds sample samples - 1 - half - 2 * (2 * k + parity).
+        sums = struct.unpack(f">{wide_lanes}I", total.to_bytes(wide_lanes * 4, "big"))
+        for k, value in enumerate(reversed(sums)):
+            sample = samples - 1 - half - 2 * (2 * k + parity)
+            if sample >= 0:
+                columns[sample] = value
+    by_column = [(columns[3 * x] + columns[3 * x + 1] + columns[3 * x + 2]) / (3 * height) for x in range(width)]
     return by_row, by_column
 
 
