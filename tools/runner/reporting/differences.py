@@ -142,6 +142,11 @@ def program_differences(jobs, workers=None):
     by_program = {}
     for index, job in enumerate(jobs):
         by_program.setdefault(job[0], []).append(index)
+    # The costliest first, so that no worker is left with a large one at the end.
+    costs = {name: sum(_pixels(path) for index in indices for side in jobs[index][1:3]
+                       for path in side.pictures.get(name, []))
+             for name, indices in by_program.items()}
+    work = sorted(by_program.values(), key=lambda indices: -costs[jobs[indices[0]][0]])
     found = [None] * len(jobs)
     _JOBS[:] = jobs
 
@@ -151,7 +156,7 @@ def program_differences(jobs, workers=None):
     try:
         pool = multiprocessing.get_context("fork").Pool(workers, initializer=_worker, initargs=(workers,))
         try:
-            for indices, differences in zip(by_program.values(), pool.imap(_compare, by_program.values())):
+            for indices, differences in pool.imap_unordered(_compare, work):
                 for index, difference in zip(indices, differences):
                     found[index] = difference
             pool.close()
@@ -184,7 +189,17 @@ def _worker(workers):
 
 
 def _compare(indices):
-    return [ProgramDifference(*_JOBS[index]) for index in indices]
+    return indices, [ProgramDifference(*_JOBS[index]) for index in indices]
+
+
+def _pixels(path):
+    """A picture's pixels, from its header (0 when it cannot be read: its
+    comparison says why)."""
+    try:
+        width, height = pictures.size_of(path)
+    except (OSError, pictures.PictureError):
+        return 0
+    return width * height
 
 
 def _remove_partial(folder):
