@@ -302,6 +302,58 @@ class AgainstTheRule(unittest.TestCase):
                                      if expected else None)
 
 
+class OverTheCores(unittest.TestCase):
+    """Programs compared by workers give what one process gives, in the jobs' order."""
+
+    class Side:
+        def __init__(self, name, scale, pictures_of):
+            self.name, self.scale, self.pictures, self.outputs = name, scale, pictures_of, {}
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="pictures-test-")
+        self.addCleanup(shutil.rmtree, self.folder)
+
+    def write(self, name, data):
+        path = os.path.join(self.folder, name)
+        results.write_whole(path, data)
+        return path
+
+    def jobs(self, diff_root):
+        one, two = window(1, 20), window(2, 20)
+        moved = picture(60, 60, lambda x, y: BLACK if 30 <= x < 40 and y == 7 else WHITE)
+        base = self.Side("base", 1, {
+            "p": [self.write("p.1.png", pictures.encode_png(*one)),
+                  self.write("p.2.png", pictures.encode_png(*moved))],
+            "q": [self.write("q.1.png", pictures.encode_png(*one))],
+            "r": [self.write("r.1.png", pictures.encode_png(*one))]})
+        same = self.Side("same", 1, {
+            "p": [self.write("same-p.1.png", pictures.encode_png(*one)),
+                  self.write("same-p.2.png", pictures.encode_png(*one))],
+            "q": [self.write("same-q.1.png", b"not a picture")]})
+        scaled = self.Side("scaled", 2, {name: [self.write(f"scaled-{name}.1.png", pictures.encode_png(*two))]
+                                         for name in ("p", "q", "r")})
+        return [(name, base, other, os.path.join(diff_root, other.name))
+                for name in ("p", "q", "r") for other in (same, scaled)]
+
+    def test_workers_give_what_one_process_gives(self):
+        def seen(found, diff_root):
+            return [(shot.number, shot.changed, shot.box, shot.compared, shot.offset, shot.error,
+                     shot.diff_path and os.path.relpath(shot.diff_path, diff_root),
+                     shot.diff_path and pictures.read_png(shot.diff_path))
+                    for difference in found for shot in difference.pictures]
+        alone, together = os.path.join(self.folder, "alone"), os.path.join(self.folder, "together")
+        expected = seen(differences.program_differences(self.jobs(alone), workers=1), alone)
+        found = seen(differences.program_differences(self.jobs(together), workers=2), together)
+        self.assertEqual(found, expected)
+        self.assertTrue(any(shot[1] for shot in expected))  # some changed pixels
+        self.assertTrue(any(shot[5] for shot in expected))  # and a picture that cannot be read
+
+    def test_a_worker_that_cannot_write_fails_the_comparison(self):
+        blocked = self.write("blocked", b"a file where the difference folders go")
+        with self.assertRaises(results.ResultsError):
+            differences.program_differences(self.jobs(blocked), workers=2)
+
+
 class Share(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="pictures-test-")
