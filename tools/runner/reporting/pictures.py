@@ -554,8 +554,6 @@ def difference(a, b, tolerance=0, offset=(0, 0), near=False, sink=None):
     return changed, (width, height, rows), box
 
 
-# Beyond one differing pixel in this many, rows are compared whole.
-_SPARSE = 8
 # The four nearest first: most pixels are matched by one of them.
 _NEIGHBOURS = [(0, -1), (0, 1), (-1, 0), (1, 0), (-1, -1), (-1, 1), (1, -1), (1, 1)]
 
@@ -576,48 +574,17 @@ def _changed_rows(ys, width, canvas_a, canvas_b, tolerance, near):
 
 
 def _unmatched(canvas, other, ys, width, tolerance, found):
-    """Of the pixels `found` (a byte per pixel of canvas rows ys) of `canvas`,
-    those that no pixel of `other` within one pixel matches, as an integer (a row
-    `other` lacks matches nothing). A row leaves the search once all of its
-    pixels are matched."""
-    left = {}  # canvas row -> a byte per pixel of it, non-zero where not matched yet
+    """Of the pixels `found` (a byte per pixel of canvas rows ys, 1 where found) of
+    `canvas`, those that no pixel of `other` within one pixel matches, as an
+    integer (a row `other` lacks matches nothing). Each row is looked at only from
+    its first to its last pixel not matched yet, all rows at once; a row leaves the
+    search once all of its pixels are matched."""
+    left = {}  # canvas row -> (its first pixel not matched yet, a byte per pixel from there to its last)
     for index, y in enumerate(ys):
         pixels = found[index * width:(index + 1) * width]
-        if pixels.count(0) != width:
-            left[y] = pixels
-    for step, (shift, dx) in enumerate(_NEIGHBOURS):
-        if not left:
-            break
-        if sum(width - pixels.count(0) for pixels in left.values()) * _SPARSE < len(left) * width:
-            # Few pixels left (edges of text and lines): only their runs are looked at.
-            _unmatched_runs(canvas, other, width, tolerance, left, _NEIGHBOURS[step:])
-            break
-        # Many pixels (another theme): whole rows at a time.
-        rows = list(left)
-        moved, missing = other.band(rows, shift, dx)
-        still = int.from_bytes(b"".join(left.values()), "big")
-        still &= _changed_pixels(canvas.band(rows)[0], moved, tolerance) | missing
-        still = still.to_bytes(len(rows) * width, "big")
-        for at, y in enumerate(rows):
-            pixels = still[at * width:(at + 1) * width]
-            if pixels.count(0) == width:
-                del left[y]
-            else:
-                left[y] = pixels
-    unmatched = bytearray(len(ys) * width)
-    for index, y in enumerate(ys):
-        if y in left:
-            unmatched[index * width:(index + 1) * width] = left[y]
-    return int.from_bytes(unmatched, "big")
-
-
-def _unmatched_runs(canvas, other, width, tolerance, left, neighbours):
-    """_unmatched's search over `neighbours` for the runs of pixels of `left`
-    alone, each gathered with the pixels of `other` it is set against; `left` is
-    brought up to date."""
-    # (canvas row, first pixel, length) of each run not matched yet
-    runs = [(y, match.start(), match.end() - match.start())
-            for y, pixels in left.items() for match in _CHANGED.finditer(pixels)]
+        kept = pixels.strip(b"\x00")
+        if kept:
+            left[y] = (width - len(pixels.lstrip(b"\x00")), kept)
     padded = {}  # canvas row -> other's row, its edge pixels repeated once more each side
 
     def padded_row(y):
@@ -625,41 +592,36 @@ def _unmatched_runs(canvas, other, width, tolerance, left, neighbours):
             row = other.row(y)
             padded[y] = None if row is None else row[:3] + row + row[-3:]
         return padded[y]
-    own = None
-    for shift, dx in neighbours:
-        if not runs:
+    for shift, dx in _NEIGHBOURS:
+        if not left:
             break
-        if own is None:
-            own = b"".join(canvas.row(y)[3 * x:3 * (x + count)] for y, x, count in runs)
-        theirs, missing = [], False
-        for y, x, count in runs:
+        own, theirs, missing = [], [], []
+        for y, (first, pixels) in left.items():
+            count = len(pixels)
+            own.append(canvas.row(y)[3 * first:3 * (first + count)])
             row = padded_row(y + shift)
             if row is None:
                 theirs.append(bytes(3 * count))
-                missing = True
+                missing.append(b"\xff" * count)
             else:
-                at = 3 * (x - dx + 1)
+                at = 3 * (first - dx + 1)
                 theirs.append(row[at:at + 3 * count])
-        still = _changed_pixels(own, b"".join(theirs), tolerance)
-        if missing:
-            # A row `other` lacks matches nothing.
-            still |= int.from_bytes(b"".join(b"\xff" * count if padded_row(y + shift) is None else bytes(count)
-                                             for y, x, count in runs), "big")
-        still = still.to_bytes(len(own) // 3, "big")
-        if still.count(0):
-            kept, at = [], 0
-            for run in runs:
-                y, x, count = run
-                matched = still.count(0, at, at + count)
-                if not matched:
-                    kept.append(run)
-                elif matched < count:
-                    kept += [(y, x + match.start() - at, match.end() - match.start())
-                             for match in _CHANGED.finditer(still, at, at + count)]
-                at += count
-            runs, own = kept, None
-    was = dict(left)
-    left.clear()
-    for y, x, count in runs:
-        pixels = left.setdefault(y, bytearray(width))
-        pixels[x:x + count] = was[y][x:x + count]
+                missing.append(bytes(count))
+        still = _changed_pixels(b"".join(own), b"".join(theirs), tolerance) | int.from_bytes(b"".join(missing), "big")
+        still &= int.from_bytes(b"".join(pixels for _, pixels in left.values()), "big")
+        still = still.to_bytes(sum(map(len, missing)), "big")
+        at = 0
+        for y, (first, pixels) in list(left.items()):
+            part = still[at:at + len(pixels)]
+            at += len(pixels)
+            kept = part.strip(b"\x00")
+            if kept:
+                left[y] = (first + len(part) - len(part.lstrip(b"\x00")), kept)
+            else:
+                del left[y]
+    unmatched = bytearray(len(ys) * width)
+    for index, y in enumerate(ys):
+        if y in left:
+            first, pixels = left[y]
+            unmatched[index * width + first:index * width + first + len(pixels)] = pixels
+    return int.from_bytes(unmatched, "big")
