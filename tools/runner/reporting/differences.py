@@ -131,53 +131,83 @@ class _Stopped(Exception):
 
 
 def program_differences(jobs, workers=None):
-    """[ProgramDifference] of each job (name, base, other, diff_folder), in order:
-    over the machine's cores, each program's desktops in one worker (which reads
-    the baseline's pictures once), the pictures kept divided among the workers.
-    Interrupted or failed, the workers are ended and no half-written difference
-    picture is left."""
-    workers = min(workers or len(os.sched_getaffinity(0)), len({job[0] for job in jobs}))
-    if workers <= 1 or "fork" not in multiprocessing.get_all_start_methods():
-        return [ProgramDifference(*job) for job in jobs]
-    by_program = {}
-    for index, job in enumerate(jobs):
-        by_program.setdefault(job[0], []).append(index)
-    # The costliest first, so that no worker is left with a large one at the end.
-    costs = {name: sum(_pixels(path) for index in indices for side in jobs[index][1:3]
-                       for path in side.pictures.get(name, []))
-             for name, indices in by_program.items()}
-    work = sorted(by_program.values(), key=lambda indices: -costs[jobs[indices[0]][0]])
-    found = [None] * len(jobs)
-    _JOBS[:] = jobs
+    """[ProgramDifference] of each job (name, base, other, diff_folder), in order
+    (see Comparison)."""
+    with Comparison(jobs, workers) as comparison:
+        return comparison.results()
 
-    def stop(number, frame):
-        raise _Stopped(number)
-    earlier = {number: signal.signal(number, stop) for number in (signal.SIGTERM, signal.SIGHUP)}
-    try:
-        pool = multiprocessing.get_context("fork").Pool(workers, initializer=_worker, initargs=(workers,))
+
+class Comparison:
+    """The programs of `jobs` (name, base, other, diff_folder) compared over the
+    machine's cores while the caller goes on (`with`; results() waits for them):
+    each program's desktops in one worker (which reads the baseline's pictures
+    once), the costliest first, the pictures kept divided among the workers.
+    Interrupted (Ctrl-C, SIGTERM, SIGHUP) or failed, inside the `with` or in a
+    worker, the workers are ended and no difference picture is left; a signal
+    then ends the process as it would have."""
+
+    def __init__(self, jobs, workers=None):
+        self.jobs = jobs
+        self.workers = min(workers or len(os.sched_getaffinity(0)), len({job[0] for job in jobs}))
+        if "fork" not in multiprocessing.get_all_start_methods():
+            self.workers = 1
+        self.pool = self.earlier = self.running = None
+
+    def __enter__(self):
+        if self.workers <= 1:
+            return self
+        by_program = {}
+        for index, job in enumerate(self.jobs):
+            by_program.setdefault(job[0], []).append(index)
+        # The costliest first, so that no worker is left with a large one at the end.
+        costs = {name: sum(_pixels(path) for index in indices for side in self.jobs[index][1:3]
+                           for path in side.pictures.get(name, []))
+                 for name, indices in by_program.items()}
+        work = sorted(by_program.values(), key=lambda indices: -costs[self.jobs[indices[0]][0]])
+
+        def stop(number, frame):
+            raise _Stopped(number)
+        self.earlier = {number: signal.signal(number, stop) for number in (signal.SIGTERM, signal.SIGHUP)}
         try:
-            for indices, differences in pool.imap_unordered(_compare, work):
-                for index, difference in zip(indices, differences):
-                    found[index] = difference
-            pool.close()
-        except BaseException:
-            pool.terminate()
+            _JOBS[:] = self.jobs
+            self.pool = multiprocessing.get_context("fork").Pool(self.workers, initializer=_worker,
+                                                                 initargs=(self.workers,))
+            self.running = self.pool.imap_unordered(_compare, work)
+        except BaseException as error:
+            self.__exit__(type(error), error, None)
             raise
+        return self
+
+    def results(self):
+        if self.pool is None:
+            return [ProgramDifference(*job) for job in self.jobs]
+        found = [None] * len(self.jobs)
+        for indices, differences in self.running:
+            for index, difference in zip(indices, differences):
+                found[index] = difference
+        self.pool.close()
+        self.pool.join()
+        return found
+
+    def __exit__(self, kind, error, trace):
+        if self.pool is None and self.earlier is None:
+            return
+        try:
+            if self.pool is not None:
+                if error is not None:
+                    self.pool.terminate()
+                self.pool.join()
         finally:
-            pool.join()
-    except BaseException as error:
-        for folder in {job[3] for job in jobs}:
-            _remove_partial(folder)
+            if error is not None:
+                for folder in {job[3] for job in self.jobs}:
+                    _remove_pictures(folder)
+            for number, handler in (self.earlier or {}).items():
+                signal.signal(number, handler)
+            _JOBS[:] = []
+            self.pool = self.earlier = None
         if isinstance(error, _Stopped):
-            # Ended as the signal would have ended it, with nothing left behind.
             signal.signal(error.number, signal.SIG_DFL)
             os.kill(os.getpid(), error.number)
-        raise
-    finally:
-        for number, handler in earlier.items():
-            signal.signal(number, handler)
-        _JOBS[:] = []
-    return found
 
 
 def _worker(workers):
@@ -202,18 +232,23 @@ def _pixels(path):
     return width * height
 
 
-def _remove_partial(folder):
-    """Removes the difference pictures a worker ended mid-write left half-written."""
+def _remove_pictures(folder):
+    """Removes the difference pictures of a comparison that did not end (some
+    half-written by a worker ended mid-write), and their folder."""
     try:
         names = os.listdir(folder)
     except OSError:
         return
     for name in names:
-        if name.endswith(results.TEMPORARY_SUFFIX):
+        if name.endswith(".png") or name.endswith(".png" + results.TEMPORARY_SUFFIX):
             try:
                 os.unlink(os.path.join(folder, name))
             except OSError:
                 pass
+    try:
+        os.rmdir(folder)
+    except OSError:
+        pass
 
 
 # Decoded pictures kept for the next comparison (the baseline's are compared with
