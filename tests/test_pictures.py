@@ -202,11 +202,156 @@ class Alignment(unittest.TestCase):
         self.assertEqual(box, (0, 0, 60, 20 + 38 + 2))
         self.assertEqual(changed - 600, 4 * 60)
 
+    def test_the_profiles_are_the_means_of_rows_and_columns(self):
+        noise = random.Random(5)
+        # Odd and even numbers of samples; more rows than a column's sum holds in 16 bits.
+        for width, height in ((1, 1), (2, 3), (5, 300), (7, 600)):
+            with self.subTest(size=(width, height)):
+                rows = [noise.randbytes(width * 3) for _ in range(height)]
+                by_row, by_column = pictures._profiles((width, height, iter(rows)))
+                self.assertEqual(by_row, [sum(row) / len(row) for row in rows])
+                self.assertEqual(by_column, [sum(sum(row[3 * x:3 * x + 3]) for row in rows) / (3 * height)
+                                             for x in range(width)])
+
     def test_uncovered_pixels_are_changed_on_either_side(self):
         white = picture(3, 2, lambda x, y: WHITE)
         for offset, expected in (((0, 0), 0), ((1, 0), 4), ((-1, 1), 8), ((3, 0), 12)):
             with self.subTest(offset=offset):
                 self.assertEqual(pictures.difference(white, white, 0, offset=offset)[0], expected)
+
+
+def changed_by_rule(a, b, tolerance, offset, near):
+    """The set of changed (x, y) of pictures.difference, pixel by pixel as its
+    rule says: on the canvas of both, b's origin at `offset`; with `near`, a
+    neighbour beyond the canvas's side is its edge pixel, and one of the other
+    picture's rows beside it is black where the other picture does not reach."""
+    (width_a, height_a, rows_a), (width_b, height_b, rows_b) = a, b
+    left, top = min(0, offset[0]), min(0, offset[1])
+    width = max(width_a, offset[0] + width_b) - left
+    height = max(height_a, offset[1] + height_b) - top
+    origins = {"a": (-left, -top), "b": (offset[0] - left, offset[1] - top)}
+    sizes = {"a": (width_a, height_a, rows_a), "b": (width_b, height_b, rows_b)}
+
+    def pixel(side, x, y, whole_row=False):
+        (ox, oy), (w, h, rows) = origins[side], sizes[side]
+        if not 0 <= y - oy < h:
+            return None
+        if whole_row:
+            x = min(max(x, 0), width - 1)
+        elif not 0 <= x - ox < w:
+            return None
+        return rows[y - oy][3 * (x - ox):3 * (x - ox) + 3] if 0 <= x - ox < w else BLACK
+
+    def differs(p, q):
+        return any(abs(p[c] - q[c]) > tolerance for c in range(3))
+
+    def unmatched(side, other, x, y):
+        for shift in (-1, 0, 1):
+            for dx in (-1, 0, 1):
+                q = pixel(other, x - dx, y + shift, whole_row=True)
+                if (shift or dx) and q is not None and not differs(pixel(side, x, y), q):
+                    return False
+        return True
+    changed = set()
+    for y in range(height):
+        for x in range(width):
+            p, q = pixel("a", x, y), pixel("b", x, y)
+            if (p is None) != (q is None):
+                changed.add((x, y))
+            elif p is not None and differs(p, q):
+                if not near or unmatched("a", "b", x, y) or unmatched("b", "a", x, y):
+                    changed.add((x, y))
+    return changed
+
+
+class AgainstTheRule(unittest.TestCase):
+    """Rows are compared many at a time and, across scales, few changed pixels
+    apart from many: every way gives what the rule gives pixel by pixel."""
+
+    def test_each_way_of_comparing_gives_the_rule(self):
+        noise = random.Random(31)
+        base = picture(23, 17, lambda x, y: bytes(noise.randrange(0, 256, 40) for _ in range(3)))
+
+        def changed_here(share, step):
+            """base with a `share` of its pixels changed by `step` in one channel."""
+            rows = [bytearray(row) for row in base[2]]
+            for y, row in enumerate(rows):
+                for x in range(base[0]):
+                    if noise.random() < share:
+                        channel = 3 * x + noise.randrange(3)
+                        row[channel] = max(0, min(255, row[channel] + step))
+            return base[0], base[1], [bytes(row) for row in rows]
+        sparse, dense = changed_here(0.02, 90), changed_here(0.6, 90)
+        smaller = (20, 15, [row[:60] for row in sparse[2][1:16]])
+        cases = [  # other picture, tolerance, offset, near
+            (sparse, 16, (0, 0), False), (dense, 16, (0, 0), False), (dense, 100, (0, 0), False),
+            (sparse, 64, (0, 0), True), (dense, 64, (0, 0), True), (smaller, 64, (2, 1), True),
+            (smaller, 64, (-1, -2), True), (dense, 64, (1, 1), True), (smaller, 16, (3, -1), False)]
+        for band in (pictures.BAND_PIXELS, 50, 1):  # one band, a few rows each, or one row
+            for other, tolerance, offset, near in cases:
+                with self.subTest(band=band, tolerance=tolerance, offset=offset, near=near, size=other[:2]):
+                    with mock.patch.object(pictures, "BAND_PIXELS", band):
+                        count, (width, _, rows), box = pictures.difference(base, other, tolerance, offset, near)
+                    found = {(x, y) for y, row in enumerate(rows) for x in range(width)
+                             if row[3 * x:3 * x + 3] == pictures.HIGHLIGHT}
+                    expected = changed_by_rule(base, other, tolerance, offset, near)
+                    self.assertEqual(found, expected)
+                    self.assertEqual(count, len(expected))
+                    self.assertEqual(box, (min(x for x, _ in expected), min(y for _, y in expected),
+                                           max(x for x, _ in expected) + 1, max(y for _, y in expected) + 1)
+                                     if expected else None)
+
+
+class OverTheCores(unittest.TestCase):
+    """Programs compared by workers give what one process gives, in the jobs' order."""
+
+    class Side:
+        def __init__(self, name, scale, pictures_of):
+            self.name, self.scale, self.pictures, self.outputs = name, scale, pictures_of, {}
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="pictures-test-")
+        self.addCleanup(shutil.rmtree, self.folder)
+
+    def write(self, name, data):
+        path = os.path.join(self.folder, name)
+        results.write_whole(path, data)
+        return path
+
+    def jobs(self, diff_root):
+        one, two = window(1, 20), window(2, 20)
+        moved = picture(60, 60, lambda x, y: BLACK if 30 <= x < 40 and y == 7 else WHITE)
+        base = self.Side("base", 1, {
+            "p": [self.write("p.1.png", pictures.encode_png(*one)),
+                  self.write("p.2.png", pictures.encode_png(*moved))],
+            "q": [self.write("q.1.png", pictures.encode_png(*one))],
+            "r": [self.write("r.1.png", pictures.encode_png(*one))]})
+        same = self.Side("same", 1, {
+            "p": [self.write("same-p.1.png", pictures.encode_png(*one)),
+                  self.write("same-p.2.png", pictures.encode_png(*one))],
+            "q": [self.write("same-q.1.png", b"not a picture")]})
+        scaled = self.Side("scaled", 2, {name: [self.write(f"scaled-{name}.1.png", pictures.encode_png(*two))]
+                                         for name in ("p", "q", "r")})
+        return [(name, base, other, os.path.join(diff_root, other.name))
+                for name in ("p", "q", "r") for other in (same, scaled)]
+
+    def test_workers_give_what_one_process_gives(self):
+        def seen(found, diff_root):
+            return [(shot.number, shot.changed, shot.box, shot.compared, shot.offset, shot.error,
+                     shot.diff_path and os.path.relpath(shot.diff_path, diff_root),
+                     shot.diff_path and pictures.read_png(shot.diff_path))
+                    for difference in found for shot in difference.pictures]
+        alone, together = os.path.join(self.folder, "alone"), os.path.join(self.folder, "together")
+        expected = seen(differences.program_differences(self.jobs(alone), workers=1), alone)
+        found = seen(differences.program_differences(self.jobs(together), workers=2), together)
+        self.assertEqual(found, expected)
+        self.assertTrue(any(shot[1] for shot in expected))  # some changed pixels
+        self.assertTrue(any(shot[5] for shot in expected))  # and a picture that cannot be read
+
+    def test_a_worker_that_cannot_write_fails_the_comparison(self):
+        blocked = self.write("blocked", b"a file where the difference folders go")
+        with self.assertRaises(results.ResultsError):
+            differences.program_differences(self.jobs(blocked), workers=2)
 
 
 class Share(unittest.TestCase):

@@ -25,9 +25,11 @@ import html.parser
 import io
 import json
 import os
+import random
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -1021,6 +1023,63 @@ class ThemeOnly(unittest.TestCase):
                 self.assertIn(f"<figcaption>what moved</figcaption><p>{html.escape(said, quote=True)}; "
                               "<a href='report-diff/dark/field_dialog_widths.1.png'>the changed pixels</a>", page)
                 self.assertIn("the theme changes the colours of", page)
+
+
+class Interrupted(unittest.TestCase):
+    """A report stopped while its workers compare ends them and leaves no
+    half-written picture and no page."""
+
+    def matrix(self, folder):
+        noise = random.Random(11)
+        side = 1200
+        results.write_matrix(folder, ["one", "two"])
+        for name in ("one", "two"):
+            desktop = os.path.join(folder, name)
+            os.makedirs(desktop)
+            results.write_whole(os.path.join(desktop, "desktop.txt"), "display: private\n")
+            programs = [f"noise_{number}" for number in range(4)]
+            results.write_run(desktop, results.RunRecord("", "private", [
+                results.Entry(program, "toolkit_metrics", 0, 1, 0.1, "") for program in programs]))
+            for program in programs:
+                results.write_whole(os.path.join(desktop, program + ".txt"), "1\n")
+                # Every pixel differs: each comparison takes a while.
+                data = noise.randbytes(side * 3 * side)
+                results.write_whole(os.path.join(desktop, program + ".1.png"), pictures.encode_png(
+                    side, side, [data[y * side * 3:(y + 1) * side * 3] for y in range(side)]))
+
+    def test_a_signal_ends_the_workers_and_leaves_nothing_half_written(self):
+        work = tempfile.TemporaryDirectory(prefix="report-interrupted.")
+        self.addCleanup(work.cleanup)
+        self.matrix(work.name)
+        def running(pid):
+            try:
+                with open(f"/proc/{pid}/stat", encoding="ascii") as file:
+                    return file.read().rpartition(") ")[2][0] != "Z"
+            except OSError:
+                return False
+        # Ctrl-C reaches the whole process group; `kill` the report alone.
+        for number, send in ((signal.SIGINT, os.killpg), (signal.SIGTERM, os.kill)):
+            with self.subTest(signal=number.name):
+                process = subprocess.Popen([PROBES, "report", work.name], start_new_session=True,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                self.addCleanup(lambda: process.poll() is None and os.killpg(process.pid, signal.SIGKILL))
+                children_file = f"/proc/{process.pid}/task/{process.pid}/children"
+                workers, bound = [], time.monotonic() + 120
+                while not workers and process.poll() is None and time.monotonic() < bound:
+                    try:
+                        with open(children_file, encoding="ascii") as file:
+                            workers = [int(pid) for pid in file.read().split()]
+                    except OSError:
+                        pass
+                    time.sleep(0.05)
+                self.assertTrue(workers, "the report never started its workers")
+                send(process.pid, number)
+                self.assertEqual(process.wait(timeout=60), -number)
+                self.assertEqual([pid for pid in workers if running(pid)], [])
+                left = [name for _, _, names in os.walk(work.name) for name in names
+                        if name.endswith(results.TEMPORARY_SUFFIX)]
+                self.assertEqual(left, [])
+                self.assertFalse(os.path.exists(os.path.join(work.name, results.REPORT)))
 
 
 class HostileFolders(unittest.TestCase):

@@ -20,7 +20,9 @@ desktops and compared in logical pixels, whatever the scales.
 import collections
 import itertools
 import math
+import multiprocessing
 import os
+import signal
 
 from . import boxes, pictures
 from ..data import compare, results
@@ -115,15 +117,151 @@ class ProgramDifference:
         return "lines" if self.text_differs else "pictures" if self.pictures_differ else "none"
 
 
+# The jobs of the comparison under way, left to the workers it forks (which
+# inherit them rather than have them sent).
+_JOBS = []
+
+
+class _Stopped(Exception):
+    """SIGTERM or SIGHUP arrived while workers were comparing."""
+
+    def __init__(self, number):
+        super().__init__(number)
+        self.number = number
+
+
+def program_differences(jobs, workers=None):
+    """[ProgramDifference] of each job (name, base, other, diff_folder), in order
+    (see Comparison)."""
+    with Comparison(jobs, workers) as comparison:
+        return comparison.results()
+
+
+class Comparison:
+    """The programs of `jobs` (name, base, other, diff_folder) compared over the
+    machine's cores while the caller goes on (`with`; results() waits for them):
+    each program's desktops in one worker (which reads the baseline's pictures
+    once), the costliest first, the pictures kept divided among the workers.
+    Interrupted (Ctrl-C, SIGTERM, SIGHUP) or failed, inside the `with` or in a
+    worker, the workers are ended and no difference picture is left; a signal
+    then ends the process as it would have."""
+
+    def __init__(self, jobs, workers=None):
+        self.jobs = jobs
+        self.workers = min(workers or len(os.sched_getaffinity(0)), len({job[0] for job in jobs}))
+        if "fork" not in multiprocessing.get_all_start_methods():
+            self.workers = 1
+        self.pool = self.earlier = self.running = None
+
+    def __enter__(self):
+        if self.workers <= 1:
+            return self
+        by_program = {}
+        for index, job in enumerate(self.jobs):
+            by_program.setdefault(job[0], []).append(index)
+        # The costliest first, so that no worker is left with a large one at the end.
+        costs = {name: sum(_pixels(path) for index in indices for side in self.jobs[index][1:3]
+                           for path in side.pictures.get(name, []))
+                 for name, indices in by_program.items()}
+        work = sorted(by_program.values(), key=lambda indices: -costs[self.jobs[indices[0]][0]])
+
+        def stop(number, frame):
+            raise _Stopped(number)
+        self.earlier = {number: signal.signal(number, stop) for number in (signal.SIGTERM, signal.SIGHUP)}
+        try:
+            _JOBS[:] = self.jobs
+            self.pool = multiprocessing.get_context("fork").Pool(self.workers, initializer=_worker,
+                                                                 initargs=(self.workers,))
+            self.running = self.pool.imap_unordered(_compare, work)
+        except BaseException as error:
+            self.__exit__(type(error), error, None)
+            raise
+        return self
+
+    def results(self):
+        if self.pool is None:
+            return [ProgramDifference(*job) for job in self.jobs]
+        found = [None] * len(self.jobs)
+        for indices, differences in self.running:
+            for index, difference in zip(indices, differences):
+                found[index] = difference
+        self.pool.close()
+        self.pool.join()
+        return found
+
+    def __exit__(self, kind, error, trace):
+        if self.pool is None and self.earlier is None:
+            return
+        try:
+            if self.pool is not None:
+                if error is not None:
+                    self.pool.terminate()
+                self.pool.join()
+        finally:
+            if error is not None:
+                for folder in {job[3] for job in self.jobs}:
+                    _remove_pictures(folder)
+            for number, handler in (self.earlier or {}).items():
+                signal.signal(number, handler)
+            _JOBS[:] = []
+            self.pool = self.earlier = None
+        if isinstance(error, _Stopped):
+            signal.signal(error.number, signal.SIG_DFL)
+            os.kill(os.getpid(), error.number)
+
+
+def _worker(workers):
+    # Ctrl-C reaches the whole process group: the report ends its workers itself.
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    for number in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(number, signal.SIG_DFL)
+    _Cache.kept, _Cache.bytes, _Cache.share = collections.OrderedDict(), 0, workers
+
+
+def _compare(indices):
+    return indices, [ProgramDifference(*_JOBS[index]) for index in indices]
+
+
+def _pixels(path):
+    """A picture's pixels, from its header (0 when it cannot be read: its
+    comparison says why)."""
+    try:
+        width, height = pictures.size_of(path)
+    except (OSError, pictures.PictureError):
+        return 0
+    return width * height
+
+
+def _remove_pictures(folder):
+    """Removes the difference pictures of a comparison that did not end (some
+    half-written by a worker ended mid-write), and their folder."""
+    try:
+        names = os.listdir(folder)
+    except OSError:
+        return
+    for name in names:
+        if name.endswith(".png") or name.endswith(".png" + results.TEMPORARY_SUFFIX):
+            try:
+                os.unlink(os.path.join(folder, name))
+            except OSError:
+                pass
+    try:
+        os.rmdir(folder)
+    except OSError:
+        pass
+
+
 # Decoded pictures kept for the next comparison (the baseline's are compared with
-# every other desktop's in turn), by bytes: a picture larger than a quarter of it is
-# never kept but read anew as it is compared, a few rows at a time.
+# every other desktop's in turn), by bytes for the whole report, divided evenly
+# among its workers: a picture larger than a quarter of a worker's share is never
+# kept but read anew as it is compared, a few rows at a time.
 CACHE_BYTES = 96 * 1024 * 1024
 
 
 class _Cache:
     kept = collections.OrderedDict()  # (path, factor, stamp): picture, least recent first
     bytes = 0
+    share = 1  # the workers CACHE_BYTES is divided among
 
 
 def _picture(path, factor):
@@ -136,12 +274,13 @@ def _picture(path, factor):
         return _Cache.kept[key]
     width, height, rows = pictures.png_rows(path)
     cost = (width // factor) * 3 * (height // factor)
-    if cost * 4 > CACHE_BYTES:
+    limit = CACHE_BYTES // _Cache.share
+    if cost * 4 > limit:
         return pictures.reduce((width, height, rows), factor)
     picture = pictures.reduce((width, height, list(rows)), factor)
     _Cache.kept[key] = picture
     _Cache.bytes += cost
-    while _Cache.bytes > CACHE_BYTES:
+    while _Cache.bytes > limit:
         _, (width, height, _) = _Cache.kept.popitem(last=False)
         _Cache.bytes -= width * 3 * height
     return picture

@@ -7,7 +7,9 @@ dropped); rows the kit writes are unfiltered and cost nothing to read, the other
 filters are undone in Python, slowly but correctly.
 """
 import contextlib
+import functools
 import itertools
+import operator
 import os
 import re
 import struct
@@ -25,6 +27,8 @@ _CHANGED = re.compile(rb"[^\x00]+")
 # before anything is decoded.
 MAX_SIDE = 8192
 MAX_FILE_BYTES = 256 * 1024 * 1024
+# Pixels of a band of rows handled at once (see _band_rows).
+BAND_PIXELS = 1 << 13
 HEADER_BYTES = 13  # an IHDR chunk's
 
 
@@ -235,20 +239,23 @@ class PngWriter:
         self.file = file
         self.width, self.height = None, 0
         self.deflate = zlib.compressobj(6)
-        self.packed = []
+        self.packed, self.packed_bytes = [], 0
         self.file.write(SIGNATURE + _header(1, 1))  # a stand-in of the same length
 
     def add(self, row):
         if self.width is None:
             self.width = len(row) // 3
         self.height += 1
-        self.packed.append(self.deflate.compress(b"\x00" + row))
-        if sum(map(len, self.packed)) >= self.CHUNK_BYTES:
-            self._write()
+        packed = self.deflate.compress(b"\x00" + row)
+        if packed:
+            self.packed.append(packed)
+            self.packed_bytes += len(packed)
+            if self.packed_bytes >= self.CHUNK_BYTES:
+                self._write()
 
     def _write(self):
         data = b"".join(self.packed)
-        self.packed = []
+        self.packed, self.packed_bytes = [], 0
         if data:
             self.file.write(_chunk(b"IDAT", data))
 
@@ -268,15 +275,27 @@ def _lanes(data, width=2):
     return int.from_bytes(wide, "big")
 
 
+@functools.lru_cache(maxsize=16)
+def _repeated(pattern, count):
+    """An integer of `pattern` (bytes) `count` times over."""
+    return int.from_bytes(pattern * count, "big")
+
+
 def _lane_constant(value, count, width=2):
-    return int.from_bytes(value.to_bytes(width, "big") * count, "big")
+    return _repeated(value.to_bytes(width, "big"), count)
+
+
+def _band_rows(width):
+    """Rows handled at a time, as one run of samples: a few large integer operations
+    in place of some for every row, in memory bounded whatever the picture."""
+    return max(1, BAND_PIXELS // width)
 
 
 def reduce(picture, factor):
     """The picture `factor` times smaller, each output pixel the mean of a
     factor x factor block (a picture taken at scale N, brought to scale 1 with
     factor N); a last partial row or column of blocks is dropped. Its rows are made
-    as they are taken (a list when the picture's rows are one)."""
+    as they are taken, many at a time (a list when the picture's rows are one)."""
     if factor == 1:
         return picture
     width, height, rows = picture
@@ -289,41 +308,62 @@ def reduce(picture, factor):
 
 def _reduced_rows(rows, factor, out_width, out_height):
     samples = out_width * 3
-    # Sums of factor**2 bytes fit 16 bits; times the reciprocal they need 32.
+    # A block of a power of two pixels is divided by a shift, and its sum needs 16
+    # bits only; other sums of factor**2 bytes fit 16 bits, times the reciprocal 32.
+    shift = (factor * factor).bit_length() - 1
+    lane = 2 if factor & (factor - 1) == 0 else 4
     reciprocal = -(-(1 << 16) // (factor * factor))
-    keep = _lane_constant(0xFF, samples, 4)
-    for _ in range(out_height):
-        total = 0
-        for _ in range(factor):
+    band = _band_rows(out_width * factor)
+    for first in range(0, out_height, band):
+        count = min(band, out_height - first)
+        taken = []
+        for _ in range(count * factor):
             row = next(rows, None)
             if row is None:
                 raise PictureError("a picture with fewer rows than its header says")
+            # Cut to whole blocks, so that a run of rows keeps every block's pixels
+            # at the same steps.
+            taken.append(row[:samples * factor])
+        total = 0
+        for dy in range(factor):
+            data = b"".join(taken[dy::factor])
             for dx in range(factor):
-                # The dx-th pixel of every block, channels interleaved as in a row.
-                part = bytearray(samples)
+                # The (dx, dy)-th pixel of every block, channels interleaved as in a row.
+                part = bytearray(samples * count)
                 for channel in range(3):
-                    part[channel::3] = row[dx * 3 + channel::3 * factor][:out_width]
-                total += _lanes(part, 4)
-        yield (((total * reciprocal) >> 16) & keep).to_bytes(samples * 4, "big")[3::4]
+                    part[channel::3] = data[dx * 3 + channel::3 * factor]
+                total += _lanes(part, lane)
+        del taken, data, part
+        if lane == 2:
+            means = ((total >> shift) & _lane_constant(0xFF, samples * count)).to_bytes(samples * count * 2,
+                                                                                       "big")[1::2]
+        else:
+            means = (((total * reciprocal) >> 16) & _lane_constant(0xFF, samples * count, 4)).to_bytes(
+                samples * count * 4, "big")[3::4]
+        del total
+        for at in range(0, len(means), samples):
+            yield means[at:at + samples]
 
 
-def _changed_samples(row_a, row_b, tolerance):
-    """A byte per sample of two equally long rows: 2 where the two differ by more
-    than `tolerance`, else 0."""
-    # In 16-bit lanes, a - b + 511 - tolerance lies in 1..1023 and reaches 512
-    # exactly where a - b > tolerance; the same the other way round.
-    count = len(row_a)
-    a, b = _lanes(row_a), _lanes(row_b)
-    bias = _lane_constant(511 - tolerance, count)
-    over = ((a + bias - b) | (b + bias - a)) & _lane_constant(512, count)
-    return over.to_bytes(count * 2, "big")[0::2]
-
-
-def _changed_pixels(row_a, row_b, tolerance):
-    """An integer of a byte per pixel, non-zero where the pixels differ."""
-    samples = _changed_samples(row_a, row_b, tolerance)
-    return (int.from_bytes(samples[0::3], "big") | int.from_bytes(samples[1::3], "big")
-            | int.from_bytes(samples[2::3], "big"))
+def _changed_pixels(data_a, data_b, tolerance):
+    """A byte per pixel of two equally long runs of RGB samples, as one integer:
+    non-zero where a channel of the two differs by more than `tolerance`."""
+    # Every other sample in a 16-bit lane, the even ones and the odd ones apart:
+    # there a - b + 511 - tolerance lies in 1..1023 and reaches 512 exactly where
+    # a - b > tolerance; the same the other way round.
+    count = len(data_a)
+    lanes = (count + 1) // 2
+    a, b = int.from_bytes(data_a, "big"), int.from_bytes(data_b, "big")
+    low = _repeated(b"\x00\xff", lanes)
+    bias = _repeated((511 - tolerance).to_bytes(2, "big"), lanes)
+    over = _repeated(b"\x02\x00", lanes)
+    found = 0
+    for a_lanes, b_lanes, down in ((a & low, b & low, 9), ((a >> 8) & low, (b >> 8) & low, 1)):
+        # Bit 0 of each sample's own byte, where it differs.
+        found |= (((a_lanes + bias - b_lanes) | (b_lanes + bias - a_lanes)) & over) >> down
+    # Each pixel's three samples folded into its last one.
+    found |= (found >> 8) | (found >> 16)
+    return int.from_bytes(found.to_bytes(count, "big")[2::3], "big")
 
 
 def _moved(row, dx):
@@ -338,13 +378,44 @@ def _moved(row, dx):
 def _profiles(picture):
     """The mean sample of each row and of each column, in one pass over the rows."""
     width, height, rows = picture
-    by_row, total = [], 0
+    samples = width * 3
+    lanes = (samples + 1) // 2
+    wide_lanes = (lanes + 1) // 2
+    low = _repeated(b"\x00\xff", lanes)  # every other byte, in 16-bit lanes
+    low_wide = _repeated(b"\x00\x00\xff\xff", wide_lanes)  # every other 16-bit lane, in 32-bit ones
+    # Column sums in 32-bit lanes, by which half of the samples (the last one and
+    # every other one before it, or the rest) and which half of those; those of the
+    # last rows in 16-bit lanes, which hold the sums of up to 257 rows.
+    totals, pending = [0] * 4, [0, 0]
+    by_row, taken = [], 0
     for row in rows:
-        by_row.append(sum(row) / len(row))
-        total += _lanes(row, 4)
-    sums = total.to_bytes(width * 12, "big")
-    samples = [int.from_bytes(sums[at:at + 4], "big") for at in range(0, len(sums), 4)]
-    by_column = [(samples[3 * x] + samples[3 * x + 1] + samples[3 * x + 2]) / (3 * height) for x in range(width)]
+        whole = int.from_bytes(row, "big")
+        halves = (whole & low, (whole >> 8) & low)
+        pending[0] += halves[0]
+        pending[1] += halves[1]
+        # The row's sum: its 16-bit lanes paired into 32-bit ones, then halved until one is left.
+        pair = halves[0] + halves[1]
+        total, count = (pair & low_wide) + ((pair >> 16) & low_wide), wide_lanes
+        while count > 1:
+            kept = (count + 1) // 2
+            total, count = (total & ((1 << 32 * kept) - 1)) + (total >> 32 * kept), kept
+        by_row.append(total / len(row))
+        taken += 1
+        if taken % 257 == 0 or taken == height:
+            for half in range(2):
+                totals[2 * half] += pending[half] & low_wide
+                totals[2 * half + 1] += (pending[half] >> 16) & low_wide
+            pending = [0, 0]
+    columns = [0] * samples
+    for which, total in enumerate(totals):
+        half, parity = divmod(which, 2)
+        # 32-bit lane k holds sample samples - 1 - half - 2 * (2 * k + parity).
+        sums = struct.unpack(f">{wide_lanes}I", total.to_bytes(wide_lanes * 4, "big"))
+        for k, value in enumerate(reversed(sums)):
+            sample = samples - 1 - half - 2 * (2 * k + parity)
+            if sample >= 0:
+                columns[sample] = value
+    by_column = [(columns[3 * x] + columns[3 * x + 1] + columns[3 * x + 2]) / (3 * height) for x in range(width)]
     return by_row, by_column
 
 
@@ -354,11 +425,13 @@ def _best_shift(profile_a, profile_b, shifts):
     smallest on a tie."""
     best = (float("inf"), 0)
     for shift in sorted(shifts, key=abs):
-        pairs = [(profile_a[i + shift], value) for i, value in enumerate(profile_b)
-                 if 0 <= i + shift < len(profile_a)]
-        if len(pairs) * 2 < min(len(profile_a), len(profile_b)):
+        # profile_b[i] has a partner where 0 <= i + shift < len(profile_a).
+        first, last = max(0, -shift), min(len(profile_b), len(profile_a) - shift)
+        count = last - first
+        if count <= 0 or count * 2 < min(len(profile_a), len(profile_b)):
             continue
-        score = sum(abs(x - y) for x, y in pairs) / len(pairs)
+        score = sum(map(abs, map(operator.sub, profile_a[first + shift:last + shift],
+                                 profile_b[first:last]))) / count
         if score < best[0]:
             best = (score, shift)
     return best[1]
@@ -376,28 +449,53 @@ def alignment(a, b, limit=32, sign=1):
     return _best_shift(columns_a, columns_b, shifts), _best_shift(rows_a, rows_b, shifts)
 
 
-class _Rows:
-    """A picture's rows as a difference takes them, each padded to the difference's
-    width: read in order as they are asked for, the last three kept."""
+class _Canvas:
+    """One picture's rows on the canvas of a difference, each as wide as the canvas
+    (the picture from column `at`), the first at canvas row `origin`: read in order
+    as they are asked for, kept until released. `span` is a byte per canvas column,
+    0xff where the picture covers it."""
 
-    def __init__(self, picture, at, width):
+    def __init__(self, picture, at, origin, width):
         self.count = picture[1]
         self.rows = iter(picture[2])
-        self.at, self.width = at, width
+        self.at, self.origin, self.width = at, origin, width
+        self.span = (b"\x00" * at + b"\xff" * picture[0]).ljust(width, b"\x00")
         self.kept, self.read = {}, 0
 
-    def __len__(self):
-        return self.count
-
-    def __getitem__(self, index):
+    def row(self, y):
+        """Canvas row y, or None where the picture has none."""
+        index = y - self.origin
+        if not 0 <= index < self.count:
+            return None
         while self.read <= index:
             row = next(self.rows, None)
             if row is None:
                 raise PictureError("a picture with fewer rows than its header says")
             self.kept[self.read] = (b"\x00\x00\x00" * self.at + row).ljust(self.width * 3, b"\x00")
-            self.kept.pop(self.read - 3, None)
             self.read += 1
         return self.kept[index]
+
+    def release(self, y):
+        """Canvas rows above y are not asked for again."""
+        for index in [index for index in self.kept if index < y - self.origin]:
+            del self.kept[index]
+
+    def band(self, ys, shift=0, dx=0):
+        """(The rows of canvas rows ys, each moved `shift` rows up and dx pixels
+        right, in one run, blank where it has none; a byte per pixel, 0xff on the
+        rows it has no such row for)."""
+        data, missing = [], []
+        blank, none, whole = bytes(self.width * 3), bytes(self.width), b"\xff" * self.width
+        for y in ys:
+            row = self.row(y + shift)
+            data.append(blank if row is None else _moved(row, dx))
+            missing.append(whole if row is None else none)
+        return b"".join(data), int.from_bytes(b"".join(missing), "big")
+
+    def cover(self, ys):
+        """A byte per pixel of canvas rows ys, 0xff where the picture covers it."""
+        return int.from_bytes(b"".join(self.span if self.row(y) is not None else bytes(self.width)
+                                       for y in ys), "big")
 
 
 def difference(a, b, tolerance=0, offset=(0, 0), near=False, sink=None):
@@ -409,66 +507,121 @@ def difference(a, b, tolerance=0, offset=(0, 0), near=False, sink=None):
     `near`: from every pixel within one pixel of it in the other picture, either
     way round, which keeps out edges drawn half a pixel apart).
 
-    The two pictures' rows are taken once, in order, a few at a time; with `sink`,
-    each row of the difference goes to it as it is made, and the picture returned
-    has no rows (None), so that pictures of any size cost a few rows of memory."""
+    The two pictures' rows are taken once, in order, a band of rows at a time;
+    with `sink`, each row of the difference goes to it as it is made, and the
+    picture returned has no rows (None), so that pictures of any size cost a few
+    bands of rows of memory."""
     width_a, height_a, _ = a
     width_b, height_b, _ = b
     dx, dy = offset
     left, top = min(0, dx), min(0, dy)
     width, height = max(width_a, dx + width_b) - left, max(height_a, dy + height_b) - top
     ax, ay, bx, by = -left, -top, dx - left, dy - top
-    span_a = (b"\x00" * ax + b"\xff" * width_a).ljust(width, b"\x00")
-    span_b = (b"\x00" * bx + b"\xff" * width_b).ljust(width, b"\x00")
-    whole_a, whole_b = int.from_bytes(span_a, "big"), int.from_bytes(span_b, "big")
-    full_a, full_b = _Rows(a, ax, width), _Rows(b, bx, width)
+    canvas_a, canvas_b = _Canvas(a, ax, ay, width), _Canvas(b, bx, by, width)
+    same_place = ax == bx and width_a == width_b
     changed, rows, box = 0, [] if sink is None else None, None
     emit = rows.append if sink is None else sink
-    for y in range(height):
-        ya, yb = y - ay, y - by
-        row_a = full_a[ya] if 0 <= ya < height_a else None
-        row_b = full_b[yb] if 0 <= yb < height_b else None
-        if near:
-            # The rows below are compared with these: read them now.
-            for rows_of, at, count in ((full_a, ya + 1, height_a), (full_b, yb + 1, height_b)):
-                if 0 <= at < count:
-                    rows_of[at]
-        if row_a is not None and row_a == row_b and ax == bx and width_a == width_b:
-            emit(row_a.translate(_FADE))
-            continue
-        cover_a = whole_a if row_a is not None else 0
-        cover_b = whole_b if row_b is not None else 0
-        mask = cover_a ^ cover_b
-        if cover_a and cover_b:
-            differ = _changed_pixels(row_a, row_b, tolerance)
-            if near and differ:
-                # Only a pixel that differs from its own place can be unmatched nearby.
-                differ = (_unmatched(full_a, ya, full_b, yb, tolerance, differ)
-                          | _unmatched(full_b, yb, full_a, ya, tolerance, differ))
-            mask |= cover_a & cover_b & differ
-        base = bytearray((row_a if row_a is not None else row_b).translate(_FADE))
-        if row_a is not None and row_b is not None:
-            # Where only b covers, b is shown.
-            for first, last in ((bx, min(ax, bx + width_b)), (max(ax + width_a, bx), bx + width_b)):
-                if last > first:
-                    base[first * 3:last * 3] = row_b[first * 3:last * 3].translate(_FADE)
-        for match in _CHANGED.finditer(mask.to_bytes(width, "big")):
-            first, last = match.start(), match.end()
-            base[first * 3:last * 3] = HIGHLIGHT * (last - first)
-            changed += last - first
-            box = (first, y, last, y + 1) if box is None else \
-                (min(box[0], first), box[1], max(box[2], last), y + 1)
-        emit(bytes(base))
+    band = _band_rows(width)
+    for first in range(0, height, band):
+        # Rows above the band's first are looked at no more (its neighbours' included).
+        canvas_a.release(first - 1)
+        canvas_b.release(first - 1)
+        ys = range(first, min(first + band, height))
+        on_a, on_b = [canvas_a.row(y) for y in ys], [canvas_b.row(y) for y in ys]
+        # Rows the same in both, in the same place, have nothing changed.
+        compared = [y for y, row_a, row_b in zip(ys, on_a, on_b)
+                    if not (same_place and row_a is not None and row_a == row_b)]
+        mask = _changed_rows(compared, width, canvas_a, canvas_b, tolerance, near) if compared else b""
+        starts = {y: index * width for index, y in enumerate(compared)}
+        for y, row_a, row_b in zip(ys, on_a, on_b):
+            at = starts.get(y)
+            if at is None:
+                emit(row_a.translate(_FADE))
+                continue
+            base = bytearray((row_a if row_a is not None else row_b).translate(_FADE))
+            if row_a is not None and row_b is not None:
+                # Where only b covers, b is shown.
+                for first_x, last_x in ((bx, min(ax, bx + width_b)), (max(ax + width_a, bx), bx + width_b)):
+                    if last_x > first_x:
+                        base[first_x * 3:last_x * 3] = row_b[first_x * 3:last_x * 3].translate(_FADE)
+            for match in _CHANGED.finditer(mask, at, at + width):
+                start, end = match.start() - at, match.end() - at
+                base[start * 3:end * 3] = HIGHLIGHT * (end - start)
+                changed += end - start
+                box = (start, y, end, y + 1) if box is None else \
+                    (min(box[0], start), box[1], max(box[2], end), y + 1)
+            emit(bytes(base))
     return changed, (width, height, rows), box
 
 
-def _unmatched(rows, y, others, other_y, tolerance, found):
-    """Of the pixels `found` of rows[y], those that no pixel of `others` within one
-    pixel of row other_y matches."""
-    for at in range(max(other_y - 1, 0), min(other_y + 2, len(others))):
-        for dx in (-1, 0, 1):
-            if at != other_y or dx:
-                found &= _changed_pixels(rows[y], _moved(others[at], dx), tolerance)
-                if not found:
-                    return 0
-    return found
+# The four nearest first: most pixels are matched by one of them.
+_NEIGHBOURS = [(0, -1), (0, 1), (-1, 0), (1, 0), (-1, -1), (-1, 1), (1, -1), (1, 1)]
+
+
+def _changed_rows(ys, width, canvas_a, canvas_b, tolerance, near):
+    """A byte per pixel of canvas rows ys, non-zero where the pixel is changed."""
+    cover_a, cover_b = canvas_a.cover(ys), canvas_b.cover(ys)
+    both = cover_a & cover_b
+    differ = 0
+    if both:
+        differ = _changed_pixels(canvas_a.band(ys)[0], canvas_b.band(ys)[0], tolerance) & both
+    if near and differ:
+        # Only a pixel that differs from its own place can be unmatched nearby.
+        found = differ.to_bytes(len(ys) * width, "big")
+        differ = (_unmatched(canvas_a, canvas_b, ys, width, tolerance, found)
+                  | _unmatched(canvas_b, canvas_a, ys, width, tolerance, found))
+    return ((cover_a ^ cover_b) | differ).to_bytes(len(ys) * width, "big")
+
+
+def _unmatched(canvas, other, ys, width, tolerance, found):
+    """Of the pixels `found` (a byte per pixel of canvas rows ys, 1 where found) of
+    `canvas`, those that no pixel of `other` within one pixel matches, as an
+    integer (a row `other` lacks matches nothing). Each row is looked at only from
+    its first to its last pixel not matched yet, all rows at once; a row leaves the
+    search once all of its pixels are matched."""
+    left = {}  # canvas row -> (its first pixel not matched yet, a byte per pixel from there to its last)
+    for index, y in enumerate(ys):
+        pixels = found[index * width:(index + 1) * width]
+        kept = pixels.strip(b"\x00")
+        if kept:
+            left[y] = (width - len(pixels.lstrip(b"\x00")), kept)
+    padded = {}  # canvas row -> other's row, its edge pixels repeated once more each side
+
+    def padded_row(y):
+        if y not in padded:
+            row = other.row(y)
+            padded[y] = None if row is None else row[:3] + row + row[-3:]
+        return padded[y]
+    for shift, dx in _NEIGHBOURS:
+        if not left:
+            break
+        own, theirs, missing = [], [], []
+        for y, (first, pixels) in left.items():
+            count = len(pixels)
+            own.append(canvas.row(y)[3 * first:3 * (first + count)])
+            row = padded_row(y + shift)
+            if row is None:
+                theirs.append(bytes(3 * count))
+                missing.append(b"\xff" * count)
+            else:
+                at = 3 * (first - dx + 1)
+                theirs.append(row[at:at + 3 * count])
+                missing.append(bytes(count))
+        still = _changed_pixels(b"".join(own), b"".join(theirs), tolerance) | int.from_bytes(b"".join(missing), "big")
+        still &= int.from_bytes(b"".join(pixels for _, pixels in left.values()), "big")
+        still = still.to_bytes(sum(map(len, missing)), "big")
+        at = 0
+        for y, (first, pixels) in list(left.items()):
+            part = still[at:at + len(pixels)]
+            at += len(pixels)
+            kept = part.strip(b"\x00")
+            if kept:
+                left[y] = (first + len(part) - len(part.lstrip(b"\x00")), kept)
+            else:
+                del left[y]
+    unmatched = bytearray(len(ys) * width)
+    for index, y in enumerate(ys):
+        if y in left:
+            first, pixels = left[y]
+            unmatched[index * width + first:index * width + first + len(pixels)] = pixels
+    return int.from_bytes(unmatched, "big")

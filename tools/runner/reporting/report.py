@@ -36,7 +36,8 @@ from ..data.commands import Usage, guarded
 
 
 class Side:
-    """One desktop's results folder, read whole."""
+    """One desktop's results folder, read whole (its values by read_values(), so
+    that they are read while the pictures are compared)."""
 
     def __init__(self, name, folder):
         self.name = name
@@ -49,13 +50,16 @@ class Side:
         self.outputs = {name: results.read_output(path)
                         for name, path in results.outputs(folder, self.record).items()}
         self.pictures = _pictures_of(folder, self.programs)
-        # Read afresh from the outputs with today's table, never from a values.json
-        # that the folder may hold from another version.
-        self.values, self.values_error = values.read_folder(folder), ""
+        self.values, self.values_error = None, "not read yet"
         self.settings = value_table.settings_of(results.describe_desktop(folder))
         # Its pictures are in device pixels, this many to an application pixel.
         scale = dict(self.desktop_pairs()).get("scale", "1")
         self.scale = int(scale) if scale in [str(n) for n in range(1, options.LARGEST_SCALE + 1)] else 1
+
+    def read_values(self):
+        # Read afresh from the outputs with today's table, never from a values.json
+        # that the folder may hold from another version.
+        self.values, self.values_error = values.read_folder(self.folder), ""
 
     def desktop_pairs(self):
         return [tuple(line.partition(": ")[::2]) for line in (self.desktop or "").splitlines()]
@@ -115,9 +119,7 @@ def build(folders, port=None, mixed_commits=False):
     pairs = read_port(port) if port is not None else None
     sides, matrix = sides_of(folders)
     out = folders[0]
-    notes = [f"{side.name}: values not read ({side.values_error})" for side in sides if side.values is None]
-    if constants.check_commits(sides, mixed_commits):
-        notes.append("the desktops were measured by different commits of the suite: marked as the setting 'suite'")
+    mixed = constants.check_commits(sides, mixed_commits)
     programs = catalog.load()
     kinds = {program.name: program for program in programs}
     names = [program.name for program in programs
@@ -132,11 +134,28 @@ def build(folders, port=None, mixed_commits=False):
     if os.path.isdir(diff_root):
         shutil.rmtree(diff_root)
     base = sides[0]
-    found = {}  # (program, side index) -> ProgramDifference
-    for name in names:
-        for index, other in enumerate(sides[1:], start=1):
-            folder = os.path.join(diff_root, _file_name(other.name))
-            found[(name, index)] = differences.ProgramDifference(name, base, other, folder)
+    compared = [(name, index) for name in names for index in range(1, len(sides))]
+    jobs = [(name, base, sides[index], os.path.join(diff_root, _file_name(sides[index].name)))
+            for name, index in compared]
+    with differences.Comparison(jobs) as comparison:
+        # While the workers compare: the values, their table and the page's start.
+        for side in sides:
+            side.read_values()
+        page = html.Page(out)
+        title = "Probe report: " + (", ".join(side.name for side in sides))
+        html.head(page, title)
+        page.add("<p>" + " &middot; ".join(f"{html.e(side.name)}: <code>{html.e(os.path.abspath(side.folder))}</code>"
+                                             + (f" started {html.e(side.started)}" if side.started else "")
+                                             for side in sides) + "</p>")
+        page.add("<p><a href='#values-section'>values</a> &middot; <a href='#desktop-section'>desktop</a> "
+                 "&middot; <a href='#programs'>summary</a> &middot; <a href='#programs-section'>programs</a></p>")
+        table = value_table.rows(sides)
+        page_values.values_section(page, sides, table,
+                                   page_values.Port(port, pairs, sides, table) if port is not None else None)
+        found = dict(zip(compared, comparison.results()))  # (program, side index) -> ProgramDifference
+    notes = [f"{side.name}: values not read ({side.values_error})" for side in sides if side.values is None]
+    if mixed:
+        notes.append("the desktops were measured by different commits of the suite: marked as the setting 'suite'")
 
     def rank(name):
         """Failed programs first, then those whose output differs, then those whose
@@ -152,17 +171,6 @@ def build(folders, port=None, mixed_commits=False):
     order = {name: position for position, name in enumerate(names)}
     names.sort(key=lambda name: (rank(name), order[name]))
 
-    page = html.Page(out)
-    title = "Probe report: " + (", ".join(side.name for side in sides))
-    html.head(page, title)
-    page.add("<p>" + " &middot; ".join(f"{html.e(side.name)}: <code>{html.e(os.path.abspath(side.folder))}</code>"
-                                         + (f" started {html.e(side.started)}" if side.started else "")
-                                         for side in sides) + "</p>")
-    page.add("<p><a href='#values-section'>values</a> &middot; <a href='#desktop-section'>desktop</a> "
-             "&middot; <a href='#programs'>summary</a> &middot; <a href='#programs-section'>programs</a></p>")
-    table = value_table.rows(sides)
-    page_values.values_section(page, sides, table,
-                               page_values.Port(port, pairs, sides, table) if port is not None else None)
     page.add("<div id='desktop-section'></div>")
     html.desktops(page, sides)
     html.tools(page, sides, names)
