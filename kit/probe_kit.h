@@ -75,11 +75,12 @@ void pump();
 // Wait until every shown top-level window is mapped, framed and configured by the
 // window manager to the size it was given (or that size was refused), drawn since
 // its last size change, and nothing (layout, style, font, redraw) is pending:
-// proven by a frame of each toplevel's frame clock and a round trip through the
-// window manager (the X server alone without one) in which nothing moved. Runs
-// GTK iterations while it waits. Returns true when that state was proven, false
-// when it was not: the safety bound (about two seconds, never reached on a
-// working desktop) ran out, or there is no X11 display. A wait that ends without
+// proven by a frame of each toplevel's frame clock, under a compositing window
+// manager that reports frames (mutter) its report that it showed each one, and a
+// round trip through the window manager (the X server alone without one) in which
+// nothing moved. Runs GTK iterations while it waits. Returns true when that state
+// was proven, false when it was not: the safety bound (ten seconds, never reached
+// on a working desktop; a loaded machine's compositor takes a few) ran out, or there is no X11 display. A wait that ends without
 // proof leaves the run's measurement unproven in the run record.
 // Safe to call from a CallAfter handler, a modal loop, or after a lone wxYield().
 bool waitUntilSettled();

@@ -5,7 +5,8 @@
 // layout, style or font change. Each routine keeps its passes and then waits for
 // the real condition: see waitUntilSettled(). The wait ends on proof, not on a
 // quiet spell: a frame of every shown toplevel's frame clock (so every pending
-// layout ran and every invalid region was drawn), then a round trip through the
+// layout ran and every invalid region was drawn), under a compositing window
+// manager its report that it showed that frame, then a round trip through the
 // window manager (so it answered every request made before it).
 #include "kit/kit_internal.h"
 #include "kit/placement.h"
@@ -18,12 +19,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
 
 // Safety net of one wait; a settling desktop answers in a few frames.
-constexpr gint64 LIMIT_US = 2 * 1000 * 1000;
+constexpr gint64 LIMIT_US = 10 * 1000 * 1000;
 // A frame is never scheduled further ahead than a few refresh intervals.
 constexpr gint FRAME_HORIZON_MS = 100;
 
@@ -226,7 +228,32 @@ bool windowManagerFrames()
            gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_FRAME_EXTENTS"));
 }
 
+// Whether the window manager composites the screen and tells each client when
+// it drew the client's frame (mutter). Then a frame the client painted is not yet
+// on the screen: the manager paints the screen from it later, and until it says
+// so GDK starts no further frame of that window (its frame clock is frozen, with
+// no timer pending that would show a frame to come).
+bool compositorShowsFrames()
+{
+    GdkScreen* screen = gdk_screen_get_default();
+    return screen && GDK_IS_X11_SCREEN(screen) &&
+           gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_FRAME_DRAWN"));
+}
+
+// Whether the last frame of `window` is shown: GDK completes a frame's timings
+// once the compositor reported the frame drawn and presented, and at once where
+// no compositor reports frames or the frame painted nothing.
+bool lastFrameShown(GdkWindow* window)
+{
+    GdkFrameClock* clock = gdk_window_get_frame_clock(window);
+    if (!clock)
+        return true;
+    GdkFrameTimings* timings = gdk_frame_clock_get_timings(clock, gdk_frame_clock_get_frame_counter(clock));
+    return !timings || gdk_frame_timings_get_complete(timings);
+}
+
 const char* const SIZE_OUTSTANDING = "size request outstanding";
+const char* const NOT_SHOWN = "last frame not shown by the compositor";
 
 // Why `tlw` is not settled yet, or nullptr when it is.
 const char* unsettledReason(wxWindow* tlw, bool framed)
@@ -260,7 +287,21 @@ const char* unsettledReason(wxWindow* tlw, bool framed)
     }
     if (state->needsDraw)
         return "not drawn since its last size change";
+    if (compositorShowsFrames() && !lastFrameShown(window))
+        return NOT_SHOWN;
     return nullptr;
+}
+
+// Whether every shown, mapped toplevel's last frame is on the screen.
+bool framesShown(const std::vector<wxWindow*>& shown)
+{
+    for (wxWindow* tlw : shown) {
+        GtkWidget* widget = tlw->GetHandle();
+        GdkWindow* window = widget ? gtk_widget_get_window(widget) : nullptr;
+        if (window && gdk_window_is_viewable(window) && !lastFrameShown(window))
+            return false;
+    }
+    return true;
 }
 
 // Why the shown top-level windows are not settled yet, or nullptr.
@@ -457,10 +498,11 @@ void settlePasses(wxWindow* window, const std::vector<wxWindow*>& windows)
 
 // Settled is proven by a quiet round: with nothing ready to run, a frame of
 // every shown toplevel when anything is scheduled (a pending layout or redraw is
-// a scheduled frame), then a round trip through the window manager, and during
+// a scheduled frame), the compositor's report that it showed every toplevel's
+// last frame where it reports them, then a round trip through the window manager, and during
 // all of it no toplevel laid out or drawn, no X event but the round trip's
-// answer, no new timer; with every shown toplevel mapped, framed, configured and
-// drawn. A size still differing from the one asked after such a round is one the
+// answer, no new timer; with every shown toplevel mapped, framed, configured,
+// drawn and shown. A size still differing from the one asked after such a round is one the
 // window manager refused: that is settled too.
 namespace kit {
 
@@ -496,8 +538,13 @@ bool waitUntilSettled()
         dispatchPending(deadline);
         const bool scheduled = frameMayBePending();
         const bool framesRan = !scheduled || runFrames(shownToplevels(), framed, deadline);
+        // A frame the compositor has not shown yet both keeps the screen from
+        // showing it and holds back the window's next frame: wait for its report.
+        const bool framesShownNow = framesRan && (!compositorShowsFrames() ||
+                                                  iterateUntil([] { return framesShown(shownToplevels()); },
+                                                               deadline));
         bool answered = false;
-        if (framesRan) {
+        if (framesShownNow) {
             sendPing(display);
             answered = iterateUntil([] { return g_pingAnswered; }, deadline);
         }
@@ -505,13 +552,20 @@ bool waitUntilSettled()
         reason = unsettledReason(shownToplevels(), framed);
         const bool quiet = answered && g_activity == activityBefore && !gtk_events_pending() &&
                            (scheduled || !frameMayBePending());
+        if (debuggingSettle())
+            fprintf(stderr, "probe kit:   round %d at %.1f ms: frames %s, %s, %s, %s%s\n", round,
+                    (g_get_monotonic_time() - start) / 1000.0,
+                    !scheduled ? "none scheduled" : framesRan ? "ran" : "did not finish",
+                    framesShownNow ? "shown" : "not shown", answered ? "answered" : "no answer",
+                    quiet ? "quiet" : "busy", reason ? (std::string(": ") + reason).c_str() : "");
         if (quiet && !reason)
             return endWait(WaitEnding::Settled, start, nullptr, round);
         if (quiet && reason == SIZE_OUTSTANDING)
             return endWait(WaitEnding::Refused, start, nullptr, round);
         if (g_get_monotonic_time() >= deadline) {
             if (!reason)
-                reason = !framesRan ? "a frame did not finish"
+                reason = !framesRan        ? "a frame did not finish"
+                         : !framesShownNow ? NOT_SHOWN
                          : !answered ? (framed ? "no answer from the window manager"
                                                : "no answer from the X server")
                                      : "still busy";

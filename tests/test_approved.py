@@ -6,6 +6,7 @@ that it runs fast), and the private display's fixed fonts.
 import contextlib
 import io
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -296,6 +297,42 @@ class WaylandDesktop(unittest.TestCase):
     def test_approve_takes_a_fixed_desktop_by_name(self):
         status, printed = quietly(lambda: approve.main(["--no-build", "--desktop", "nope"]))
         self.assertEqual(status, 2)
+
+
+class WrongNumberOnEachDesktop(unittest.TestCase):
+    """The approved outputs of the named desktops and of the Wayland session bite: a
+    copy of each desktop's approved folder with the title bar made one pixel taller
+    fails the check of that desktop, naming the case and the number. One program
+    runs, on a real display of that desktop (its window manager or compositor)."""
+
+    PROGRAM = "toplevel_size_trace"
+
+    def test_a_wrong_approved_number_fails_the_desktops_check(self):
+        desktops = [
+            # desktop, its approved title bar, the wrong one put in its place
+            ("gnome", 37, 38),
+            ("kde", 37, 38),
+            ("wayland", 0, 1),
+        ]
+        for name, approved, wrong in desktops:
+            with self.subTest(desktop=name):
+                desktop = approved_outputs.by_name(name)
+                if not os.path.isdir(approved_outputs.folder_of(desktop)):
+                    self.skipTest(f"the {name} desktop is not approved on this platform")
+                with tempfile.TemporaryDirectory(prefix="test-approved.") as work:
+                    copy = os.path.join(work, name)
+                    shutil.copytree(approved_outputs.folder_of(desktop), copy)
+                    output = os.path.join(copy, self.PROGRAM + ".txt")
+                    with open(output, encoding="utf-8") as file:
+                        text = file.read()
+                    first = text.splitlines()[0]
+                    self.assertIn(f"(title bar = {approved})", first)
+                    with open(output, "w", encoding="utf-8") as file:
+                        file.write(text.replace(f"(title bar = {approved})", f"(title bar = {wrong})", 1))
+                    failures = check_approved.check(self.PROGRAM, desktop, copy)
+                text = "\n".join(failures)
+                self.assertIn(f"{self.PROGRAM}: output differs from the approved one in 1 line(s)", text)
+                self.assertIn(f"title bar = {wrong} -> {approved} ({approved - wrong:+d})", text)
 
 
 if __name__ == "__main__":

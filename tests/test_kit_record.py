@@ -223,15 +223,23 @@ class Runs(unittest.TestCase):
                 self.assertEqual(rows[y][3 * x:3 * x + 3], BLUE)
 
     def test_a_stalled_window_manager_ends_a_wait_by_its_bound(self):
-        status, out, err = run(self.work, [], {
-            "PROBE_KIT_RECORD": os.path.join(self.work, "record.json"), "KIT_TEST_STALL": "wm"})
-        self.assertEqual((status, out), (255, "settled\nnot settled\n"), err)
-        record = self.record()
-        self.assertEqual((record["waits"], record["bounded"], record["unproven"],
-                          record["first_unsettled"]), (2, 1, 1, "no answer from the window manager"))
-        self.assertIn("measurement unproven: 1 of 2 waits", kit_record.problem(record))
-        # Waiting out the bound is quiet: no complaints from the main loop.
-        self.assertNotIn("CRITICAL", err)
+        managers = [
+            # display options, why the wait after the stop found no proof
+            ([], "no answer from the window manager"),
+            # mutter composites: the redrawn frame is painted, never reported shown.
+            (["--wm", "mutter"], "last frame not shown by the compositor"),
+        ]
+        for display, reason in managers:
+            with self.subTest(display=display):
+                status, out, err = run(self.work, display, {
+                    "PROBE_KIT_RECORD": os.path.join(self.work, "record.json"), "KIT_TEST_STALL": "wm"})
+                self.assertEqual((status, out), (255, "settled\nnot settled\n"), err)
+                record = self.record()
+                self.assertEqual((record["waits"], record["bounded"], record["unproven"],
+                                  record["first_unsettled"]), (2, 1, 1, reason))
+                self.assertIn("measurement unproven: 1 of 2 waits", kit_record.problem(record))
+                # Waiting out the bound is quiet: no complaints from the main loop.
+                self.assertNotIn("CRITICAL", err)
 
     def test_a_wait_without_proof_is_not_counted_as_ended_by_the_bound(self):
         # A skipped wait ends without proof yet not by the bound: the record keeps

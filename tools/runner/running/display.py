@@ -401,6 +401,11 @@ class PrivateDisplay:
     def _start_window_manager(self):
         manager = window_managers.MANAGERS[self.options.wm]
         setup = manager.setup(window_managers.Setting(self.options, self.home, self.env))
+        if manager.scale_by_settings:
+            # As on that desktop, programs take the scale from its settings daemon, and
+            # then the DPI without the scale: with GDK_SCALE fixing the scale, GTK
+            # takes the scaled Xft/DPI (192 at 200 %) and draws text twice its size.
+            self.env.pop("GDK_SCALE", None)
         env = setup.env
         if manager.session_bus:
             env = dict(env, DBUS_SESSION_BUS_ADDRESS=self._start_session_bus())

@@ -104,6 +104,8 @@ class Manager:
     program = ""        # the executable
     package = ""        # the Debian package that has it
     session_bus = True  # needs a private session bus
+    # Its desktop's settings daemon gives programs their scale (Gdk/WindowScalingFactor)
+    scale_by_settings = True
     # (executable, package) of other pieces it needs: a session bus, and the X
     # settings its desktop's settings daemon gives
     extra = (("dbus-daemon", "dbus-daemon"), ("dbus-send", "dbus-bin"), ("xsettingsd", "xsettingsd"))
@@ -137,6 +139,7 @@ class Manager:
 
 class Openbox(Manager):
     name, program, package, session_bus, extra = "openbox", "openbox", "openbox", False, ()
+    scale_by_settings = False
 
     def setup(self, setting):
         os.makedirs(os.path.join(setting.config, "openbox"), exist_ok=True)
