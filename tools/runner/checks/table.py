@@ -66,6 +66,7 @@ read_values(row, text) gives every line's name, label and values, read by the
 same walk as match_lines(row, text).
 """
 import collections
+import functools
 import inspect
 import keyword
 import re
@@ -107,10 +108,16 @@ class F:
                                 int(precision) if precision is not None else None, conversion))
             pattern += "(" + _field_pattern(conversion, flags, int(width) if width else 0) + ")"
         pattern += re.escape(fmt[position:])
-        self.regex = re.compile(pattern)
+        self.pattern = pattern
         self.labels = [index < len(values) and values[index] is not None and field[3] in "sc"
                        for index, field in enumerate(self.fields)]
         name_fields(self, fields, self.labels.count(False), units)
+
+    @functools.cached_property
+    def regex(self):
+        # Compiled when a line is first read: a run reads the rows of its own programs
+        # only, and compiling every row's formats would cost each start most of a second.
+        return re.compile(self.pattern)
 
     def parse(self, line):
         """The field values of `line`, or an error message."""
@@ -164,7 +171,7 @@ def name_fields(item, fields, count, units=None):
                              f"{item.fields_named} for {count} values")
         for field in item.fields_named:
             _check_name(field)
-        item.record = _strict_record(item.fields_named)
+        item.record = _LazyRecord(item.fields_named)
 
 
 class UnknownName(LookupError):
@@ -182,6 +189,22 @@ def _strict_record(fields):
             raise AttributeError(name)
         raise UnknownName(f"the line has no field named {name!r} (it has {', '.join(fields)})")
     return type("Line", (base,), {"__slots__": (), "__getattr__": __getattr__})
+
+
+class _LazyRecord:
+    """Makes a line's record of its fields (_strict_record) when the line is first read:
+    making a type for every line of the table costs each start a good part of a second."""
+
+    __slots__ = ("fields", "made")
+
+    def __init__(self, fields):
+        self.fields = fields
+        self.made = None
+
+    def __call__(self, *values):
+        if self.made is None:
+            self.made = _strict_record(self.fields)
+        return self.made(*values)
 
 
 def _check_name(name):
