@@ -461,8 +461,10 @@ def missing_here(making, euid=None, user=None, which=shutil.which, proc_sys=PROC
 def sandbox_problem():
     """Why bwrap cannot make a sandbox here (tried), or None."""
     try:
-        done = subprocess.run(["bwrap", "--ro-bind", "/", "/", "--unshare-all",
-                               "--die-with-parent", "--", "true"],
+        # Mounting /proc and /dev as the sandbox does: inside another sandbox (a root's
+        # own tests) bwrap starts but cannot mount a new /proc.
+        done = subprocess.run(["bwrap", "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
+                               "--unshare-all", "--die-with-parent", "--", "true"],
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
     except FileNotFoundError:
         return "bwrap is missing; install it with: apt-get install bubblewrap"
