@@ -66,6 +66,7 @@ read_values(row, text) gives every line's name, label and values, read by the
 same walk as match_lines(row, text).
 """
 import collections
+import functools
 import inspect
 import keyword
 import re
@@ -107,10 +108,16 @@ class F:
                                 int(precision) if precision is not None else None, conversion))
             pattern += "(" + _field_pattern(conversion, flags, int(width) if width else 0) + ")"
         pattern += re.escape(fmt[position:])
-        self.regex = re.compile(pattern)
+        self.pattern = pattern
         self.labels = [index < len(values) and values[index] is not None and field[3] in "sc"
                        for index, field in enumerate(self.fields)]
         name_fields(self, fields, self.labels.count(False), units)
+
+    @functools.cached_property
+    def regex(self):
+        # Compiled when first used: the table has hundreds of formats, and compiling them
+        # all made every command that loads the table start slower.
+        return re.compile(self.pattern)
 
     def parse(self, line):
         """The field values of `line`, or an error message."""
@@ -173,6 +180,7 @@ class UnknownName(LookupError):
     that neither hasattr() nor getattr() with a default can hide it."""
 
 
+@functools.lru_cache(maxsize=None)
 def _strict_record(fields):
     """A named tuple of a line's fields whose unknown attributes raise UnknownName."""
     base = collections.namedtuple("Line", fields)
