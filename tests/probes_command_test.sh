@@ -32,6 +32,30 @@ check "summary names the probe with status 255, 6 lines and its verdict" \
 check "summary says the display was private" grep -q 'display: private$' "$work/real/summary.txt"
 check "the desktop is described" grep -qx 'window manager: Openbox' "$work/real/desktop.txt"
 
+# Set-up asks dpkg once for every package and names exactly those not installed: one
+# removed with its files kept, one dpkg does not know.
+stub=$work/stub
+mkdir -p "$stub"
+cat >"$stub/dpkg-query" <<EOF
+#!/bin/sh
+echo called >>"$work/dpkg-query.calls"
+shift 2  # -W -f=FORMAT
+for package in "\$@"; do
+    case \$package in
+        cmake) echo "cmake deinstall ok config-files" ;;
+        openbox) echo "dpkg-query: no packages found matching openbox" >&2 ;;
+        *) echo "\$package install ok installed" ;;
+    esac
+done
+EOF
+printf '#!/bin/sh\necho 1000\n' >"$stub/id"  # not root: set-up prints the install line
+chmod +x "$stub/dpkg-query" "$stub/id"
+PATH=$stub:$PATH "$root/probes" setup >"$work/setup.log" 2>&1
+check "set-up with packages missing fails" test $? != 0
+check "set-up names exactly the missing packages" \
+    grep -qxF "  sudo apt-get install -y --no-install-recommends cmake openbox" "$work/setup.log"
+check "set-up asks dpkg once" test "$(wc -l <"$work/dpkg-query.calls")" = 1
+
 # --repeat over the same display reports a stable probe as stable.
 env -u DISPLAY "$root/probes" run --no-build --headless --repeat 3 toplevel_size_trace \
     --out "$work/repeat" >"$work/repeat.log" 2>&1

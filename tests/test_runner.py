@@ -16,6 +16,7 @@ import subprocess
 import tempfile
 import time
 import unittest
+import unittest.mock
 import uuid
 
 from probetest import PROBES, ROOT, main
@@ -409,6 +410,27 @@ class ProgramFaults(FakeTree):
         self.assertEqual(len(displays), 2, displays)
         self.assert_clean(out)
 
+    def test_the_timeline_shows_where_the_time_went(self):
+        out = os.path.join(self.work, "timed")
+        timeline = os.path.join(self.work, "timeline")
+        with unittest.mock.patch.dict(os.environ, {"PROBES_TIMELINE": timeline}):
+            status, log = self.probes("shown", "fine", "--out", out)
+        self.assertEqual(status, 0, log)
+        phases = {}
+        for line in self.read(timeline).splitlines():
+            start, end, where, what = line.split(" ", 3)
+            self.assertLessEqual(float(start), float(end), line)
+            phases[what] = (float(start), float(end), where)
+        for what in ("imports", "display start", "description", "program shown", "values shown",
+                     "program fine", "values fine", "display close", "run record", "values"):
+            self.assertIn(what, phases)
+        # The desktop is described on the first display up, before its first program; the
+        # command-line program runs beside the display's worker.
+        self.assertEqual(phases["description"][2], phases["program shown"][2])
+        self.assertLessEqual(phases["description"][1], phases["program shown"][0])
+        self.assertNotEqual(phases["program fine"][2], phases["program shown"][2])
+        self.assertEqual(phases["values"][2], "run")
+        self.assert_clean(out)
 
 class DisplayFaults(FakeTree):
     def test_a_dead_display_is_restarted_once(self):
@@ -433,6 +455,28 @@ class DisplayFaults(FakeTree):
                     self.assertFalse(os.path.exists(os.path.join(out, program + ".1.png")))
                 self.assert_clean(out)
 
+
+    def test_a_display_that_dies_while_it_describes_the_desktop(self):
+        cases = [
+            # the description's display dies: once or always; desktop.txt; what the worker says
+            ("once", "display: private\nwindow manager: stand-in\n", "describing it on a fresh display"),
+            ("always", "display: private\n", "it stays undescribed"),
+        ]
+        info = os.path.join(self.build, "tools", "desktop_info")
+        for when, described, message in cases:
+            with self.subTest(when=when):
+                self.write(info, '#!/bin/sh\nmark="$STANDIN_DIR/desktop_info.killed"\n'
+                           f'if [ {when} = always ] || [ ! -e "$mark" ]; then\n'
+                           '    : >"$mark"; set -- $PRIVATE_DISPLAY_PIDS; kill "$1"; sleep 1\nfi\n'
+                           'echo "display: $DISPLAY"; echo "window manager: stand-in"\n')
+                os.chmod(info, 0o755)
+                out = os.path.join(self.work, when)
+                status, log = self.probes("shown", "--out", out)
+                self.assertEqual(status, 0, log)
+                self.assertEqual(self.verdicts(out), {"shown": "ok"})
+                self.assertIn(message, log)
+                self.assertEqual(self.read(os.path.join(out, "desktop.txt")).split("window frame")[0], described)
+                self.assert_clean(out)
 
     def test_a_stalled_window_manager_is_never_ok(self):
         cases = [
@@ -540,7 +584,7 @@ class Interruptions(FakeTree):
         arguments = ["fine", "shown", "shown_too", "--jobs", "2"]
         status, log = self.probes(*arguments, "--out", os.path.join(self.work, "whole"), path=slow)
         self.assertEqual(status, 0, log)
-        # Three displays (desktop.txt's and two workers'), one look-up of each kind.
+        # Two displays (the first up describes the desktop), one look-up of each kind.
         self.assertEqual(len(self.read(calls).splitlines()), 2, self.read(calls))
         arguments.append("hang")  # the run lasts until the signal
         rounds = int(os.environ.get("PROBES_TEST_INTERRUPTS", "6"))

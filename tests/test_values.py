@@ -145,6 +145,45 @@ class ValuesTest(unittest.TestCase):
         self.assertEqual(rows[0]["error"], "no row in the output-check table")
 
 
+class ReadAsProgramsEnd(unittest.TestCase):
+    """A run reads each program's values as it ends and writes the files at the end."""
+
+    def test_the_same_files_as_one_reading_at_the_end(self):
+        _, _, approved = approved_folders(self)[0]
+        folder = os.path.join(tempfile.mkdtemp(prefix="values-test-"), "run")
+        self.addCleanup(shutil.rmtree, os.path.dirname(folder))
+        shutil.copytree(approved, folder)
+
+        def files():
+            contents = []
+            for name in ("values.json", "values.csv"):
+                with open(os.path.join(folder, name), "rb") as file:
+                    contents.append(file.read())
+            return contents
+        with contextlib.redirect_stderr(io.StringIO()):
+            values.write(folder)
+            whole = files()
+            ready = {each.record["name"]: each for each in values.read_ready(folder)}
+            # A record read before its verdict changed is read again.
+            changed = sorted(ready)[0]
+            ready[changed] = values.Ready(folder, changed, "a verdict that changed since")
+            values.write(folder, ready)
+        self.assertEqual(files(), whole)
+
+    def test_json_text_is_json_dumps(self):
+        cases = [
+            {},
+            {"programs": []},
+            {"schema": "s", "programs": [{}, {"lines": [], "name": "a\nb"}], "errors": []},
+            {"desktop": {"theme": "\u00e9", "nested": {"list": [1, [2, {}]]}},
+             "programs": [{"lines": [{"values": [{"value": [1, 2]}]}]}], "errors": ["x: \"y\""]},
+        ]
+        for content in cases:
+            with self.subTest(content=content):
+                encoded = [json.dumps(record, indent=1) for record in content.get("programs", [])]
+                self.assertEqual(values.json_text(content, encoded), json.dumps(content, indent=1))
+
+
 class Keys(unittest.TestCase):
     """How a line's values are named and typed, on small rows."""
 

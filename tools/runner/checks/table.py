@@ -180,6 +180,7 @@ class UnknownName(LookupError):
     that neither hasattr() nor getattr() with a default can hide it."""
 
 
+@functools.lru_cache(maxsize=None)
 def _strict_record(fields):
     """A named tuple of a line's fields whose unknown attributes raise UnknownName."""
     base = collections.namedtuple("Line", fields)

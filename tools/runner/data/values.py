@@ -376,18 +376,43 @@ def read_program(name, text, failure=""):
             "errors": [f"{name}: {error}" for error in errors]}
 
 
-def read_folder(folder):
-    """Records of every program in a results folder, in catalogue order, each with
-    its verdict in the run."""
-    run = results.read_run(folder).by_name()
-    records = []
+def program_record(folder, name, reason):
+    """The record of one program of a results folder, from its output and its
+    pictures' widgets, with its verdict's `reason` ("" when ok)."""
     from . import widget_values  # it names its keys as this module does
+    record = read_program(name, results.read_output(results.inside(folder, name + ".txt")), reason)
+    return widget_values.add_to(record, folder)
+
+
+def read_folder(folder, ready=None):
+    """Records of every program in a results folder, in catalogue order, each with
+    its verdict in the run. `ready` may hold records already read as the programs
+    ended ({name: Ready}); one whose verdict is not the run's is read again."""
+    return [ready.record for ready in read_ready(folder, ready)]
+
+
+class Ready:
+    """A program's record read as soon as it ended, with its values.json text."""
+
+    def __init__(self, folder, name, reason):
+        self.reason = reason
+        self.record = program_record(folder, name, reason)
+        self.text = json.dumps(self.record, indent=1)
+        self.csv = csv_rows(self.record)
+
+
+def read_ready(folder, ready=None):
+    run = results.read_run(folder).by_name()
+    ready = ready or {}
+    found = []
     for name in program_names(folder):
         entry = run.get(name)
-        record = read_program(name, results.read_output(results.inside(folder, name + ".txt")),
-                              entry.reason if entry is not None else "not in run.json")
-        records.append(widget_values.add_to(record, folder))
-    return records
+        reason = entry.reason if entry is not None else "not in run.json"
+        if name in ready and ready[name].reason == reason:
+            found.append(ready[name])
+        else:
+            found.append(Ready(folder, name, reason))
+    return found
 
 
 def document(folder, records=None):
@@ -419,33 +444,61 @@ def verdict_text(record):
 def csv_text(records):
     """One row per value, keyed; and one per line that did not parse, with its
     reason in the error column; every row with its program's verdict."""
+    return csv_header() + "".join(csv_rows(record) for record in records)
+
+
+def csv_header():
     out = io.StringIO()
-    writer = csv.writer(out, lineterminator="\n")
-    writer.writerow(CSV_COLUMNS)
-    for record in records:
-        verdict = verdict_text(record)
-        for entry in record["lines"]:
-            if entry.get("error"):
-                writer.writerow(["", "", "", "", record["name"], entry["line"], "", "", entry["label"],
-                                 "", "", entry["error"], verdict])
-            for value in entry["values"]:
-                channels = value.get("channels")
-                writer.writerow([value["key"], value_text(value), value["unit"] or "", value["kind"],
-                                 record["name"], entry["line"], entry["name"], value["field"],
-                                 entry["label"], " ".join(map(str, channels)) if channels else "",
-                                 value.get("alpha", ""), "", verdict])
-        if not record["lines"] and record["errors"]:
-            writer.writerow(["", "", "", "", record["name"], "", "", "", "", "", "", record["errors"][0], verdict])
+    csv.writer(out, lineterminator="\n").writerow(CSV_COLUMNS)
     return out.getvalue()
 
 
-def write(folder):
+def csv_rows(record):
+    """values.csv's rows of one program."""
+    out = io.StringIO()
+    writer = csv.writer(out, lineterminator="\n")
+    verdict = verdict_text(record)
+    for entry in record["lines"]:
+        if entry.get("error"):
+            writer.writerow(["", "", "", "", record["name"], entry["line"], "", "", entry["label"],
+                             "", "", entry["error"], verdict])
+        for value in entry["values"]:
+            channels = value.get("channels")
+            writer.writerow([value["key"], value_text(value), value["unit"] or "", value["kind"],
+                             record["name"], entry["line"], entry["name"], value["field"],
+                             entry["label"], " ".join(map(str, channels)) if channels else "",
+                             value.get("alpha", ""), "", verdict])
+    if not record["lines"] and record["errors"]:
+        writer.writerow(["", "", "", "", record["name"], "", "", "", "", "", "", record["errors"][0], verdict])
+    return out.getvalue()
+
+
+def json_text(content, programs):
+    """json.dumps(content, indent=1) of a values.json document whose programs'
+    records are given already encoded alone (json.dumps(record, indent=1)): a run
+    encodes each as its program ends, which leaves little to do once the last one
+    has. An encoded value's own lines only move right: its strings hold no line break."""
+    def nested(text, depth):
+        return text.replace("\n", "\n" + " " * depth)
+    parts = []
+    for key, value in content.items():
+        if key == "programs":
+            text = "[\n  " + ",\n  ".join(nested(each, 2) for each in programs) + "\n ]" if programs else "[]"
+        else:
+            text = nested(json.dumps(value, indent=1), 1)
+        parts.append(json.dumps(key) + ": " + text)
+    return "{\n " + ",\n ".join(parts) + "\n}" if parts else "{}"
+
+
+def write(folder, ready=None):
     """Writes values.json and values.csv for a results folder; reports every line
-    that did not parse on standard error and returns those reports."""
-    records = read_folder(folder)
+    that did not parse on standard error and returns those reports. `ready` as for
+    read_folder."""
+    found = read_ready(folder, ready)
+    records = [each.record for each in found]
     content = document(folder, records)
-    write_whole(os.path.join(folder, results.VALUES_JSON), json.dumps(content, indent=1) + "\n")
-    write_whole(os.path.join(folder, results.VALUES_CSV), csv_text(records))
+    write_whole(os.path.join(folder, results.VALUES_JSON), json_text(content, [each.text for each in found]) + "\n")
+    write_whole(os.path.join(folder, results.VALUES_CSV), csv_header() + "".join(each.csv for each in found))
     for error in content["errors"]:
         print(f"values: {folder}: {error}", file=sys.stderr)
     return content["errors"]

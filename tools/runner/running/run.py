@@ -26,7 +26,7 @@ import time
 from dataclasses import dataclass, field
 from typing import Optional
 
-from . import cases, early, leftovers, matrix, wayland
+from . import cases, early, leftovers, matrix, timeline, wayland
 from .. import catalog
 from ..roots import platforms
 from ..data import results, values
@@ -85,6 +85,7 @@ class Desktop:
         self.options = options
         self.jobs = jobs
         self.outcomes = {}
+        self.reader = ValuesReader(folder)
         self.total = 0
         self.lock = threading.Lock()
 
@@ -120,8 +121,9 @@ class Desktop:
         env = dict(os.environ, LC_ALL="C.UTF-8") if self.private else self.user_env()
         return cases.Where(None, env, True, self.default_desktop)
 
-    def describe(self, gui):
-        """desktop.txt: the display line, then what desktop_info reads there."""
+    def describe(self, gui, display=None):
+        """desktop.txt: the display line, then what desktop_info reads there (on
+        `display`, a private desktop's)."""
         lines = [self.display_line()]
         info = os.path.join(catalog.build_folder(), "tools", "desktop_info")
         if not gui:
@@ -129,8 +131,7 @@ class Desktop:
         elif not os.access(info, os.X_OK):
             lines.append(f"(desktop_info is not built: {info})")
         elif self.private:
-            with PrivateDisplay(self.options, self.runner.stop) as display:
-                lines += self._desktop_info(info, display.env, display)
+            lines += self._desktop_info(info, display.env, display)
         else:
             lines += self._desktop_info(info, self.user_env(), None)
         return "\n".join(lines) + "\n"
@@ -166,64 +167,120 @@ class Desktop:
                                     reason=f"not built ({executable} is missing)"))
             else:
                 runnable.append(program)
-        gui = any(program.gui for program in runnable)
-        desktop_txt = os.path.join(self.folder, results.DESKTOP)
-        try:
-            results.write_whole(desktop_txt, self.describe(gui))
-        except DisplayFailed as error:
-            results.write_whole(desktop_txt, self.display_line() + "\n")
-            if self.runner.stop.is_set():
-                raise Interrupted("stopped")  # the failure was the run's own stop
-            # No GUI program can run here: each says why; the others need no display.
-            for program in runnable:
-                if program.gui:
-                    self.finish(Outcome(program.name, program.subsystem,
-                                        reason=f"display lost (no private display: {first_words(error)})"))
-            runnable = [program for program in runnable if not program.gui]
-        work = queue.Queue()
-        for program in runnable:
-            work.put(program)
-        count = min(self.jobs, max(1, sum(1 for program in runnable if program.gui)))
+        gui = [program for program in runnable if program.gui]
+        commands = [program for program in runnable if not program.gui]
+        self.desktop_txt = os.path.join(self.folder, results.DESKTOP)
+        self.described = False
+        self.describing = False
+        self.description_tries = 0
+        self.no_display = None  # why a worker could not start a display
+        if not (self.private and gui):
+            # A private desktop is described on the first worker's display, before its
+            # first program: no display is started for the description alone.
+            with timeline.phase("description"):
+                results.write_whole(self.desktop_txt, self.describe(bool(gui)))
+            self.described = True
+        if self.private:
+            # The command-line programs need no display: they run one after another
+            # beside the display workers, while those start their displays.
+            shared = Work(gui)
+            takes = [shared] * min(self.jobs, len(gui)) + ([Work(commands)] if commands else [])
+        else:
+            takes = [Work(runnable)]
         workers = [threading.Thread(target=self.work, args=(number, work), daemon=True)
-                   for number in range(1, count + 1)]
+                   for number, work in enumerate(takes, start=1)]
         for worker in workers:
             worker.start()
         self.runner.wait_for(workers)
+        if not self.described:
+            results.write_whole(self.desktop_txt, self.display_line() + "\n")
         for program in programs:
             if program.name not in self.outcomes:
-                self.outcomes[program.name] = Outcome(
-                    program.name, program.subsystem,
-                    reason="interrupted" if self.runner.received is not None else "not run")
+                if self.runner.received is not None:
+                    reason = "interrupted"
+                elif self.no_display is not None and program.gui:
+                    reason = f"display lost (no private display: {first_words(self.no_display)})"
+                else:
+                    reason = "not run"
+                self.outcomes[program.name] = Outcome(program.name, program.subsystem, reason=reason)
         return [self.outcomes[program.name] for program in programs]
 
+    def fresh_display(self, number):
+        """A worker's private display, started and proven; the first one up describes
+        the desktop first. Raises DisplayFailed when none starts."""
+        while True:
+            display = PrivateDisplay(self.options, self.runner.stop)
+            try:
+                with timeline.phase("display start", f"worker{number}"):
+                    display.start()
+                with self.lock:
+                    describes = not self.described and not self.describing
+                    self.describing = describes
+                if describes:
+                    try:
+                        self.describe_on(display, number)
+                    except DisplayFailed as error:  # the display died while it described
+                        display.close()
+                        if self.runner.stop.is_set():
+                            raise
+                        self.description_lost(error, number)
+                        continue
+                return display
+            except BaseException:
+                display.close()
+                raise
+
+    def describe_on(self, display, number):
+        """Writes desktop.txt from a worker's fresh display. Raises DisplayFailed when
+        the display died meanwhile."""
+        try:
+            self.description_tries += 1
+            with timeline.phase("description", f"worker{number}"):
+                text = self.describe(True, display)
+            results.write_whole(self.desktop_txt, text)
+            self.described = True
+        finally:
+            with self.lock:
+                self.describing = False
+
+    def description_lost(self, error, number):
+        """A display died while it described the desktop: a fresh one describes it
+        again, once; after that desktop.txt keeps the display line only."""
+        again = self.description_tries < 2
+        self.runner.say(f"probes: worker {number}: {first_words(error)}; "
+                        + ("describing it on a fresh display" if again else "it stays undescribed"))
+        if not again:
+            with self.lock:
+                self.described = True
+            results.write_whole(self.desktop_txt, self.display_line() + "\n")
+
     def work(self, number, work):
-        """One worker: takes programs from the queue until it is empty, on a
-        private display of its own (started when a GUI program first needs it)."""
+        """One worker: takes programs from its queue until it is empty, on a private
+        display of its own (started when a GUI program first needs it)."""
         display = None
         try:
             while not self.runner.stop.is_set():
-                try:
-                    program = work.get_nowait()
-                except queue.Empty:
+                program = work.take()
+                if program is None:
                     return
                 outcome, trouble = None, None
                 for attempt in (1, 2):
                     if program.gui and self.private and display is None:
-                        display = PrivateDisplay(self.options, self.runner.stop)
                         try:
-                            display.start()
+                            display = self.fresh_display(number)
                         except DisplayFailed as error:
-                            display.close()
-                            display = None
                             if self.runner.stop.is_set():
                                 return  # the failure was the run's own stop
+                            self.no_display = error
                             self.finish(Outcome(program.name, program.subsystem,
                                                 reason=f"display lost (no private display: {first_words(error)})"))
                             self.runner.say(f"probes: worker {number}: no private display "
                                             f"({first_words(error)}); it stops")
                             return
                     try:
-                        outcome = self.attempt(program, display if program.gui else None)
+                        with timeline.phase("program " + program.name, f"worker{number}"):
+                            outcome = self.attempt(program, display if program.gui else None)
+                        self.reader.add(outcome)
                         break
                     except ResultsError as error:
                         # Its files could not be written (a full disk): that is its
@@ -249,7 +306,8 @@ class Desktop:
             self.runner.fault(f"worker {number}: {type(error).__name__}: {error}")
         finally:
             if display is not None:
-                display.close()
+                with timeline.phase("display close", f"worker{number}"):
+                    display.close()
 
     def attempt(self, program, display):
         """Runs a program (`repeat` times); returns its Outcome once its files are
@@ -283,6 +341,53 @@ class Desktop:
             done = len(self.outcomes)
         width = len(str(self.total))
         self.runner.say(f"probes: [{done:>{width}}/{self.total}] {outcome.row()}")
+
+
+class ValuesReader:
+    """Reads each program's values as it ends, for values.json and values.csv, in a
+    thread of its own: the worker's display goes on to its next program meanwhile, and
+    the files are written at once after the last."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.ready = {}  # name: values.Ready
+        self.queue = queue.Queue()
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def add(self, outcome):
+        self.queue.put(outcome)
+
+    def _read(self):
+        while True:
+            outcome = self.queue.get()
+            if outcome is None:
+                return
+            with timeline.phase("values " + outcome.name, "reader"):
+                try:
+                    self.ready[outcome.name] = values.Ready(self.folder, outcome.name, outcome.reason)
+                except Exception:  # noqa: BLE001  read again once every program ended, and reported then
+                    pass
+
+    def finish(self):
+        """{name: values.Ready} of every program added."""
+        if self.thread.is_alive():
+            self.queue.put(None)
+            self.thread.join()
+        return self.ready
+
+
+class Work:
+    """Programs that workers take one at a time; several workers may share one."""
+
+    def __init__(self, programs):
+        self.left = list(programs)
+        self.lock = threading.Lock()
+
+    def take(self):
+        """The next program, or None when none is left."""
+        with self.lock:
+            return self.left.pop(0) if self.left else None
 
 
 def first_words(error):
@@ -491,7 +596,8 @@ class Runner:
                 here = any(options is None or options.runs_here() for _, options in desktops)
                 if not settings.no_build:
                     if here:
-                        self.build_suite(programs)
+                        with timeline.phase("build check"):
+                            self.build_suite(programs)
                     self.build_in_roots(programs)
                 # Only the command-line programs can run without the display.
                 if desktops == [(None, None)] and any(program.gui for program in programs):
@@ -576,16 +682,19 @@ class Runner:
                         Outcome(program.name, program.subsystem, reason="interrupted")
                         for program in programs]
         finally:
+            ready = desktop.reader.finish()
             results.remove_temporary(folder)
         self.finished.append(outcomes)
         record = RunRecord(started, desktop.display_line()[len("display: "):], outcomes)
         unstable = "".join(outcome.unstable for outcome in outcomes)
         try:
-            results.write_run(folder, record)
+            with timeline.phase("run record"):
+                results.write_run(folder, record)
             if unstable:
                 results.write_whole(os.path.join(folder, results.UNSTABLE), unstable)
             # Every number as data, read with the same table that gave the verdicts.
-            values.write(folder)
+            with timeline.phase("values"):
+                values.write(folder, ready)
         finally:
             results.remove_temporary(folder)
         return self.report_desktop(folder, record, unstable, name)
