@@ -251,7 +251,7 @@ class PrivateDisplay:
         log_path = os.path.join(self.home, "server.log")
         read_end, write_end = os.pipe()
         try:
-            with open(log_path, "wb") as log:
+            with open(log_path, "wb") as log, leftovers.recorded():
                 self.server = subprocess.Popen(
                     ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.options.device_screen() + "x24",
                      "-nolisten", "tcp", "-noreset", "-auth", xauthority],
@@ -363,10 +363,11 @@ class PrivateDisplay:
         read_end, write_end = os.pipe()
         address = b""
         try:
-            process = self._spawn(["dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile",
-                                   f"--print-address={write_end}"], self.env, "bus.log",
-                                  pass_fds=(write_end,))
-            self.helpers.append(("the session bus", process))
+            with leftovers.recorded():
+                process = self._spawn(["dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile",
+                                       f"--print-address={write_end}"], self.env, "bus.log",
+                                      pass_fds=(write_end,))
+                self.helpers.append(("the session bus", process))
             os.close(write_end)
             write_end = None
             deadline = time.monotonic() + 10
@@ -410,8 +411,9 @@ class PrivateDisplay:
         if manager.session_bus:
             env = dict(env, DBUS_SESSION_BUS_ADDRESS=self._start_session_bus())
         for helper in setup.helpers:
-            process = self._spawn(helper.command, env, "helpers.log")
-            self.helpers.append((helper.what, process))
+            with leftovers.recorded():
+                process = self._spawn(helper.command, env, "helpers.log")
+                self.helpers.append((helper.what, process))
             kind, _, name = helper.ready.partition(":")
             proof = (lambda: self._owns(env, name)) if kind == "bus-name" else \
                 (lambda: self._owns_selection(name))
@@ -419,7 +421,8 @@ class PrivateDisplay:
                 self._check_stop()
                 raise DisplayFailed(f"{helper.what} did not start: " +
                                     self._log(os.path.join(self.home, "helpers.log")))
-        self.window_manager = self._spawn(setup.command, env, "wm.log")
+        with leftovers.recorded():
+            self.window_manager = self._spawn(setup.command, env, "wm.log")
 
         # The manager is up once it announces itself on the root window and carries
         # out a request asked of it (the round trip that later proves it answering).
