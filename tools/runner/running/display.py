@@ -126,6 +126,7 @@ class PrivateDisplay:
         self.window_manager = None
         self.helpers = []  # [(what, process)]: the session bus, settings daemons
         self.session = None  # a Wayland session (runner.running.wayland) in place of Xvfb and openbox
+        self._session_frame = None  # its frame line, once measured
         self.name = None
         self.env = None
 
@@ -469,11 +470,20 @@ class PrivateDisplay:
     def frame(self):
         """desktop.txt's line of the frame the window manager puts around a window."""
         if self.session is not None:
-            # weston draws no frame around XWayland's windows; GTK on Wayland draws its own.
-            return ("window frame: none (the compositor draws none)" if self.session.x_display
-                    else "window frame: drawn by GTK itself (client-side)")
+            if not self.session.x_display:
+                return "window frame: drawn by GTK itself (client-side)"
+            # weston 10's X11 window manager frames no window, later ones do (with a
+            # shadow); theirs is measured once, it is the same for every window.
+            if self._session_frame is None:
+                measured = self._measured_frame()
+                self._session_frame = ("window frame: none (the compositor draws none)"
+                                       if measured == "window frame: none" else measured)
+            return self._session_frame
         if self.window_manager is None:
             return "window frame: none (no window manager)"
+        return self._measured_frame()
+
+    def _measured_frame(self):
         try:
             done = subprocess.run([sys.executable, "-m", "runner.running.xframe", str(ANSWER_SECONDS)],
                                   env=self._python_env(), stdin=subprocess.DEVNULL,
@@ -482,6 +492,11 @@ class PrivateDisplay:
         except subprocess.TimeoutExpired:
             return "window frame: unknown (the window manager did not answer)"
         return done.stdout.strip() or "window frame: unknown"
+
+    def frames_windows(self):
+        """Whether the programs' windows get a frame here (their rows then hold in
+        their framed forms)."""
+        return wayland.frames_windows(self.options, self.frame() if self.session is not None else "")
 
     def close(self):
         """Stops the window manager and the server, and removes the private folder."""

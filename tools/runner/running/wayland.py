@@ -60,11 +60,14 @@ class SessionFailed(RuntimeError):
     """The compositor, or its X server, did not come up."""
 
 
-def frames_windows(options):
-    """Whether the desktop's window manager puts a frame around the programs' windows:
-    weston's X11 window manager frames none, and GTK on Wayland draws its own. Where
-    none does, a program's row holds in its frameless forms."""
-    return options.window_manager and options.session == "x11"
+def frames_windows(options, frame_line=""):
+    """Whether the desktop's window manager puts a frame around the programs' windows.
+    GTK on Wayland draws its own; weston's X11 window manager frames none in weston 10
+    and frames them in later ones, as the session's desktop.txt line of the frame
+    (`frame_line`) says. Where none does, a program's row holds in its frameless forms."""
+    if options.session == "wayland":
+        return frame_line.startswith("window frame: ") and not frame_line.startswith("window frame: none")
+    return bool(options.window_manager) and options.session == "x11"
 
 
 def check(options):
