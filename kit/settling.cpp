@@ -581,8 +581,15 @@ bool compositorPlacesWindows()
         return false;
     if (!GDK_IS_X11_DISPLAY(display))
         return true;
-    // XWayland names its screens' outputs XWAYLAND0, XWAYLAND1, ...; GDK gives a
-    // monitor its output's name as its model.
+    // XWayland has an extension of its own name. Older ones may lack it but named
+    // their screens' outputs XWAYLAND0, XWAYLAND1, ... (newer ones take the
+    // compositor's output names: "headless"); GDK gives a monitor its output's name
+    // as its model.
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    if (XQueryExtension(GDK_DISPLAY_XDISPLAY(display), "XWAYLAND", &opcode, &event, &error))
+        return true;
     for (int index = 0; index < gdk_display_get_n_monitors(display); ++index) {
         const char* model = gdk_monitor_get_model(gdk_display_get_monitor(display, index));
         if (model && g_str_has_prefix(model, "XWAYLAND"))

@@ -378,6 +378,15 @@ class WrappedMessage(unittest.TestCase):
                 self.assertEqual(failures, [] if failure is None else [failure])
 
 
+def frame_line(folder):
+    """The approved desktop.txt's line of the window frame, "" when it has none."""
+    try:
+        with open(os.path.join(folder, "desktop.txt"), encoding="utf-8") as file:
+            return next((line.strip() for line in file if line.startswith("window frame: ")), "")
+    except OSError:
+        return ""
+
+
 class RowsAgainstApprovedOutputs(unittest.TestCase):
     """Every relation of every row runs on real outputs: one that reads a name its row
     lacks, or that no longer holds, is found here before any user meets it."""
@@ -391,7 +400,7 @@ class RowsAgainstApprovedOutputs(unittest.TestCase):
                 row = ROWS[program.name]
                 if not desktop.default_desktop:
                     row = row.on_any_desktop()
-                if not wayland.frames_windows(desktop.options):
+                if not wayland.frames_windows(desktop.options, frame_line(folder)):
                     row = row.without_window_manager()
                 with open(path, encoding="utf-8") as file:
                     text = file.read()

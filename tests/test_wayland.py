@@ -79,6 +79,20 @@ class SessionOption(unittest.TestCase):
         with self.assertRaisesRegex(OptionError, "a Wayland session's compositor manages its windows"):
             DesktopOptions(window_manager=False, session="wayland").check()
 
+    def test_which_sessions_frame_windows(self):
+        # XWayland's windows are framed as weston's window manager reports it (weston
+        # 10 none, later ones a frame with its shadow); GTK on Wayland draws its own.
+        framed = "window frame: left 38, right 38, top 59, bottom 38 (device pixels)"
+        for options, frame_line, frames in (
+                (DesktopOptions(), "", True),
+                (DesktopOptions(window_manager=False), "", False),
+                (DesktopOptions(session="wayland"), "window frame: none (the compositor draws none)", False),
+                (DesktopOptions(session="wayland"), framed, True),
+                (DesktopOptions(session="wayland"), "", False),
+                (DesktopOptions(session="wayland-native"), framed, False)):
+            with self.subTest(session=options.session, frame_line=frame_line):
+                self.assertEqual(wayland.frames_windows(options, frame_line), frames)
+
 
 class RoundTrip(unittest.TestCase):
     """The compositor's round trip, against stand-ins that do not answer it."""

@@ -15,7 +15,7 @@ import uuid
 
 from probetest import PRIVATE_DISPLAY
 
-from runner.running import desktops, fonts, matrix, window_managers
+from runner.running import desktops, fonts, leftovers, matrix, window_managers
 from runner.running.display import PrivateDisplay
 from runner.running.options import BY_FLAG, DesktopOptions, OptionError
 
@@ -196,6 +196,23 @@ class Interrupted(unittest.TestCase):
                 _, stderr = child.communicate(timeout=30)
                 self.assertEqual(child.returncode, 128 + signal.SIGTERM, stderr)
                 self.assertEqual(self.running(needle), [])
+
+    def test_a_signal_waits_for_the_start_in_progress(self):
+        # A start is a process started and its Popen kept: an interrupt inside it
+        # comes once the outermost start is done, never in between.
+        steps = []
+        with self.assertRaises(KeyboardInterrupt):
+            with leftovers.recorded():
+                with leftovers.recorded():
+                    leftovers.interrupt()
+                    steps.append("started")
+                steps.append("kept")
+            steps.append("after")
+        self.assertEqual(steps, ["started", "kept"])
+        with self.assertRaises(KeyboardInterrupt):
+            leftovers.interrupt()
+        with leftovers.recorded():  # the interrupt taken is not raised again
+            steps.append("next start")
 
     @staticmethod
     def running(needle, command=None):

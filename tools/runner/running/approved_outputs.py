@@ -178,7 +178,7 @@ def moved_packages(approved, now):
 
 
 def where(desktop, display):
-    return cases.Where(display, None, wayland.frames_windows(desktop.options), desktop.default_desktop)
+    return cases.Where(display, None, display.frames_windows(), desktop.default_desktop)
 
 
 def describe(desktop, display, stop):

@@ -126,6 +126,7 @@ class PrivateDisplay:
         self.window_manager = None
         self.helpers = []  # [(what, process)]: the session bus, settings daemons
         self.session = None  # a Wayland session (runner.running.wayland) in place of Xvfb and openbox
+        self._session_frame = None  # its frame line, once measured
         self.name = None
         self.env = None
 
@@ -251,7 +252,7 @@ class PrivateDisplay:
         log_path = os.path.join(self.home, "server.log")
         read_end, write_end = os.pipe()
         try:
-            with open(log_path, "wb") as log:
+            with open(log_path, "wb") as log, leftovers.recorded():
                 self.server = subprocess.Popen(
                     ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.options.device_screen() + "x24",
                      "-nolisten", "tcp", "-noreset", "-auth", xauthority],
@@ -363,10 +364,11 @@ class PrivateDisplay:
         read_end, write_end = os.pipe()
         address = b""
         try:
-            process = self._spawn(["dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile",
-                                   f"--print-address={write_end}"], self.env, "bus.log",
-                                  pass_fds=(write_end,))
-            self.helpers.append(("the session bus", process))
+            with leftovers.recorded():
+                process = self._spawn(["dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile",
+                                       f"--print-address={write_end}"], self.env, "bus.log",
+                                      pass_fds=(write_end,))
+                self.helpers.append(("the session bus", process))
             os.close(write_end)
             write_end = None
             deadline = time.monotonic() + 10
@@ -410,8 +412,9 @@ class PrivateDisplay:
         if manager.session_bus:
             env = dict(env, DBUS_SESSION_BUS_ADDRESS=self._start_session_bus())
         for helper in setup.helpers:
-            process = self._spawn(helper.command, env, "helpers.log")
-            self.helpers.append((helper.what, process))
+            with leftovers.recorded():
+                process = self._spawn(helper.command, env, "helpers.log")
+                self.helpers.append((helper.what, process))
             kind, _, name = helper.ready.partition(":")
             proof = (lambda: self._owns(env, name)) if kind == "bus-name" else \
                 (lambda: self._owns_selection(name))
@@ -419,7 +422,8 @@ class PrivateDisplay:
                 self._check_stop()
                 raise DisplayFailed(f"{helper.what} did not start: " +
                                     self._log(os.path.join(self.home, "helpers.log")))
-        self.window_manager = self._spawn(setup.command, env, "wm.log")
+        with leftovers.recorded():
+            self.window_manager = self._spawn(setup.command, env, "wm.log")
 
         # The manager is up once it announces itself on the root window and carries
         # out a request asked of it (the round trip that later proves it answering).
@@ -466,11 +470,20 @@ class PrivateDisplay:
     def frame(self):
         """desktop.txt's line of the frame the window manager puts around a window."""
         if self.session is not None:
-            # weston draws no frame around XWayland's windows; GTK on Wayland draws its own.
-            return ("window frame: none (the compositor draws none)" if self.session.x_display
-                    else "window frame: drawn by GTK itself (client-side)")
+            if not self.session.x_display:
+                return "window frame: drawn by GTK itself (client-side)"
+            # weston 10's X11 window manager frames no window, later ones do (with a
+            # shadow); theirs is measured once, it is the same for every window.
+            if self._session_frame is None:
+                measured = self._measured_frame()
+                self._session_frame = ("window frame: none (the compositor draws none)"
+                                       if measured == "window frame: none" else measured)
+            return self._session_frame
         if self.window_manager is None:
             return "window frame: none (no window manager)"
+        return self._measured_frame()
+
+    def _measured_frame(self):
         try:
             done = subprocess.run([sys.executable, "-m", "runner.running.xframe", str(ANSWER_SECONDS)],
                                   env=self._python_env(), stdin=subprocess.DEVNULL,
@@ -479,6 +492,11 @@ class PrivateDisplay:
         except subprocess.TimeoutExpired:
             return "window frame: unknown (the window manager did not answer)"
         return done.stdout.strip() or "window frame: unknown"
+
+    def frames_windows(self):
+        """Whether the programs' windows get a frame here (their rows then hold in
+        their framed forms)."""
+        return wayland.frames_windows(self.options, self.frame() if self.session is not None else "")
 
     def close(self):
         """Stops the window manager and the server, and removes the private folder."""

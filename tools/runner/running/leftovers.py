@@ -5,6 +5,7 @@ ends (`die_with_us`, SIGKILL of the runner included). Temporary folders hold a l
 their maker keeps while they are in use; a folder whose lock nobody holds any more
 (its maker was killed before it could clean up) is removed by the next one made.
 """
+import contextlib
 import ctypes
 import ctypes.util
 import fcntl
@@ -90,3 +91,34 @@ def _parent_death_signal():
 # For subprocess.Popen(preexec_fn=die_with_us): the child is killed when the thread
 # that started it ends, however that ends; None where the system has no such call.
 die_with_us = _parent_death_signal()
+
+
+# A signal handler that ends a program by raising (KeyboardInterrupt) may raise at any
+# moment: inside subprocess.Popen, after the child started and before its Popen is
+# ours, the child would be known to nobody and outlive its clean-up. Such a handler
+# calls interrupt(), which waits for the start in progress (recorded()) to be done.
+_recording = 0
+_deferred = False
+
+
+def interrupt():
+    """Raises KeyboardInterrupt now, or as the start in progress is recorded."""
+    global _deferred
+    if _recording:
+        _deferred = True
+        return
+    raise KeyboardInterrupt
+
+
+@contextlib.contextmanager
+def recorded():
+    """Around starting a process and keeping its Popen: an interrupt() comes after."""
+    global _recording, _deferred
+    _recording += 1
+    try:
+        yield
+    finally:
+        _recording -= 1
+        if not _recording and _deferred:
+            _deferred = False
+            raise KeyboardInterrupt

@@ -15,6 +15,7 @@ import subprocess
 import sys
 
 from .. import catalog
+from . import leftovers
 from . import options as desktop_options
 from ..roots import platforms
 from .display import DisplayFailed, PrivateDisplay, stop_process
@@ -79,7 +80,7 @@ def main(argv):
     def on_signal(number, frame):
         if not received:
             received.append(number)
-            raise KeyboardInterrupt
+            leftovers.interrupt()
     for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         signal.signal(number, on_signal)
     display, child = PrivateDisplay(options), None
@@ -87,7 +88,8 @@ def main(argv):
         display.start()
         try:
             # Input stays the command's; a signal to us tears everything down at once.
-            child = subprocess.Popen(command, env=display.env)
+            with leftovers.recorded():
+                child = subprocess.Popen(command, env=display.env)
         except OSError as error:
             print(f"private-display: cannot run {command[0]}: {error.strerror}", file=sys.stderr)
             return 127

@@ -117,7 +117,7 @@ class Desktop:
 
     def where(self, display):
         if display is not None:
-            return cases.Where(display, None, wayland.frames_windows(self.options), self.default_desktop)
+            return cases.Where(display, None, display.frames_windows(), self.default_desktop)
         env = dict(os.environ, LC_ALL="C.UTF-8") if self.private else self.user_env()
         return cases.Where(None, env, True, self.default_desktop)
 

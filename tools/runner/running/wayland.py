@@ -9,12 +9,14 @@ session) or on Wayland itself (`--session wayland-native`, GTK's Wayland backend
     session.wait_for_x(env)     # XWayland and weston's X11 window manager answer
     session.died(), session.answers(...), session.close()
 
-The compositor runs in a process group of its own with everything it starts
-(XWayland, its shell's helper): close() ends the whole group, whatever moment of
-the start-up it comes at.
+The compositor runs in a process group of its own; what it starts (XWayland, its
+shell's helper) is in that group or, with later westons, in sessions of their own:
+close() ends the group and every process the compositor started, whatever moment
+of the start-up it comes at.
 """
 import os
 import re
+import select
 import signal
 import socket
 import struct
@@ -58,11 +60,14 @@ class SessionFailed(RuntimeError):
     """The compositor, or its X server, did not come up."""
 
 
-def frames_windows(options):
-    """Whether the desktop's window manager puts a frame around the programs' windows:
-    weston's X11 window manager frames none, and GTK on Wayland draws its own. Where
-    none does, a program's row holds in its frameless forms."""
-    return options.window_manager and options.session == "x11"
+def frames_windows(options, frame_line=""):
+    """Whether the desktop's window manager puts a frame around the programs' windows.
+    GTK on Wayland draws its own; weston's X11 window manager frames none in weston 10
+    and frames them in later ones, as the session's desktop.txt line of the frame
+    (`frame_line`) says. Where none does, a program's row holds in its frameless forms."""
+    if options.session == "wayland":
+        return frame_line.startswith("window frame: ") and not frame_line.startswith("window frame: none")
+    return bool(options.window_manager) and options.session == "x11"
 
 
 def check(options):
@@ -128,11 +133,54 @@ def _state(pid):
 
 
 def _children(pid):
+    """The children of every thread of a process."""
+    found = []
     try:
-        with open(f"/proc/{pid}/task/{pid}/children", encoding="ascii") as file:
-            return [int(word) for word in file.read().split()]
-    except (OSError, ValueError):
-        return []
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return found
+    for task in tasks:
+        try:
+            with open(f"/proc/{pid}/task/{task}/children", encoding="ascii") as file:
+                found += [int(word) for word in file.read().split()]
+        except (OSError, ValueError):
+            continue
+    return found
+
+
+def _descendants(pid):
+    found, queue = [], _children(pid)
+    while queue:
+        child = queue.pop()
+        if child not in found:
+            found.append(child)
+            queue += _children(child)
+    return found
+
+
+def _handles(pids):
+    """Process file descriptors of the processes still there: a signal through one
+    reaches that process only, never one that took its number after it ended, and
+    one that is readable says its process has ended (ours or not)."""
+    handles = []
+    for pid in pids:
+        try:
+            handles.append(os.pidfd_open(pid))
+        except OSError:
+            continue
+    return handles
+
+
+def _signal_all(handles, number):
+    for handle in handles:
+        try:
+            signal.pidfd_send_signal(handle, number)
+        except OSError:
+            continue
+
+
+def _ended(handle):
+    return bool(select.select([handle], [], [], 0)[0])
 
 
 def _name(pid):
@@ -209,9 +257,10 @@ class Session:
         env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime)
         for name in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY"):
             env.pop(name, None)
-        self.compositor = subprocess.Popen(command, env=env, cwd=self.home, stdin=subprocess.DEVNULL,
-                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                           start_new_session=True, preexec_fn=leftovers.die_with_us)
+        with leftovers.recorded():
+            self.compositor = subprocess.Popen(command, env=env, cwd=self.home, stdin=subprocess.DEVNULL,
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                               start_new_session=True, preexec_fn=leftovers.die_with_us)
         self._wait(lambda: os.path.exists(self.socket_path) and round_trip(self.socket_path, 1),
                    "waiting for its round trip")
         if not self.native:
@@ -290,21 +339,54 @@ class Session:
         if compositor is None:
             return
         if compositor.poll() is None:
-            # Its group is ours while it lives, and while it is an unreaped zombie:
-            # XWayland and the shell's helper are in it, one of them perhaps just
-            # started and deaf to the request.
-            for number in (signal.SIGTERM, signal.SIGCONT):
-                try:
-                    os.killpg(compositor.pid, number)
-                except ProcessLookupError:
-                    pass
-            deadline = time.monotonic() + 1
-            while time.monotonic() < deadline:
-                if os.waitid(os.P_PID, compositor.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT):
-                    break
-                time.sleep(0.01)
+            # Its group is ours while it lives, and while it is an unreaped zombie.
+            # Later westons start XWayland and the shell's helper in sessions of their
+            # own, out of its group: it is held still first, so that it starts no
+            # more, and what it started is found among its descendants. One of them
+            # may have just started and be deaf to the request.
             try:
-                os.killpg(compositor.pid, signal.SIGKILL)
+                os.killpg(compositor.pid, signal.SIGSTOP)
             except ProcessLookupError:
                 pass
+            # The signal is taken at its next return from the kernel: a start in
+            # progress ends first.
+            deadline = time.monotonic() + 1
+            while _state(compositor.pid) not in ("T", "t", "Z", "X", "") and time.monotonic() < deadline:
+                time.sleep(0.005)
+            started = _handles(_descendants(compositor.pid))
+            try:
+                for number in (signal.SIGTERM, signal.SIGCONT):
+                    try:
+                        os.killpg(compositor.pid, number)
+                    except ProcessLookupError:
+                        pass
+                    _signal_all(started, number)
+                # A start the stop cut short is made again once weston goes on: what
+                # it starts until it has ended is looked for and told to end too.
+                known = set(_descendants(compositor.pid))
+                deadline = time.monotonic() + 1
+                while time.monotonic() < deadline:
+                    gone = os.waitid(os.P_PID, compositor.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT)
+                    if gone and all(_ended(handle) for handle in started):
+                        break
+                    if not gone:
+                        new = [pid for pid in _descendants(compositor.pid) if pid not in known]
+                        known.update(new)
+                        more = _handles(new)
+                        _signal_all(more, signal.SIGTERM)
+                        started += more
+                    time.sleep(0.002)
+                try:
+                    os.killpg(compositor.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+                _signal_all(started, signal.SIGKILL)
+                # Ended, not only told to: none of them is ours to reap once weston
+                # is gone, so their end is waited for here.
+                deadline = time.monotonic() + 5
+                while not all(_ended(handle) for handle in started) and time.monotonic() < deadline:
+                    time.sleep(0.01)
+            finally:
+                for handle in started:
+                    os.close(handle)
         compositor.wait()
