@@ -17,6 +17,10 @@ bool envSet(const char* name);
 // out: what a wait waits for and what pictures are taken of.
 std::vector<wxWindow*> shownToplevels();
 
+// The frame extents (_NET_FRAME_EXTENTS: left, right, top, bottom, device pixels)
+// the window manager put on the top-level `window`; false when it put none.
+bool frameExtents(GdkWindow* window, long extents[4]);
+
 // ---------------------------------------------------------------------------
 // The run's account: what the kit learns while the program runs, told when it
 // ends (every ending passes through endRun()).
@@ -94,7 +98,7 @@ struct WindowBoxes {
 };
 
 // The boxes of `tlw`'s widgets, for a picture whose top-left corner lies at
-// (left, top) of the root window, in logical pixels (as GDK reads it back).
+// (left, top) of the root window, in device pixels.
 WindowBoxes boxesOf(wxWindow* tlw, int left, int top);
 // The same for a picture of the window alone (read from the window itself):
 // its own corner is the picture's.

@@ -36,8 +36,7 @@ namespace {
 struct KeptPicture {
     bool taken = false;
     kit::Picture picture;
-    GdkRectangle area{};    // logical pixels
-    GdkRectangle device{};  // the same in device pixels
+    GdkRectangle device{};  // device pixels: of the screen, or of the window read from itself
     bool drawnOver = false; // something was drawn in `device` since it was read
     kit::WindowBoxes boxes;
 };
@@ -89,18 +88,33 @@ unsigned mappedOrder(wxWindow* tlw)
 }
 
 // Where the window's frame (or, with no window manager, the window itself)
-// lies on the screen, clipped to it, in logical pixels; empty when nothing of
-// it is on the screen.
+// lies on the screen, clipped to it, in device pixels; empty when nothing of
+// it is on the screen. Asked of the server, not of GDK: GDK gives a scaled
+// window's frame rounded to logical pixels, and where the frame starts on an
+// odd device pixel (mutter places 2x windows so) the picture would gain a
+// row or column of whatever lies beside the window.
 GdkRectangle screenArea(GdkWindow* window)
 {
-    GdkRectangle frame;
-    gdk_window_get_frame_extents(window, &frame);
-    GdkWindow* root = gdk_screen_get_root_window(gdk_window_get_screen(window));
+    Display* display = GDK_WINDOW_XDISPLAY(window);
+    const Window root = DefaultRootWindow(display);
+    const int scale = gdk_window_get_scale_factor(window);
+    GdkRectangle frame{0, 0, gdk_window_get_width(window) * scale, gdk_window_get_height(window) * scale};
+    Window child = None;
+    XTranslateCoordinates(display, GDK_WINDOW_XID(window), root, 0, 0, &frame.x, &frame.y, &child);
+    long extents[4];
+    if (kit::frameExtents(window, extents)) {
+        frame.x -= extents[0];
+        frame.y -= extents[2];
+        frame.width += extents[0] + extents[1];
+        frame.height += extents[2] + extents[3];
+    }
+    const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+    const int screenHeight = DisplayHeight(display, DefaultScreen(display));
     GdkRectangle area;
     area.x = std::max(frame.x, 0);
     area.y = std::max(frame.y, 0);
-    area.width = std::max(std::min(frame.x + frame.width, gdk_window_get_width(root)) - area.x, 0);
-    area.height = std::max(std::min(frame.y + frame.height, gdk_window_get_height(root)) - area.y, 0);
+    area.width = std::max(std::min(frame.x + frame.width, screenWidth) - area.x, 0);
+    area.height = std::max(std::min(frame.y + frame.height, screenHeight) - area.y, 0);
     return area;
 }
 
@@ -239,20 +253,15 @@ void takePictures()
         KeptPicture& kept = pictures()[number - 1];
         GdkWindow* window = gtk_widget_get_window(widget);
         const int scale = gdk_window_get_scale_factor(window);
-        GdkRectangle area;
         GdkWindow* source = window;
         GdkRectangle device;
         if (own) {
-            gdk_window_get_origin(window, &area.x, &area.y);
-            area.width = gdk_window_get_width(window);
-            area.height = gdk_window_get_height(window);
-            device = {0, 0, area.width * scale, area.height * scale};
+            device = {0, 0, gdk_window_get_width(window) * scale, gdk_window_get_height(window) * scale};
         } else {
-            area = screenArea(window);
+            device = screenArea(window);
             source = gdk_screen_get_root_window(gdk_window_get_screen(window));
-            device = {area.x * scale, area.y * scale, area.width * scale, area.height * scale};
         }
-        if (!own && kept.taken && !kept.drawnOver && gdk_rectangle_equal(&area, &kept.area)) {
+        if (!own && kept.taken && !kept.drawnOver && gdk_rectangle_equal(&device, &kept.device)) {
             ++g_unchanged;
         } else {
             // A window that cannot be read keeps the picture and boxes it has.
@@ -263,12 +272,11 @@ void takePictures()
             if (read == ScreenRead::Shared)
                 ++g_sharedReads;
             kept.taken = true;
-            kept.area = area;
             kept.device = device;
             kept.drawnOver = false;
         }
         const gint64 boxesStart = g_get_monotonic_time();
-        kept.boxes = own ? ownBoxesOf(tlw) : boxesOf(tlw, area.x, area.y);
+        kept.boxes = own ? ownBoxesOf(tlw) : boxesOf(tlw, device.x, device.y);
         g_boxesUs += g_get_monotonic_time() - boxesStart;
     }
     g_takingUs += g_get_monotonic_time() - start;

@@ -199,28 +199,6 @@ void sendPing(GdkDisplay* display)
 // ---------------------------------------------------------------------------
 // The condition itself.
 
-// Frame extents the window manager put on `window`, if any.
-bool frameExtents(GdkWindow* window, long extents[4])
-{
-    Display* display = GDK_WINDOW_XDISPLAY(window);
-    static Atom atom = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    gdk_x11_display_error_trap_push(gdk_window_get_display(window));
-    const int status = XGetWindowProperty(display, GDK_WINDOW_XID(window), atom, 0, 4, False,
-                                          XA_CARDINAL, &type, &format, &count, &after, &data);
-    gdk_x11_display_error_trap_pop_ignored(gdk_window_get_display(window));
-    const bool found = status == Success && type == XA_CARDINAL && format == 32 && count == 4;
-    if (found)
-        for (int i = 0; i < 4; ++i)
-            extents[i] = reinterpret_cast<long*>(data)[i];
-    if (data)
-        XFree(data);
-    return found;
-}
-
 bool windowManagerFrames()
 {
     GdkScreen* screen = gdk_screen_get_default();
@@ -263,7 +241,7 @@ const char* unsettledReason(wxWindow* tlw, bool framed)
     if (!window || !gdk_window_is_viewable(window))
         return "not mapped";
     long extents[4] = {0, 0, 0, 0};
-    if (framed && !frameExtents(window, extents))
+    if (framed && !kit::frameExtents(window, extents))
         return "not framed";
     GtkAllocation allocation;
     gtk_widget_get_allocation(widget, &allocation);
@@ -505,6 +483,27 @@ void settlePasses(wxWindow* window, const std::vector<wxWindow*>& windows)
 // drawn and shown. A size still differing from the one asked after such a round is one the
 // window manager refused: that is settled too.
 namespace kit {
+
+bool frameExtents(GdkWindow* window, long extents[4])
+{
+    Display* display = GDK_WINDOW_XDISPLAY(window);
+    static Atom atom = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    gdk_x11_display_error_trap_push(gdk_window_get_display(window));
+    const int status = XGetWindowProperty(display, GDK_WINDOW_XID(window), atom, 0, 4, False,
+                                          XA_CARDINAL, &type, &format, &count, &after, &data);
+    gdk_x11_display_error_trap_pop_ignored(gdk_window_get_display(window));
+    const bool found = status == Success && type == XA_CARDINAL && format == 32 && count == 4;
+    if (found)
+        for (int i = 0; i < 4; ++i)
+            extents[i] = reinterpret_cast<long*>(data)[i];
+    if (data)
+        XFree(data);
+    return found;
+}
 
 std::vector<wxWindow*> shownToplevels()
 {

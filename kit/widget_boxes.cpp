@@ -158,7 +158,6 @@ WindowBoxes boxesAt(wxWindow* tlw, int scale, int clientDeviceX, int clientDevic
 WindowBoxes boxesOf(wxWindow* tlw, int left, int top)
 {
     GdkWindow* window = gtk_widget_get_window(tlw->GetHandle());
-    const int scale = gdk_window_get_scale_factor(window);
     // GDK gives a scaled window's origin rounded to logical pixels; the server
     // gives it exactly.
     Display* display = GDK_WINDOW_XDISPLAY(window);
@@ -167,7 +166,7 @@ WindowBoxes boxesOf(wxWindow* tlw, int left, int top)
     Window child = None;
     XTranslateCoordinates(display, GDK_WINDOW_XID(window), DefaultRootWindow(display), 0, 0, &rootX,
                           &rootY, &child);
-    return boxesAt(tlw, scale, rootX - left * scale, rootY - top * scale);
+    return boxesAt(tlw, gdk_window_get_scale_factor(window), rootX - left, rootY - top);
 }
 
 WindowBoxes ownBoxesOf(wxWindow* tlw)

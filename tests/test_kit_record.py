@@ -15,7 +15,7 @@ import tempfile
 import unittest
 
 from probetest import BUILD, PRIVATE_DISPLAY, main
-from runner.running import kit_record, wayland
+from runner.running import kit_record, wayland, window_managers
 from runner.reporting import pictures
 
 PROGRAM = os.path.join(BUILD, "tests", "kit_run_program")
@@ -189,6 +189,25 @@ class Runs(unittest.TestCase):
                     self.assertEqual(pixel(x, y), RED, (x, y))
                 for x, y in ((left - 1, top), (right, top), (left, top - 1), (left, bottom)):
                     self.assertNotEqual(pixel(x, y), RED, (x, y))
+
+    def test_a_2x_picture_is_twice_the_1x_one_frame_included(self):
+        # mutter frames a 2x window from an odd device pixel: the picture is the
+        # frame exactly, not a row or column of the desktop beside it.
+        missing = window_managers.MANAGERS["mutter"].missing()
+        if missing:
+            self.skipTest("mutter needs " + " ".join(missing))
+        found = {}
+        for scale in (1, 2):
+            status, out, err = run(self.work, ["--wm", "mutter", "--scale", str(scale)],
+                                   {"PROBE_KIT_PICTURES": os.path.join(self.work, "p")})
+            self.assertEqual((status, out), (255, "settled\n"), err)
+            width, height, _ = pictures.read_png(os.path.join(self.work, "p.1.png"))
+            with open(os.path.join(self.work, "p.1.widgets.json"), encoding="utf-8") as file:
+                client = json.load(file)["client"]
+            # picture, and the client's place in it, in device pixels
+            found[scale] = (width, height, client["x"] * scale, client["y"] * scale)
+        self.assertGreater(found[1][3], 0, "mutter put no frame on the window")
+        self.assertEqual(found[2], tuple(2 * value for value in found[1]))
 
     def test_pictures_are_of_the_last_wait(self):
         # A window whose pixels nothing drew over keeps its picture unread; one

@@ -136,11 +136,16 @@ class Managers(unittest.TestCase):
             self.assertEqual(display.answers(), "")
             # The session bus and settings daemons are the display's own, watched.
             self.assertEqual(len(display.pids), 2 + len(display.helpers))
-            line = display.frame()
+            line, *asked = display.frame().splitlines()
             pids = display.pids
         for pid in pids:
             self.assertFalse(os.path.exists(f"/proc/{pid}"), f"{line}: {pid} still runs")
         self.assertRegex(line, r"^window frame: left \d+, right \d+, top \d+, bottom \d+ \(device pixels\)$")
+        # A manager whose answer to a frame request is another frame says so on a line of its own.
+        for other in asked:
+            self.assertRegex(other, r"^window frame asked before showing: left \d+, right \d+, top \d+, "
+                                    r"bottom \d+ \(device pixels\)$")
+            self.assertNotEqual(other.split(": ", 1)[1], line.split(": ", 1)[1])
         return int(line.split("top ")[1].split(",")[0])
 
     def test_each_manager_frames_windows_and_scales_its_frames(self):
@@ -152,8 +157,11 @@ class Managers(unittest.TestCase):
                 self.assertGreater(top, 0)
                 if name == "openbox":
                     continue  # it draws its frame in device pixels at every scale
-                # KDE's decoration is sized by its font at twice the DPI, which rounds.
-                self.assertGreaterEqual(self.frame_top(DesktopOptions(wm=name, scale="2")), 2 * top - 1)
+                top_2x = self.frame_top(DesktopOptions(wm=name, scale="2"))
+                if name == "mutter":  # as on GNOME at 200 %: every frame twice its 1x size
+                    self.assertEqual(top_2x, 2 * top)
+                else:  # KDE's decoration is sized by its font at twice the DPI, which rounds.
+                    self.assertGreaterEqual(top_2x, 2 * top - 1)
 
     def test_settings_stay_in_the_display(self):
         if not installed("mutter"):

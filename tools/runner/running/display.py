@@ -462,13 +462,15 @@ class PrivateDisplay:
         """desktop.txt's lines that the display says of itself, after the window
         manager's name: the frame put around a window, then, in a Wayland session,
         what the pictures of windows show there."""
-        lines = [self.frame()]
+        lines = self.frame().splitlines()
         if self.session is not None:
             lines.append(self.session.pictures_line())
         return lines
 
     def frame(self):
-        """desktop.txt's line of the frame the window manager puts around a window."""
+        """desktop.txt's line of the frame the window manager puts around a window,
+        and a second where the manager answers a toolkit's question about it with
+        another frame (xframe.py)."""
         if self.session is not None:
             if not self.session.x_display:
                 return "window frame: drawn by GTK itself (client-side)"

@@ -5,8 +5,12 @@ reparenting) and answered a round trip on it, its _NET_FRAME_EXTENTS are read.
     python3 -m runner.running.xframe [SECONDS]   (on the display in DISPLAY and XAUTHORITY)
 
 Prints one desktop.txt line, `window frame: left L, right R, top T, bottom B (device
-pixels)`, or `window frame: none` when the manager puts none. Exit status 0, 1 when
-the manager did not show the window in time, 2 when the display cannot be opened.
+pixels)`, or `window frame: none` when the manager puts none. Before the window is
+mapped, the manager is asked the frame it will put around it (_NET_REQUEST_FRAME_EXTENTS,
+as toolkits ask to size a window's first frame); where its answer is another frame
+than the one it then draws, a second line says so: `window frame asked before
+showing: left L, right R, top T, bottom B (device pixels)`. Exit status 0, 1 when the
+manager did not show the window in time, 2 when the display cannot be opened.
 """
 import ctypes
 import select
@@ -29,7 +33,9 @@ def _frame_library():
               ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
               ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
               ctypes.POINTER(ctypes.c_void_p)]),
-            ("XFree", ctypes.c_int, [ctypes.c_void_p])):
+            ("XFree", ctypes.c_int, [ctypes.c_void_p]),
+            ("XSendEvent", ctypes.c_int,
+             [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p])):
         function = getattr(x11, name)
         function.restype, function.argtypes = result, arguments
     return x11
@@ -68,6 +74,32 @@ def extents(x11, display, window):
         x11.XFree(data)
 
 
+def _line(label, found):
+    return "{}: left {}, right {}, top {}, bottom {} (device pixels)".format(label, *found)
+
+
+def ask_frame(x11, display, window):
+    """Sends the manager a _NET_REQUEST_FRAME_EXTENTS for the unmapped `window`."""
+    CLIENT_MESSAGE = 33
+    SUBSTRUCTURE_NOTIFY_MASK, SUBSTRUCTURE_REDIRECT_MASK = 1 << 19, 1 << 20
+    event = (ctypes.c_long * 24)()
+    event[0] = CLIENT_MESSAGE
+    event[4] = window  # XClientMessageEvent.window on LP64 systems
+    event[5] = x11.XInternAtom(display, b"_NET_REQUEST_FRAME_EXTENTS", 0)  # message_type
+    ctypes.c_int.from_buffer(event, 48).value = 32  # format
+    x11.XSendEvent(display, x11.XDefaultRootWindow(display), 0,
+                   SUBSTRUCTURE_NOTIFY_MASK | SUBSTRUCTURE_REDIRECT_MASK, event)
+
+
+def resized(x11, display, window, deadline, width):
+    """Resizes `window` to `width` and waits for the answer: the manager redirects the
+    request, so everything sent before it was handled."""
+    x11.XResizeWindow(display, window, width, HEIGHT)
+    x11.XFlush(display)
+    return _wait(x11, display, deadline, lambda kind, event: kind == CONFIGURE_NOTIFY
+                 and ctypes.c_int.from_buffer(event, _WIDTH_OFFSET).value == width)
+
+
 def main(seconds):
     x11 = _frame_library()
     display = x11.XOpenDisplay(None)
@@ -75,24 +107,30 @@ def main(seconds):
         return 2
     window = x11.XCreateSimpleWindow(display, x11.XDefaultRootWindow(display), 0, 0, WIDTH, HEIGHT, 0, 0, 0)
     x11.XSelectInput(display, window, STRUCTURE_NOTIFY_MASK)
+    deadline = time.monotonic() + seconds
+    ask_frame(x11, display, window)
+    if not resized(x11, display, window, deadline, WIDTH + 2):
+        print("window frame: unknown (the window manager did not answer)")
+        return 1
+    asked = extents(x11, display, window)
     x11.XMapWindow(display, window)
     x11.XFlush(display)
-    deadline = time.monotonic() + seconds
     if not _wait(x11, display, deadline, lambda kind, event: kind == MAP_NOTIFY):
         print("window frame: unknown (the window manager did not show a window)")
         return 1
-    # The manager handled everything asked before it answers this.
-    x11.XResizeWindow(display, window, WIDTH + 1, HEIGHT)
-    x11.XFlush(display)
-    if not _wait(x11, display, deadline, lambda kind, event: kind == CONFIGURE_NOTIFY
-                 and ctypes.c_int.from_buffer(event, _WIDTH_OFFSET).value == WIDTH + 1):
+    if not resized(x11, display, window, deadline, WIDTH + 1):
         print("window frame: unknown (the window manager did not answer)")
         return 1
     found = extents(x11, display, window)
     if not found or not any(found):
         print("window frame: none")
     else:
-        print("window frame: left {}, right {}, top {}, bottom {} (device pixels)".format(*found))
+        print(_line("window frame", found))
+    # Only a manager that answers the question with another frame says more: a toolkit
+    # that sized the window's first frame from the answer made its client that much
+    # larger or smaller.
+    if asked and asked != (found or [0, 0, 0, 0]):
+        print(_line("window frame asked before showing", asked))
     x11.XCloseDisplay(display)
     return 0
 
