@@ -67,7 +67,10 @@ class Switches(FakeTree):
         # A build that fails, and says with what it was asked.
         tools = os.path.join(self.work, "bin")
         self.write(os.path.join(tools, "cmake"), '#!/bin/sh\necho "$*" >>"$STANDIN_DIR/cmake.log"\nexit 1\n')
-        self.write(os.path.join(tools, "dpkg-query"), "#!/bin/sh\necho install ok installed\n")
+        # Every package installed, as `dpkg-query -W -f='${Package} ${Status}\n' NAME...`
+        # says it: set-up then installs nothing.
+        self.write(os.path.join(tools, "dpkg-query"),
+                   '#!/bin/sh\nshift 2\nfor name; do echo "$name install ok installed"; done\n')
         for name in ("cmake", "dpkg-query"):
             os.chmod(os.path.join(tools, name), 0o755)
         asked = os.path.join(self.standin, "cmake.log")
@@ -75,6 +78,7 @@ class Switches(FakeTree):
         status, log = self.probes("fine", "--out", built, path=tools, build=True)
         self.assertEqual(status, 1, log)
         self.assertIn("the build failed; nothing was run", log)
+        self.assertNotIn("installing", log)
         self.assertFalse(os.path.exists(os.path.join(built, "fine.txt")))
         self.assertTrue(os.path.exists(asked), log)
         os.unlink(asked)
