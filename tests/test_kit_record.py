@@ -207,7 +207,12 @@ class Runs(unittest.TestCase):
             # picture, and the client's place in it, in device pixels
             found[scale] = (width, height, client["x"] * scale, client["y"] * scale)
         self.assertGreater(found[1][3], 0, "mutter put no frame on the window")
-        self.assertEqual(found[2], tuple(2 * value for value in found[1]))
+        # mutter draws no side or bottom frame: the picture's width and the window's
+        # rows below the title bar are exactly twice, the title bar at least about
+        # twice (mutter 43 draws 74 for 37, mutter 48 78).
+        (width, height, x, y), (width_2x, height_2x, x_2x, y_2x) = found[1], found[2]
+        self.assertEqual((width_2x, x_2x, height_2x - y_2x), (2 * width, 2 * x, 2 * (height - y)), found)
+        self.assertGreaterEqual(y_2x, 2 * y - 1, found)
 
     def test_pictures_are_of_the_last_wait(self):
         # A window whose pixels nothing drew over keeps its picture unread; one

@@ -158,10 +158,9 @@ class Managers(unittest.TestCase):
                 if name == "openbox":
                     continue  # it draws its frame in device pixels at every scale
                 top_2x = self.frame_top(DesktopOptions(wm=name, scale="2"))
-                if name == "mutter":  # as on GNOME at 200 %: every frame twice its 1x size
-                    self.assertEqual(top_2x, 2 * top)
-                else:  # KDE's decoration is sized by its font at twice the DPI, which rounds.
-                    self.assertGreaterEqual(top_2x, 2 * top - 1)
+                # At twice the DPI a decoration sized by its font rounds: mutter 43 draws
+                # 74 for 37, mutter 48 78, KDE's decoration one less than twice.
+                self.assertGreaterEqual(top_2x, 2 * top - 1)
 
     def test_settings_stay_in_the_display(self):
         if not installed("mutter"):
