@@ -137,6 +137,9 @@ def program_differences(jobs, workers=None):
         return comparison.results()
 
 
+_STOPPING = {signal.SIGINT, signal.SIGTERM, signal.SIGHUP}
+
+
 class Comparison:
     """The programs of `jobs` (name, base, other, diff_folder) compared over the
     machine's cores while the caller goes on (`with`; results() waits for them):
@@ -170,9 +173,15 @@ class Comparison:
         self.earlier = {number: signal.signal(number, stop) for number in (signal.SIGTERM, signal.SIGHUP)}
         try:
             _JOBS[:] = self.jobs
-            self.pool = multiprocessing.get_context("fork").Pool(self.workers, initializer=_worker,
-                                                                 initargs=(self.workers,))
-            self.running = self.pool.imap_unordered(_compare, work)
+            # Signals wait while the workers are forked: a pool stopped half made would
+            # leave the workers already forked to no one.
+            held = signal.pthread_sigmask(signal.SIG_BLOCK, _STOPPING)
+            try:
+                self.pool = multiprocessing.get_context("fork").Pool(self.workers, initializer=_worker,
+                                                                     initargs=(self.workers,))
+                self.running = self.pool.imap_unordered(_compare, work)
+            finally:
+                signal.pthread_sigmask(signal.SIG_SETMASK, held)
         except BaseException as error:
             self.__exit__(type(error), error, None)
             raise
@@ -215,6 +224,7 @@ def _worker(workers):
     signal.signal(signal.SIGINT, signal.SIG_IGN)
     for number in (signal.SIGTERM, signal.SIGHUP):
         signal.signal(number, signal.SIG_DFL)
+    signal.pthread_sigmask(signal.SIG_UNBLOCK, _STOPPING)  # blocked while it was forked
     _Cache.kept, _Cache.bytes, _Cache.share = collections.OrderedDict(), 0, workers
 
 
