@@ -709,6 +709,8 @@ class PageBehaviour(unittest.TestCase):
                 self.assertTrue(fine)
         click = """(function () {
             var image = document.querySelector('#p-toplevel_size_trace img[src^="two/"]');
+            // A lazy picture loads once near the view: brought there, whatever was scrolled before.
+            image.scrollIntoView();
             return new Promise(function (resolve) {
               function go() {
                 if (!image.complete) return setTimeout(go, 20);
