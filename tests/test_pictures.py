@@ -382,6 +382,41 @@ class Share(unittest.TestCase):
         same = differences.picture_difference("p", 2, (two, 2), (two, 2), diff_folder)
         self.assertEqual((same.changed, same.scale, same.compared, same.diff_path), (0, 2, 120 * 100, None))
 
+    def test_a_folder_another_worker_removes_meanwhile_is_made_again(self):
+        # Workers share a desktop's difference folder, and one whose difference stayed
+        # empty removes it: between another worker's making it and opening a file in it
+        # (seen then as a folder that exists but is not one, or as a file's missing folder).
+        a = self.write("a.png", picture(4, 4, lambda x, y: WHITE))
+        b = self.write("b.png", picture(4, 4, lambda x, y: BLACK if x == y else WHITE))
+        real_makedirs = os.makedirs
+
+        def removed_after_making(folder, *arguments):
+            real_makedirs(folder, *arguments)
+            os.rmdir(folder)
+
+        def made_elsewhere_then_removed(folder, *arguments):
+            raise FileExistsError(17, "File exists", folder)
+        for name, race in (("after making", removed_after_making), ("while making", made_elsewhere_then_removed)):
+            with self.subTest(name):
+                diff_folder = os.path.join(self.folder, "diff-" + name.replace(" ", "-"))
+                raced = []
+
+                def makedirs_once_raced(folder, *arguments):
+                    if not raced:
+                        raced.append(folder)
+                        return race(folder, *arguments)
+                    return real_makedirs(folder, *arguments)
+                with mock.patch.object(differences.os, "makedirs", makedirs_once_raced):
+                    shot = differences.picture_difference("p", 1, (a, 1), (b, 1), diff_folder)
+                self.assertEqual(raced, [diff_folder])
+                self.assertEqual((shot.error, shot.changed), ("", 4))
+                self.assertEqual(os.listdir(diff_folder), ["p.1.png"])
+        # A file where the folder belongs stays an error, after a few tries.
+        blocked = os.path.join(self.folder, "blocked")
+        results.write_whole(blocked, b"")
+        with self.assertRaisesRegex(results.ResultsError, "cannot write .*blocked/p.1.png: File exists"):
+            differences.picture_difference("p", 1, (a, 1), (b, 1), blocked)
+
     def test_the_summary_gives_the_share_of_changed_pixels(self):
         class Side:
             def __init__(self, name, pictures_of, outputs):

@@ -296,6 +296,25 @@ def _picture(path, factor):
     return picture
 
 
+# Workers write the difference pictures of one desktop into one folder, and each removes
+# the folder when it stayed empty: another worker may remove it between making it and
+# opening a file in it, so the two are tried again, a few times.
+FOLDER_TRIES = 5
+
+
+def _open_in(folder, temporary):
+    """`temporary` opened for writing in `folder`, made first when needed."""
+    for attempt in range(FOLDER_TRIES):
+        try:
+            os.makedirs(folder, 0o777, True)
+            return open(temporary, "wb")
+        except (FileExistsError, FileNotFoundError):
+            # FileExistsError: made by another worker, then removed before it was
+            # seen to be a folder; FileNotFoundError: removed before the file was made.
+            if attempt == FOLDER_TRIES - 1:
+                raise
+
+
 def _write_difference(path, make):
     """Writes the difference `make(sink)` makes, row by row, under a temporary name
     first; keeps it only when it changed a pixel. Returns what `make` returned.
@@ -303,15 +322,13 @@ def _write_difference(path, make):
     picture that cannot be read) passes through, and nothing stays behind."""
     folder, name = os.path.split(path)
     temporary = os.path.join(folder, "." + name + results.TEMPORARY_SUFFIX)
-    existed = os.path.isdir(folder)
 
     def writing(step, *arguments):
         try:
             return step(*arguments)
         except OSError as error:
             raise results.ResultsError(f"cannot write {path}: {error.strerror or error}") from error
-    writing(os.makedirs, folder, 0o777, True)
-    file = writing(open, temporary, "wb")
+    file = writing(_open_in, folder, temporary)
     try:
         with file:
             writer = writing(pictures.PngWriter, file)
@@ -323,11 +340,10 @@ def _write_difference(path, make):
     finally:
         if os.path.exists(temporary):
             os.unlink(temporary)
-        if not existed:
-            try:
-                os.rmdir(folder)  # when it stayed empty
-            except OSError:
-                pass
+        try:
+            os.rmdir(folder)  # when it stayed empty
+        except OSError:
+            pass
     return found
 
 
