@@ -18,6 +18,7 @@ import subprocess
 import sys
 
 from .. import catalog
+# The command's own names, and those the rest of the runner takes from here.
 from .description import (ARCHIVE_VARIABLE, SECURITY_VARIABLE, _URL, Platform, PlatformError,
                           host_name, load, parse, _read_small, _shown)
 from .host import Unavailable, missing_here, sandbox_problem
