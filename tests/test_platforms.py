@@ -19,6 +19,7 @@ import uuid
 
 from probetest import PROBES, ROOT, main
 from runner.roots import platforms
+from runner.roots.description import _os_release
 
 DESCRIPTION = """\
 platform fake-1 fakesuite
@@ -61,7 +62,7 @@ STANDIN_SOURCES = ["deb http://cache.example:3142/debian fakesuite main contrib"
 STANDIN_PROXIES = ['--aptopt=Acquire::http::Proxy "http://proxy.example:3128/"',
                    '--aptopt=Acquire::https::Proxy::vendor.example "DIRECT"']
 # This machine's release as its apt sources name it.
-RELEASE = platforms._os_release().get("VERSION_CODENAME") or "bookworm"
+RELEASE = _os_release().get("VERSION_CODENAME") or "bookworm"
 
 
 def install_standins(folder):

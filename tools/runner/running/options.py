@@ -189,7 +189,7 @@ def _check_platform(name):
 
 
 def inside_root():
-    """Whether this runs inside a platform's root (runner.roots.platforms.run_inside): then
+    """Whether this runs inside a platform's root (runner.roots.sandbox.run_inside): then
     its desktops are another platform's than the machine's the run was started on."""
     return os.environ.get("PROBES_PLATFORM") == HOST
 
