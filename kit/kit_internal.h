@@ -21,6 +21,12 @@ std::vector<wxWindow*> shownToplevels();
 // the window manager put on the top-level `window`; false when it put none.
 bool frameExtents(GdkWindow* window, long extents[4]);
 
+// Where the top-level `window`'s own top-left corner (its frame left out) lies in
+// the root window, in device pixels. Asked of the server: GDK gives a scaled
+// window's origin rounded to logical pixels, and a window manager may place it
+// on an odd device pixel.
+GdkPoint rootOrigin(GdkWindow* window);
+
 // ---------------------------------------------------------------------------
 // The run's account: what the kit learns while the program runs, told when it
 // ends (every ending passes through endRun()).

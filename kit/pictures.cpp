@@ -96,11 +96,10 @@ unsigned mappedOrder(wxWindow* tlw)
 GdkRectangle screenArea(GdkWindow* window)
 {
     Display* display = GDK_WINDOW_XDISPLAY(window);
-    const Window root = DefaultRootWindow(display);
     const int scale = gdk_window_get_scale_factor(window);
-    GdkRectangle frame{0, 0, gdk_window_get_width(window) * scale, gdk_window_get_height(window) * scale};
-    Window child = None;
-    XTranslateCoordinates(display, GDK_WINDOW_XID(window), root, 0, 0, &frame.x, &frame.y, &child);
+    const GdkPoint origin = kit::rootOrigin(window);
+    GdkRectangle frame{origin.x, origin.y, gdk_window_get_width(window) * scale,
+                       gdk_window_get_height(window) * scale};
     long extents[4];
     if (kit::frameExtents(window, extents)) {
         frame.x -= extents[0];

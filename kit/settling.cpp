@@ -505,6 +505,16 @@ bool frameExtents(GdkWindow* window, long extents[4])
     return found;
 }
 
+GdkPoint rootOrigin(GdkWindow* window)
+{
+    Display* display = GDK_WINDOW_XDISPLAY(window);
+    GdkPoint origin{0, 0};
+    Window child = None;
+    XTranslateCoordinates(display, GDK_WINDOW_XID(window), DefaultRootWindow(display), 0, 0, &origin.x,
+                          &origin.y, &child);
+    return origin;
+}
+
 std::vector<wxWindow*> shownToplevels()
 {
     std::vector<wxWindow*> shown;

@@ -2,9 +2,6 @@
 // the picture's own coordinates, so a picture can be read widget by widget.
 #include "kit/kit_internal.h"
 
-#include <X11/Xlib.h>
-#include <gdk/gdkx.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -158,15 +155,8 @@ WindowBoxes boxesAt(wxWindow* tlw, int scale, int clientDeviceX, int clientDevic
 WindowBoxes boxesOf(wxWindow* tlw, int left, int top)
 {
     GdkWindow* window = gtk_widget_get_window(tlw->GetHandle());
-    // GDK gives a scaled window's origin rounded to logical pixels; the server
-    // gives it exactly.
-    Display* display = GDK_WINDOW_XDISPLAY(window);
-    int rootX = 0;
-    int rootY = 0;
-    Window child = None;
-    XTranslateCoordinates(display, GDK_WINDOW_XID(window), DefaultRootWindow(display), 0, 0, &rootX,
-                          &rootY, &child);
-    return boxesAt(tlw, gdk_window_get_scale_factor(window), rootX - left, rootY - top);
+    const GdkPoint origin = rootOrigin(window);
+    return boxesAt(tlw, gdk_window_get_scale_factor(window), origin.x - left, origin.y - top);
 }
 
 WindowBoxes ownBoxesOf(wxWindow* tlw)

@@ -1,5 +1,6 @@
 """Results folders: what --overwrite may remove, names that become paths, reading a
-folder whole or refusing it, and the lock of a folder in use.
+folder whole or refusing it (and any data file within a bound), and the lock of a
+folder in use.
 
     python3 test_results.py [unittest options]   (needs no build)
 """
@@ -13,6 +14,7 @@ import unittest
 
 from probetest import ROOT, main
 
+from runner import files
 from runner.data import results
 
 PROGRAMS = {"fine", "shown"}
@@ -192,6 +194,52 @@ class Reading(Scratch):
                 with self.assertRaises(results.FolderError) as raised:
                     results.desktops(root)
                 self.assertIn(words, str(raised.exception))
+
+
+class BoundedReading(Scratch):
+    """The reader every data file of the runner goes through (matrix files, desktops.txt,
+    results files, a port's file, the kit's record): each caller words its refusals
+    from the kind of what was wrong."""
+
+    def test_a_file_is_read_whole_up_to_its_bound_or_refused(self):
+        limit = 16
+
+        def made(name, data):
+            path = os.path.join(self.work, name)
+            with open(path, "wb") as file:
+                file.write(data)
+            return path
+        fifo = os.path.join(self.work, "fifo")
+        os.mkfifo(fifo)  # opening it would wait for a writer
+        text, any_kind = {"encoding": "utf-8"}, {"regular_only": False}
+        cases = [
+            # path, options, what comes back, or None and the kind refused
+            (made("full", b"x" * limit), {}, b"x" * limit, None),
+            (made("empty", b""), {}, b"", None),
+            (made("text", "\u00e9t\u00e9\n".encode()), text, "\u00e9t\u00e9\n", None),
+            (made("over", b"x" * (limit + 1)), {}, None, files.TOO_LARGE),
+            (made("latin", b"\xe9t\xe9\n"), text, None, files.NOT_TEXT),
+            (os.path.join(self.work, "none"), {}, None, files.MISSING),
+            (self.work, {}, None, files.NOT_A_FILE),
+            (self.work, any_kind, None, files.NOT_A_FILE),
+            (fifo, {}, None, files.NOT_A_FILE),
+            ("/dev/zero", {}, None, files.NOT_A_FILE),
+            # Let in, a device is still read no further than the bound.
+            ("/dev/zero", any_kind, None, files.TOO_LARGE),
+            ("/dev/null", any_kind, b"", None),
+        ]
+        for path, options, content, kind in cases:
+            with self.subTest(path=os.path.basename(path), **options):
+                if kind is None:
+                    self.assertEqual(files.read_bounded(path, limit, **options), content)
+                    continue
+                with self.assertRaises(files.ReadError) as raised:
+                    files.read_bounded(path, limit, **options)
+                self.assertEqual(raised.exception.kind, kind)
+        # A folder opened is told in the system's words, which callers pass on.
+        with self.assertRaises(files.ReadError) as raised:
+            files.read_bounded(self.work, limit, regular_only=False)
+        self.assertEqual(raised.exception.reason, "Is a directory")
 
 
 class Joining(Scratch):

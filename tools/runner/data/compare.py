@@ -40,6 +40,7 @@ import math
 import os
 import re
 
+from .. import files
 from . import results, values
 from .commands import Usage, guarded
 from .units import PIXEL_UNITS
@@ -323,12 +324,11 @@ def read_port_desktops(path):
     """[(desktop or None, [(key, value)])] of a port's file: one set of values for
     any desktop (None), or one per desktop it names. An empty file is an error."""
     try:
-        with open(path, "rb") as file:
-            data = file.read(MAX_PORT_BYTES + 1)
-    except OSError as error:
-        raise PortError(f"cannot read it: {error.strerror or error}") from None
-    if len(data) > MAX_PORT_BYTES:
-        raise PortError(f"it is larger than {MAX_PORT_BYTES} bytes")
+        data = files.read_bounded(path, MAX_PORT_BYTES, regular_only=False)
+    except files.ReadError as error:
+        if error.kind == files.TOO_LARGE:
+            raise PortError(f"it is larger than {MAX_PORT_BYTES} bytes") from None
+        raise PortError(f"cannot read it: {error.reason}") from None
     try:
         text = data.decode("utf-8-sig")
     except UnicodeDecodeError as error:

@@ -27,6 +27,8 @@ import time
 from dataclasses import dataclass, field
 from typing import List, Optional
 
+from .. import files
+
 DESKTOP = "desktop.txt"
 SUMMARY = "summary.txt"
 RUN = "run.json"
@@ -255,18 +257,14 @@ def join(folder, names=(), mixed=False):
 def read_bounded(path, what=None, limit=MAX_RECORD_BYTES):
     """A results file's bytes; FolderError naming it when it is missing, no regular
     file, or larger than `limit` (far beyond any such file the runner writes)."""
-    if os.path.exists(path) and not os.path.isfile(path):
-        raise FolderError(f"{path} is not a file")
     try:
-        with open(path, "rb") as file:
-            data = file.read(limit + 1)
-    except FileNotFoundError:
-        raise FolderError(f"{path} is missing" + (f" ({what})" if what else "")) from None
-    except OSError as error:
-        raise FolderError(f"cannot read {path}: {error.strerror or error}") from None
-    if len(data) > limit:
-        raise FolderError(f"{path} is larger than any results file ({limit} bytes)")
-    return data
+        return files.read_bounded(path, limit)
+    except files.ReadError as error:
+        raise FolderError({
+            files.NOT_A_FILE: f"{path} is not a file",
+            files.MISSING: f"{path} is missing" + (f" ({what})" if what else ""),
+            files.TOO_LARGE: f"{path} is larger than any results file ({limit} bytes)",
+        }.get(error.kind, f"cannot read {path}: {error.reason}")) from None
 
 
 def read_text(path):

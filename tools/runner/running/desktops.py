@@ -7,7 +7,7 @@ other word is an error naming the file, the line and the word.
 import os
 import shlex
 
-from .. import catalog
+from .. import catalog, files
 
 PATH = os.path.join(catalog.ROOT, "desktops.txt")
 MAX_BYTES = 64 * 1024
@@ -72,14 +72,9 @@ def parse(text, path, flags):
 def load(path=PATH):
     from . import options  # the options table names this module's --desktop
     try:
-        with open(path, "rb") as file:
-            data = file.read(MAX_BYTES + 1)
-    except OSError as error:
-        raise DesktopsError(f"cannot read {path}: {error.strerror or error}") from None
-    if len(data) > MAX_BYTES:
-        raise DesktopsError(f"{path} is larger than {MAX_BYTES // 1024} KiB")
-    try:
-        text = data.decode("utf-8")
-    except UnicodeDecodeError as error:
-        raise DesktopsError(f"cannot read {path}: {error}") from None
+        text = files.read_bounded(path, MAX_BYTES, "utf-8", regular_only=False)
+    except files.ReadError as error:
+        if error.kind == files.TOO_LARGE:
+            raise DesktopsError(f"{path} is larger than {MAX_BYTES // 1024} KiB") from None
+        raise DesktopsError(f"cannot read {path}: {error.reason}") from None
     return parse(text, path, tuple(options.BY_FLAG))

@@ -24,6 +24,8 @@ unproven or its pictures missing, hidden() whether the program showed no window.
 """
 import json
 
+from .. import files
+
 RECORD = "PROBE_KIT_RECORD"
 # A record is a few hundred bytes; anything near this is not one.
 MAX_BYTES = 1 << 20
@@ -78,14 +80,12 @@ def _checked(record):
 def read(path):
     """(record, "") or (None, a one-line error naming the file)."""
     try:
-        with open(path, "rb") as file:
-            data = file.read(MAX_BYTES + 1)
-    except FileNotFoundError:
-        return None, f"{path}: the probe kit wrote no record"
-    except OSError as error:
-        return None, f"{path}: cannot read the probe kit's record: {error.strerror or error}"
-    if len(data) > MAX_BYTES:
-        return None, f"{path}: damaged probe kit record: larger than {MAX_BYTES} bytes"
+        data = files.read_bounded(path, MAX_BYTES, regular_only=False)
+    except files.ReadError as error:
+        return None, {
+            files.MISSING: f"{path}: the probe kit wrote no record",
+            files.TOO_LARGE: f"{path}: damaged probe kit record: larger than {MAX_BYTES} bytes",
+        }.get(error.kind, f"{path}: cannot read the probe kit's record: {error.reason}")
     try:
         record = json.loads(data.decode("utf-8"))
     except (UnicodeDecodeError, ValueError) as error:

@@ -8,9 +8,9 @@
 interpreted. The file is data: any word that is not a desktop option is an error
 naming the file, the line and the word, so nothing in it can start a program.
 """
-import os
 import shlex
 
+from .. import files
 from . import options as desktop_options
 from .options import DesktopOptions, OptionError
 from ..data.results import MAX_DESKTOPS, is_plain_name
@@ -26,21 +26,14 @@ class MatrixError(ValueError):
 def read(path, pairs=()):
     """The desktops of a matrix file as [(name, DesktopOptions)], each checked;
     `pairs` are desktop options given for all of them, before each line's own."""
-    if os.path.exists(path) and not os.path.isfile(path):
-        raise MatrixError(f"the matrix file '{path}' is not a file")
     try:
-        with open(path, "rb") as file:
-            data = file.read(MAX_BYTES + 1)
-    except FileNotFoundError:
-        raise MatrixError(f"no matrix file '{path}'") from None
-    except OSError as error:
-        raise MatrixError(f"cannot read the matrix file '{path}': {error.strerror or error}") from None
-    if len(data) > MAX_BYTES:
-        raise MatrixError(f"the matrix file '{path}' is larger than {MAX_BYTES // 1024} KiB")
-    try:
-        text = data.decode("utf-8")
-    except UnicodeDecodeError as error:
-        raise MatrixError(f"cannot read the matrix file '{path}': {error}") from None
+        text = files.read_bounded(path, MAX_BYTES, "utf-8")
+    except files.ReadError as error:
+        raise MatrixError({
+            files.NOT_A_FILE: f"the matrix file '{path}' is not a file",
+            files.MISSING: f"no matrix file '{path}'",
+            files.TOO_LARGE: f"the matrix file '{path}' is larger than {MAX_BYTES // 1024} KiB",
+        }.get(error.kind, f"cannot read the matrix file '{path}': {error.reason}")) from None
     desktops, errors = [], []
     for number, line in enumerate(text.splitlines(), start=1):
         try:
