@@ -15,7 +15,7 @@ import uuid
 
 from probetest import PRIVATE_DISPLAY
 
-from runner.running import desktops, fonts, leftovers, matrix, window_managers
+from runner.running import desktops, fonts, leftovers, matrix, window_managers, xframe
 from runner.running.display import PrivateDisplay
 from runner.running.options import BY_FLAG, DesktopOptions, OptionError
 
@@ -110,6 +110,23 @@ class DesktopsFile(unittest.TestCase):
         self.assertFalse(found["plain"].window_manager)
 
 
+class FrameAskedBeforeShowing(unittest.TestCase):
+    def test_said_only_where_a_first_window_would_be_sized_otherwise(self):
+        asked = "window frame asked before showing"
+        for answer, drawn, question_offered, expected in (
+                ([0, 0, 37, 0], [0, 0, 37, 0], True, None),  # mutter at 1x
+                ([1, 1, 29, 1], [2, 2, 58, 2], True,  # marco at 2x
+                 f"{asked}: left 1, right 1, top 29, bottom 1 (device pixels)"),
+                (None, [0, 0, 37, 0], False, f"{asked}: no answer (the window manager does not offer the question)"),
+                (None, [0, 0, 37, 0], True, f"{asked}: no answer"),
+                # Nothing drawn and nothing answered, or a frame answered and none drawn.
+                (None, None, False, None),
+                (None, [0, 0, 0, 0], True, None),
+                ([0, 0, 20, 0], None, True, f"{asked}: left 0, right 0, top 20, bottom 0 (device pixels)")):
+            with self.subTest(answer=answer, drawn=drawn, question_offered=question_offered):
+                self.assertEqual(xframe.asked_line(answer, drawn, question_offered), expected)
+
+
 class DesktopFonts(unittest.TestCase):
     def test_a_family_is_told_by_its_file_names(self):
         for path, family, expected in (
@@ -141,10 +158,11 @@ class Managers(unittest.TestCase):
         for pid in pids:
             self.assertFalse(os.path.exists(f"/proc/{pid}"), f"{line}: {pid} still runs")
         self.assertRegex(line, r"^window frame: left \d+, right \d+, top \d+, bottom \d+ \(device pixels\)$")
-        # A manager whose answer to a frame request is another frame says so on a line of its own.
+        # A manager whose answer to a frame request is another frame, or none, says so on
+        # a line of its own.
         for other in asked:
-            self.assertRegex(other, r"^window frame asked before showing: left \d+, right \d+, top \d+, "
-                                    r"bottom \d+ \(device pixels\)$")
+            self.assertRegex(other, r"^window frame asked before showing: (left \d+, right \d+, top \d+, "
+                                    r"bottom \d+ \(device pixels\)|no answer( \(.+\))?)$")
             self.assertNotEqual(other.split(": ", 1)[1], line.split(": ", 1)[1])
         return int(line.split("top ")[1].split(",")[0])
 

@@ -9,8 +9,12 @@ pixels)`, or `window frame: none` when the manager puts none. Before the window 
 mapped, the manager is asked the frame it will put around it (_NET_REQUEST_FRAME_EXTENTS,
 as toolkits ask to size a window's first frame); where its answer is another frame
 than the one it then draws, a second line says so: `window frame asked before
-showing: left L, right R, top T, bottom B (device pixels)`. Exit status 0, 1 when the
-manager did not show the window in time, 2 when the display cannot be opened.
+showing: left L, right R, top T, bottom B (device pixels)`; where a manager that frames
+windows gives no answer, the second line is `window frame asked before showing: no
+answer`, with `(the window manager does not offer the question)` when it does not list
+it in _NET_SUPPORTED (then toolkits do not ask, and size a first window without its
+frame). Exit status 0, 1 when the manager did not show the window in time, 2 when the
+display cannot be opened.
 """
 import ctypes
 import select
@@ -21,6 +25,7 @@ from .xping import CONFIGURE_NOTIFY, STRUCTURE_NOTIFY_MASK, _WIDTH_OFFSET, _libr
 
 MAP_NOTIFY = 19
 WIDTH, HEIGHT = 240, 120
+ASKED = "window frame asked before showing"
 
 
 def _frame_library():
@@ -78,6 +83,36 @@ def _line(label, found):
     return "{}: left {}, right {}, top {}, bottom {} (device pixels)".format(label, *found)
 
 
+def offered(x11, display, name):
+    """Whether the window manager lists the atom `name` in the root's _NET_SUPPORTED."""
+    root = x11.XDefaultRootWindow(display)
+    wanted = x11.XInternAtom(display, name, 0)
+    kind, size = ctypes.c_ulong(), ctypes.c_int()
+    count, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+    ATOM = 4
+    # Managers list a few dozen to a few hundred atoms.
+    if x11.XGetWindowProperty(display, root, x11.XInternAtom(display, b"_NET_SUPPORTED", 0), 0, 4096, 0,
+                              ATOM, ctypes.byref(kind), ctypes.byref(size), ctypes.byref(count),
+                              ctypes.byref(after), ctypes.byref(data)) != 0 or not data.value:
+        return False
+    try:
+        return size.value == 32 and wanted in ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[:count.value]
+    finally:
+        x11.XFree(data)
+
+
+def asked_line(asked, found, question_offered):
+    """The second desktop.txt line, or None: said only where a toolkit that sizes a
+    window's first frame from the manager's answer gets another frame than the one
+    drawn (`asked` and `found` as extents() gives them)."""
+    drawn = found or [0, 0, 0, 0]
+    if asked is None:
+        if not any(drawn):
+            return None
+        return f"{ASKED}: no answer" + ("" if question_offered else " (the window manager does not offer the question)")
+    return _line(ASKED, asked) if asked != drawn else None
+
+
 def ask_frame(x11, display, window):
     """Sends the manager a _NET_REQUEST_FRAME_EXTENTS for the unmapped `window`."""
     CLIENT_MESSAGE = 33
@@ -126,11 +161,12 @@ def main(seconds):
         print("window frame: none")
     else:
         print(_line("window frame", found))
-    # Only a manager that answers the question with another frame says more: a toolkit
-    # that sized the window's first frame from the answer made its client that much
-    # larger or smaller.
-    if asked and asked != (found or [0, 0, 0, 0]):
-        print(_line("window frame asked before showing", asked))
+    # Only a manager whose answer is another frame, or none, says more: a toolkit that
+    # sized the window's first frame from the answer made its client that much larger
+    # or smaller, and one with no answer takes the size it was given for the client.
+    line = asked_line(asked, found, offered(x11, display, b"_NET_REQUEST_FRAME_EXTENTS"))
+    if line:
+        print(line)
     x11.XCloseDisplay(display)
     return 0
 
