@@ -215,7 +215,8 @@ class Desktop:
                     display.start()
                 with self.lock:
                     describes = not self.described and not self.describing
-                    self.describing = describes
+                    if describes:
+                        self.describing = True
                 if describes:
                     try:
                         self.describe_on(display, number)
