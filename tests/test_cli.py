@@ -129,6 +129,14 @@ class Listing(unittest.TestCase):
             self.assertEqual(line.split()[:2], [program.name, program.subsystem])
             self.assertTrue(program.description and line.endswith(program.description), line)
 
+    def test_the_longest_programs_start_first(self):
+        programs = [program for program in catalog.load() if program.gui]
+        ordered = [program.name for program in run.longest_first(programs)]
+        # A renamed or removed program would silently fall back to catalogue order.
+        self.assertEqual(ordered[:len(run.LONGEST_FIRST)], list(run.LONGEST_FIRST))
+        rest = [program.name for program in programs if program.name not in run.LONGEST_FIRST]
+        self.assertEqual(ordered[len(run.LONGEST_FIRST):], rest)
+
     def test_a_closed_pipe_ends_quietly(self):
         # The reader is gone before anything is written, as `| head` is soon after.
         done = subprocess.run(f"'{PROBES}' list | true", shell=True, capture_output=True,

@@ -410,6 +410,26 @@ class ProgramFaults(FakeTree):
         self.assertEqual(len(displays), 2, displays)
         self.assert_clean(out)
 
+    def test_the_desktop_is_described_once_on_many_displays(self):
+        # A slow description, so that every other display is up while it runs.
+        self.write(os.path.join(self.build, "tools", "desktop_info"),
+                   '#!/bin/sh\necho described >>"$STANDIN_DIR/descriptions"; sleep 1\n'
+                   + PROGRAMS["tools/desktop_info"] + "\n")
+        names = ["shown", "shown_too", "shown_three"]
+        with open(os.path.join(self.tree, "catalog.txt"), "a") as file, \
+                open(os.path.join(self.checks, "__init__.py"), "a") as rows:
+            for name in names[1:]:
+                self.write(os.path.join(self.build, "desktop", name), "#!/bin/sh\n" + PROGRAMS["desktop/shown"] + "\n")
+                os.chmod(os.path.join(self.build, "desktop", name), 0o755)
+                file.write(f"desktop {name} probe -\n")
+                rows.write(f"ROWS['{name}'] = ROWS['shown']\n")
+        out = os.path.join(self.work, "three")
+        status, log = self.probes(*names, "--jobs", "3", "--out", out)
+        self.assertEqual(status, 0, log)
+        self.assertEqual(self.read(os.path.join(self.standin, "descriptions")), "described\n")
+        self.assertIn("window manager: stand-in", self.read(os.path.join(out, "desktop.txt")))
+        self.assert_clean(out)
+
     def test_the_timeline_shows_where_the_time_went(self):
         out = os.path.join(self.work, "timed")
         timeline = os.path.join(self.work, "timeline")

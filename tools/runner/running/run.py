@@ -41,6 +41,11 @@ MAX_TIMEOUT = 3600
 MAX_REPEAT = 1000
 CORES = os.cpu_count() or 1
 MAX_JOBS = 4 * CORES
+# The programs that run longest by their design (many passes, each with the sleeps it
+# prescribes): seconds where the rest take tenths. A run of private displays starts
+# them first, so that none is left to run alone on one worker at the run's end.
+LONGEST_FIRST = ("pane_order_scenarios", "slider_internals", "footprint_list_fonts",
+                 "save_dialog_defaults")
 # Set for a run inside a platform's root to the desktop folder the run outside handed
 # it: that run holds the folder's lock, has made it ready, and reports the verdicts.
 HANDED = "PROBES_HANDED_FOLDER"
@@ -215,7 +220,8 @@ class Desktop:
                     display.start()
                 with self.lock:
                     describes = not self.described and not self.describing
-                    self.describing = describes
+                    if describes:
+                        self.describing = True
                 if describes:
                     try:
                         self.describe_on(display, number)
@@ -375,6 +381,12 @@ class ValuesReader:
             self.queue.put(None)
             self.thread.join()
         return self.ready
+
+
+def longest_first(programs):
+    """The programs in catalogue order, but those of LONGEST_FIRST first, in its order."""
+    rank = {name: number for number, name in enumerate(LONGEST_FIRST)}
+    return sorted(programs, key=lambda program: rank.get(program.name, len(rank)))
 
 
 class Work:
