@@ -127,6 +127,30 @@ class FrameAskedBeforeShowing(unittest.TestCase):
                 self.assertEqual(xframe.asked_line(answer, drawn, question_offered), expected)
 
 
+class ReadinessChecks(unittest.TestCase):
+    def test_a_check_that_outran_its_own_time_is_asked_again(self):
+        # On a starved machine the check of a helper's readiness (a selection's owner, a
+        # bus name) can take longer than its own time: that proves nothing yet, and the
+        # start goes on to its bound, where it fails as a display that did not start.
+        class Running:
+            def poll(self):
+                return None
+        display = PrivateDisplay.__new__(PrivateDisplay)
+        display._check_stop = lambda: None
+        for answers, proven in ((["slow", True], True), (["slow", "slow", "slow"], False)):
+            with self.subTest(answers=answers):
+                asked = []
+
+                def proof():
+                    answer = answers[min(len(asked), len(answers) - 1)]
+                    asked.append(answer)
+                    if answer == "slow":
+                        raise subprocess.TimeoutExpired(["xping"], 5)
+                    return answer
+                self.assertEqual(display._wait_for(proof, Running(), seconds=0.2), proven)
+                self.assertGreaterEqual(len(asked), 2)
+
+
 class DesktopFonts(unittest.TestCase):
     def test_a_family_is_told_by_its_file_names(self):
         for path, family, expected in (

@@ -349,12 +349,16 @@ class PrivateDisplay:
                                     start_new_session=True, preexec_fn=leftovers.die_with_us, **extra)
 
     def _wait_for(self, proof, process, seconds=10):
-        """Polls `proof()` until it holds, the process ended or the time is up."""
+        """Polls `proof()` until it holds, the process ended or the time is up. A check
+        that itself took longer than its own time (a starved machine) proves nothing yet."""
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline and process.poll() is None:
             self._check_stop()
-            if proof():
-                return True
+            try:
+                if proof():
+                    return True
+            except subprocess.TimeoutExpired:
+                pass
             time.sleep(0.01)
         return False
 
