@@ -16,6 +16,7 @@ import textwrap
 import time
 import unittest
 import uuid
+from unittest import mock
 
 from probetest import PROBES, ROOT, main
 from runner.roots import platforms
@@ -856,6 +857,11 @@ class Sandbox(Scratch):
         self.root = platforms.Root(platforms.Platform("fake-1", "fakesuite"),
                                    os.path.join(self.work, "platform"), None)
         self.token = uuid.uuid4().hex
+        # Every sandbox shows the user's compiler cache of its platform: the test's own.
+        self.cache = os.path.join(self.work, "cache")
+        environment = mock.patch.dict(os.environ, XDG_CACHE_HOME=self.cache)
+        environment.start()
+        self.addCleanup(environment.stop)
 
     def inside(self, script, **options):
         return platforms.run_inside(self.root, ["sh", "-c", script], tree=self.tree,
@@ -872,6 +878,7 @@ class Sandbox(Scratch):
             echo result >{results}/result &&
             ! touch {self.tree}/probes 2>/dev/null && ! touch /usr/x 2>/dev/null &&
             test ! -e {visible} && test -z "$(ls -A "$HOME")" && echo note >"$HOME/note" &&
+            echo compiled >"$PROBES_COMPILER_CACHE/entry" &&
             env >{results}/env && exit 7""", results=results)
         self.assertEqual(status, 7)
         self.assertEqual(read(os.path.join(self.tree, "build-fake-1", "built")), "built\n")
@@ -882,6 +889,22 @@ class Sandbox(Scratch):
         self.assertNotIn("SECRET", env)
         self.assertNotIn("DISPLAY", env)
         self.assertFalse(os.path.exists(os.path.join(self.work, "home", "note")))
+        # The compiler cache: at a place of its own inside, this machine's cache of the platform.
+        self.assertEqual(env["PROBES_COMPILER_CACHE"], platforms.COMPILER_CACHE_INSIDE)
+        self.assertFalse(env["PROBES_COMPILER_CACHE"].startswith(env["HOME"] + "/"))
+        self.assertEqual(read(os.path.join(self.cache, "nerix-probes", "ccache", "fake-1", "entry")),
+                         "compiled\n")
+
+    def test_a_compiler_cache_that_cannot_be_made_is_left_out(self):
+        """A cache folder that cannot be made (here: a file where a folder goes) costs the
+        command only the cache: it runs, told of none."""
+        write(os.path.join(self.cache, "nerix-probes", "ccache"), "not a folder")
+        results = os.path.join(self.work, "out")
+        status = self.inside(f'env >{results}/env && test ! -e {platforms.COMPILER_CACHE_INSIDE}',
+                             results=results)
+        self.assertEqual(status, 0)
+        env = dict(line.split("=", 1) for line in read(os.path.join(results, "env")).splitlines())
+        self.assertNotIn("PROBES_COMPILER_CACHE", env)
 
     def test_a_command_killed_by_a_signal_is_said_by_its_name(self):
         cases = [("kill -BUS $$", 135, ["sh was killed by SIGBUS (status 135)"]),

@@ -35,9 +35,9 @@ from .description import _read_small, _shown
 from .host import Unavailable, missing_here, sandbox_problem
 from .archives import Archive, archive_for, archive_named
 from .installed import damage, record_files
-from .sandbox import PATH_INSIDE, SIGNALS, STOP_GRACE, Interrupted, _Raising, _Signals
+from .sandbox import PATH_INSIDE, SIGNALS, STOP_GRACE, Interrupted, _Raising, _Signals, user_cache
 
-CACHE = os.path.join("nerix-probes", "platforms")
+PLATFORMS = "platforms"
 RECORD = "made.txt"
 # How often a make that prints nothing new says what it is doing.
 PROGRESS_EVERY = 20  # seconds
@@ -51,11 +51,7 @@ class MakeFailed(RuntimeError):
 def cache_folder(env=None):
     """Where roots are kept: nerix-probes/platforms in XDG_CACHE_HOME, else in ~/.cache
     (a relative XDG_CACHE_HOME counts as unset)."""
-    env = os.environ if env is None else env
-    base = env.get("XDG_CACHE_HOME") or ""
-    if not os.path.isabs(base):
-        base = os.path.join(env.get("HOME") or os.path.expanduser("~"), ".cache")
-    return os.path.join(base, CACHE)
+    return os.path.join(user_cache(env), PLATFORMS)
 
 
 # How roots are made, in made.txt: a root made otherwise before is made again.

@@ -24,7 +24,8 @@ from .description import (ARCHIVE_VARIABLE, SECURITY_VARIABLE, _URL, Platform, P
 from .host import Unavailable, missing_here, sandbox_problem
 from .archives import archive_for, archive_named, machine_sources
 from .installed import used_versions
-from .sandbox import STOP_GRACE, Interrupted, _Signals, build_folder, run_inside
+from .sandbox import (COMPILER_CACHE_INSIDE, STOP_GRACE, Interrupted, _Signals, build_folder,
+                      run_inside)
 from .making import (RECORD, MakeFailed, Root, cache_folder, prepare, _read_record, _say,
                      stale_reason)
 

@@ -23,6 +23,9 @@ PASSED = ("TERM", "USER", "LOGNAME", "TZ", "NERIX_DOCUMENTS_HOME", "XDG_DATA_HOM
 MADE_INSIDE = (("dev", "/dev", None), ("proc", "/proc", None), ("tmpfs", "/tmp", None),
                ("tmpfs", "/run", None))
 SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+# Where a root's builds find this machine's compiler cache of the root's platform, named
+# to them by PROBES_COMPILER_CACHE (outside HOME, which stays empty).
+COMPILER_CACHE_INSIDE = "/var/cache/nerix-probes/ccache"
 
 
 class Interrupted(Exception):
@@ -69,6 +72,23 @@ class _Raising:
     def __call__(self, number):
         if not self.quiet:
             raise Interrupted(number)
+
+
+def user_cache(env=None):
+    """The suite's folder in the user's cache folder, which holds the roots and the
+    compiler caches: nerix-probes in XDG_CACHE_HOME, else in ~/.cache (a relative
+    XDG_CACHE_HOME counts as unset)."""
+    env = os.environ if env is None else env
+    base = env.get("XDG_CACHE_HOME") or ""
+    if not os.path.isabs(base):
+        base = os.path.join(env.get("HOME") or os.path.expanduser("~"), ".cache")
+    return os.path.join(base, "nerix-probes")
+
+
+def compiler_cache(platform, env=None):
+    """This machine's compiler cache of a platform's builds (`probes build` keeps this
+    machine's own platform's there too)."""
+    return os.path.join(user_cache(env), "ccache", platform.name)
 
 
 def build_folder(tree, platform):
@@ -118,8 +138,9 @@ def mount_words(files, mounts):
 
 
 def sandbox_command(root, command, tree=catalog.ROOT, results=None, writable=(), cwd=None,
-                    env=None, info_fd=None, extra_env=None):
-    """bwrap's command line for run_inside, and the folders it needs made first."""
+                    env=None, info_fd=None, extra_env=None, compiler_cache=None):
+    """bwrap's command line for run_inside, and the folders it needs made first.
+    `compiler_cache`, a folder here, is shown writable at COMPILER_CACHE_INSIDE."""
     env = os.environ if env is None else env
     tree = os.path.realpath(tree)
     build = build_folder(tree, root.platform)
@@ -133,11 +154,15 @@ def sandbox_command(root, command, tree=catalog.ROOT, results=None, writable=(),
     mounts[tree] = ("ro", tree, tree)
     for folder in [build, results] + writable:
         mounts[folder] = ("rw", folder, folder)  # a writable folder wins over the same one read-only
+    if compiler_cache is not None:
+        mounts[COMPILER_CACHE_INSIDE] = ("rw", COMPILER_CACHE_INSIDE, os.path.realpath(compiler_cache))
     where = os.path.realpath(cwd or os.getcwd())
     if not _within(where, tree):
         where = tree
     inside = {"PATH": PATH_INSIDE, "HOME": home, "LANG": "C.UTF-8", "PROBES_BUILD_DIR": build,
               "PROBES_PLATFORM": root.platform.name, "PYTHONDONTWRITEBYTECODE": "1"}
+    if compiler_cache is not None:
+        inside["PROBES_COMPILER_CACHE"] = COMPILER_CACHE_INSIDE
     inside.update({name: env[name] for name in PASSED if name in env})
     inside.update(extra_env or {})
     words = ["bwrap", "--die-with-parent", "--new-session", "--unshare-all"]
@@ -163,7 +188,10 @@ def run_inside(root, command, tree=catalog.ROOT, results=None, writable=(), cwd=
     private ones; a fresh environment (PATH, HOME, LANG=C.UTF-8, PROBES_BUILD_DIR,
     PROBES_PLATFORM, and PASSED as set here). It runs in the current folder when that
     lies in the tree, else at the tree's top. `extra_env` sets further variables
-    inside; `stderr` (a file) takes the command's standard error.
+    inside; `stderr` (a file) takes the command's standard error. This machine's
+    compiler cache of the platform (made when missing) is writable at
+    COMPILER_CACHE_INSIDE, named by PROBES_COMPILER_CACHE; when it cannot be made, the
+    command runs without it (a build then compiles everything).
 
     SIGINT, SIGTERM and SIGHUP are passed on to the command's process group (and each
     to `notify(number)`); what still runs STOP_GRACE seconds later, or at a second
@@ -172,10 +200,15 @@ def run_inside(root, command, tree=catalog.ROOT, results=None, writable=(), cwd=
     problem = sandbox_problem()
     if problem:
         raise Unavailable(problem)
+    shared = compiler_cache(root.platform, env)
+    try:
+        os.makedirs(shared, exist_ok=True)
+    except OSError:
+        shared = None
     read_end, write_end = os.pipe()
     try:
         words, folders = sandbox_command(root, command, tree, results, writable, cwd, env, write_end,
-                                         extra_env)
+                                         extra_env, shared)
         for folder in folders:
             os.makedirs(folder, exist_ok=True)
     except OSError as error:
