@@ -172,6 +172,7 @@ class Launcher(unittest.TestCase):
                 deadline = time.monotonic() + 30
                 while not os.path.exists(pid_file) and time.monotonic() < deadline and parent.poll() is None:
                     time.sleep(0.02)
+                self.assertTrue(os.path.exists(pid_file), f"the program never started (runner: {parent.poll()})")
                 with open(pid_file) as file:
                     pid = int(file.read())
                 self.addCleanup(lambda pid=pid: gone(pid) or os.kill(pid, signal.SIGKILL))
