@@ -70,6 +70,15 @@ def gone(pid):
         return True
 
 
+def kill_if_alive(pid):
+    """Kills `pid` unless it ended; it may end between the look and the kill."""
+    try:
+        if not gone(pid):
+            os.kill(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
 class Launcher(unittest.TestCase):
     def setUp(self):
         self.assertIsNotNone(LAUNCHER, f"no launcher built in {BUILD}")
@@ -175,7 +184,7 @@ class Launcher(unittest.TestCase):
                 self.assertTrue(os.path.exists(pid_file), f"the program never started (runner: {parent.poll()})")
                 with open(pid_file) as file:
                     pid = int(file.read())
-                self.addCleanup(lambda pid=pid: gone(pid) or os.kill(pid, signal.SIGKILL))
+                self.addCleanup(kill_if_alive, pid)
                 self.assertFalse(gone(pid), "the program ended before its runner was killed")
                 parent.kill()
                 parent.wait()
