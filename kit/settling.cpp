@@ -232,6 +232,42 @@ bool lastFrameShown(GdkWindow* window)
 
 const char* const SIZE_OUTSTANDING = "size request outstanding";
 const char* const NOT_SHOWN = "last frame not shown by the compositor";
+const char* const NOT_SHOWN_BY_MANAGER = "not yet shown by the window manager";
+
+// Whether the window manager has shown `window`, asked of the server. GDK takes
+// a toplevel for mapped as soon as it asks to map it, but a reparenting manager
+// first frames the window (and answers a frame-extents request) and shows the
+// frame later, on a busy machine half a second later: until then the window's
+// size and look are not the manager's answer yet. The server says a window is
+// viewable once it and every ancestor, the manager's frame included, are
+// mapped; a manager that keeps the ICCCM state says it managed the window as
+// normal (not iconic or withdrawn) when it shows it.
+bool managerShowed(GdkWindow* window, bool framed)
+{
+    GdkDisplay* display = gdk_window_get_display(window);
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    const Window xid = GDK_WINDOW_XID(window);
+    gdk_x11_display_error_trap_push(display);
+    XWindowAttributes attributes;
+    const bool viewable = XGetWindowAttributes(xdisplay, xid, &attributes) && attributes.map_state == IsViewable;
+    bool normal = true;
+    if (viewable && framed) {
+        static Atom wmState = XInternAtom(xdisplay, "WM_STATE", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const int status = XGetWindowProperty(xdisplay, xid, wmState, 0, 2, False, wmState, &type,
+                                              &format, &count, &after, &data);
+        // A manager that keeps no WM_STATE proves nothing more by it.
+        if (status == Success && type == wmState && format == 32 && count >= 1)
+            normal = reinterpret_cast<long*>(data)[0] == NormalState;
+        if (data)
+            XFree(data);
+    }
+    gdk_x11_display_error_trap_pop_ignored(display);
+    return viewable && normal;
+}
 
 // Why `tlw` is not settled yet, or nullptr when it is.
 const char* unsettledReason(wxWindow* tlw, bool framed)
@@ -282,13 +318,21 @@ bool framesShown(const std::vector<wxWindow*>& shown)
     return true;
 }
 
-// Why the shown top-level windows are not settled yet, or nullptr.
+// Why the shown top-level windows are not settled yet, or nullptr. A wait would
+// end on a window settled or its size refused: only if the manager showed it.
 const char* unsettledReason(const std::vector<wxWindow*>& shown, bool framed)
 {
-    for (wxWindow* tlw : shown)
-        if (const char* reason = unsettledReason(tlw, framed))
+    const char* outstanding = nullptr;
+    for (wxWindow* tlw : shown) {
+        const char* reason = unsettledReason(tlw, framed);
+        if (reason && reason != SIZE_OUTSTANDING)
             return reason;
-    return nullptr;
+        if (!managerShowed(gtk_widget_get_window(tlw->GetHandle()), framed))
+            return NOT_SHOWN_BY_MANAGER;
+        if (reason)
+            outstanding = reason;
+    }
+    return outstanding;
 }
 
 void installHooks()
@@ -481,7 +525,8 @@ void settlePasses(wxWindow* window, const std::vector<wxWindow*>& windows)
 // all of it no toplevel laid out or drawn, no X event but the round trip's
 // answer, no new timer; with every shown toplevel mapped, framed, configured,
 // drawn and shown. A size still differing from the one asked after such a round is one the
-// window manager refused: that is settled too.
+// window manager refused: that is settled too, once the manager has shown the window
+// (before, it has not answered the size yet, whatever round trips it answered).
 namespace kit {
 
 bool frameExtents(GdkWindow* window, long extents[4])
@@ -571,6 +616,18 @@ bool waitUntilSettled()
             return endWait(WaitEnding::Settled, start, nullptr, round);
         if (quiet && reason == SIZE_OUTSTANDING)
             return endWait(WaitEnding::Refused, start, nullptr, round);
+        if (quiet && reason == NOT_SHOWN_BY_MANAGER) {
+            // The manager answered all we asked and shows the window in its own
+            // time: asking again would only take its time. Its showing sends us
+            // events (map, state); the wait also looks every frame horizon.
+            const unsigned long seen = g_activity;
+            iterateUntil(
+                [&] {
+                    return g_activity != seen ||
+                           unsettledReason(shownToplevels(), framed) != NOT_SHOWN_BY_MANAGER;
+                },
+                deadline);
+        }
         if (g_get_monotonic_time() >= deadline) {
             if (!reason)
                 reason = !framesRan        ? "a frame did not finish"

@@ -51,10 +51,11 @@ check "unknown name configures nothing" test ! -e "$work/build"
 check "building one program exits 0" test $? = 0
 check "the program is built" test -x "$work/build/oracles/plot_file_sort_check"
 check "the desktop description is built" test -x "$work/build/tools/desktop_info"
+check "the launcher is built" test -x "$work/build/tools/launcher"
 check "other programs are not built" test ! -e "$work/build/oracles/plot_file_slot_order"
 check "test programs are not built" test ! -e "$work/build/tests/kit_test"
 check "the console shows no build chatter" eval '! grep -Eq "Built target|Building CXX|^\[" "$work/one.log"'
-check "the console says what was built" grep -q "^probes: built 1 program(s) and tools/desktop_info" "$work/one.log"
+check "the console says what was built" grep -q "^probes: built 1 program(s), tools/desktop_info and tools/launcher" "$work/one.log"
 check "the console stays short" test "$(wc -l <"$work/one.log")" -le 14
 
 # The compiler cache. With ccache, every compile goes through it, into this machine's
@@ -112,10 +113,11 @@ PROBES_BUILD_DIR=$work/build-run env -u DISPLAY "$tree/probes" run plot_file_sor
     --out "$work/results" >"$work/run.log" 2>&1
 check "a run of one program exits 0" test $? = 0
 check "the run built its program" test -x "$work/build-run/oracles/plot_file_sort_check"
+check "the run built the launcher" test -x "$work/build-run/tools/launcher"
 check "the run built no other program" test ! -e "$work/build-run/oracles/plot_file_slot_order"
 check "the run built no test program" test ! -e "$work/build-run/tests/kit_test"
 check "the run's console shows no build chatter" eval '! grep -Eq "Built target|Building CXX|^\[[0-9]+/[0-9]+\] " "$work/run.log"'
-check "the run's console has its build line" grep -q "^probes: built 1 program(s) and tools/desktop_info" "$work/run.log"
+check "the run's console has its build line" grep -q "^probes: built 1 program(s), tools/desktop_info and tools/launcher" "$work/run.log"
 
 # A compile error: the compiler's message on the console and a failed status.
 echo 'int broken_on_purpose = "not a number";' >>"$tree/oracles/plot_file_sort_check.cpp"

@@ -17,7 +17,9 @@ platform's approved outputs from DIR instead (a folder holding default/ and no_w
 A difference fails with each changed number and its difference, as `probes compare`
 shows them. A desktop that differs from the one the outputs were approved on (another
 GTK, wxWidgets, zint or font version, ...) fails too, saying what differs and what to
-do: the approved outputs say nothing about another desktop.
+do: the approved outputs say nothing about another desktop. Other package versions
+than approved (packages.txt) with every output and the desktop as approved pass, with
+a note naming the packages.
 """
 import argparse
 import os
@@ -76,12 +78,18 @@ def check(name, desktop, folder=None):
         changed = [case.name for case in chosen if found[case.name].first.stdout !=
                    store.read_bytes(os.path.join(folder, case.name + ".txt"))
                    or found[case.name].first.status != statuses[case.name]]
-        return [f"the platform moved since the outputs were approved: {len(moved)} package(s) "
-                f"differ from {os.path.relpath(os.path.join(os.path.dirname(folder), store.VERSIONS), os.getcwd())} "
-                "(approved -> now):"] + [f"  {line}" for line in moved] + \
-               [f"  {change}" for change in changes] + \
+        moved_lines = [f"the platform moved since the outputs were approved: {len(moved)} package(s) "
+                       f"differ from {os.path.relpath(os.path.join(os.path.dirname(folder), store.VERSIONS), os.getcwd())} "
+                       "(approved -> now):"] + [f"  {line}" for line in moved]
+        if not changed and not changes:
+            # Every number and the desktop as approved: the approval holds on these
+            # versions too (a machine whose image brought an older security update, say).
+            # Said, not failed: failing would fail right numbers.
+            print("note: " + "\n  ".join(moved_lines + ["no output changed with it: every output is as approved"]))
+            return []
+        return moved_lines + [f"  {change}" for change in changes] + \
                [f"outputs that changed with it: {', '.join(changed)}" if changed else
-                "no output changed with it",
+                "no output changed with it, but the desktop did (above)",
                 "This is no wrong number: the platform's packages were updated. Re-approve with "
                 "`./probes approve` (every program), review the changed numbers and commit them "
                 "with the new packages.txt."]

@@ -5,8 +5,15 @@
 // end by the wait's bound, and lets the manager go on. With KIT_TEST_CHANGE=1
 // the panel is a child X window of its own; the program waits again with
 // nothing changed, then turns the panel blue and renames the frame (which
-// draws nothing without a window manager) and waits a third time.
+// draws nothing without a window manager) and waits a third time. With
+// KIT_TEST_UNSHOWN_FRAME=1 (and no window manager) it then does what a busy
+// reparenting manager does: puts the frame into an unmapped frame window of its
+// own and shows that window only a second later; it prints whether the wait in
+// between ended before or after.
 #include "kit/probe_kit.h"
+
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 
 #include <csignal>
 #include <cstdio>
@@ -43,6 +50,25 @@ public:
             red->Refresh();
             frame->SetTitle("kit run, changed");
             printf("%s\n", kit::waitUntilSettled() ? "settled" : "not settled");
+        }
+
+        const char* unshown = getenv("KIT_TEST_UNSHOWN_FRAME");
+        if (unshown && strcmp(unshown, "1") == 0) {
+            GdkWindow* window = gtk_widget_get_window(frame->GetHandle());
+            Display* display = GDK_WINDOW_XDISPLAY(window);
+            static Window holder = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 400, 300, 0, 0, 0);
+            XReparentWindow(display, GDK_WINDOW_XID(window), holder, 0, 0);
+            XFlush(display);
+            static bool holderShown = false;
+            g_timeout_add(1000, [](gpointer xdisplay) {
+                XMapWindow(static_cast<Display*>(xdisplay), holder);
+                XFlush(static_cast<Display*>(xdisplay));
+                holderShown = true;
+                return G_SOURCE_REMOVE;
+            }, display);
+            const bool settled = kit::waitUntilSettled();
+            printf("%s %s the frame was shown\n", settled ? "settled" : "not settled",
+                   holderShown ? "after" : "before");
         }
 
         const char* stall = getenv("KIT_TEST_STALL");

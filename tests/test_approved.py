@@ -72,29 +72,41 @@ class ScratchApproved(unittest.TestCase):
         self.assertIn(f"same      {PROGRAM}", printed)
         self.assertEqual(files_of(self.folder), before)
 
-    def test_a_moved_platform_fails_as_such_naming_its_packages_and_the_outputs(self):
+    def test_a_moved_platform_fails_as_such_when_an_output_moved_with_it(self):
         """Other package versions than approved: not a wrong number but a platform that
-        moved, with what moved and which outputs moved with it."""
+        moved, with what moved and which outputs moved with it; with every output as
+        approved it passes, the moved packages said in a note."""
         now = approved_outputs.versions_now()
         library = next(name for name in now if name.startswith("libgtk-3-0"))
         versions = os.path.join(approved_outputs.platform_folder(), approved_outputs.VERSIONS)
         # libgone1: a package platforms.txt no longer brings in.
         moved = dict(now, **{library: "3.0-1", "libgone1": "1.0"})
         cases = [
-            # approved versions, whether the output was changed, the failures' lines
-            (now, False, []),
-            (moved, False, [f"  {library}: 3.0-1 -> {now[library]}", "no output changed with it"]),
-            (moved, True, [f"outputs that changed with it: {PROGRAM}"]),
+            # approved versions, whether the output was changed, the failures' lines,
+            # what a passing check notes
+            (now, False, [], ""),
+            (moved, False, [], f"  {library}: 3.0-1 -> {now[library]}\n  no output changed with it"),
+            (moved, True, [f"  {library}: 3.0-1 -> {now[library]}",
+                           f"outputs that changed with it: {PROGRAM}"], None),
         ]
-        for approved, edited, expected in cases:
+        for approved, edited, expected, note in cases:
             with self.subTest(moved=approved is moved, edited=edited):
                 with open(versions, "w", encoding="utf-8") as file:
                     file.write(approved_outputs.versions_text(approved))
                 if edited:
                     self.edit(self.output, ", 0.0016, ", ", 0.0017, ")
-                failures = check_approved.check(PROGRAM, DESKTOP)
+                printed = io.StringIO()
+                with contextlib.redirect_stdout(printed):
+                    failures = check_approved.check(PROGRAM, DESKTOP)
                 if not expected:
                     self.assertEqual(failures, [])
+                    if note:
+                        self.assertIn("note: the platform moved since the outputs were approved: "
+                                      "1 package(s) differ", printed.getvalue())
+                        self.assertIn(note, printed.getvalue())
+                        self.assertNotIn("libgone1", printed.getvalue())
+                    else:
+                        self.assertNotIn("moved", printed.getvalue())
                     continue
                 self.assertTrue(failures[0].startswith("the platform moved since the outputs were "
                                                        "approved: 1 package(s) differ"), failures[0])

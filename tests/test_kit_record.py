@@ -265,6 +265,12 @@ class Runs(unittest.TestCase):
                 # Waiting out the bound is quiet: no complaints from the main loop.
                 self.assertNotIn("CRITICAL", err)
 
+    def test_a_wait_ends_only_once_the_window_is_shown_on_the_server(self):
+        # The toolkit takes its window for mapped, while the frame around it is
+        # not shown yet, as under a busy reparenting manager.
+        status, out, err = run(self.work, ["--no-wm"], {"KIT_TEST_UNSHOWN_FRAME": "1"})
+        self.assertEqual((status, out), (255, "settled\nsettled after the frame was shown\n"), err)
+
     def test_a_wait_without_proof_is_not_counted_as_ended_by_the_bound(self):
         # A skipped wait ends without proof yet not by the bound: the record keeps
         # the two counts apart (a stalled manager's wait above is both).

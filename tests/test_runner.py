@@ -4,7 +4,8 @@ displays. Every case checks the exit status, the verdicts in run.json, and that
 no process the run started (Xvfb, openbox, a program) and no temporary file is
 left.
 
-    python3 test_runner.py [unittest options]   (needs no build: the stand-ins are its own)
+    python3 test_runner.py [unittest options]   (needs no build: the stand-ins are its own;
+                                                  the build's launcher is used if built)
 """
 import json
 import os
@@ -19,8 +20,11 @@ import unittest
 import unittest.mock
 import uuid
 
-from probetest import PROBES, ROOT, main
+from probetest import BUILD, PROBES, ROOT, main
 from runner.roots import platforms
+from runner.running.execute import launcher_of
+
+LAUNCHER = launcher_of(BUILD)
 
 # SUBSYSTEM PROGRAM KIND LIBRARIES [ARGUMENTS]
 CATALOG = """\
@@ -206,6 +210,10 @@ class FakeTree(unittest.TestCase):
         # Executable, but no program the system can start.
         self.write(os.path.join(self.build, "oracles", "garbage"), "\x7fELF, but not quite\n")
         os.chmod(os.path.join(self.build, "oracles", "garbage"), 0o755)
+        # The programs start as in a real build's runs, through its launcher, where it is
+        # built (without, through the runner's fallback).
+        if LAUNCHER:
+            shutil.copy(LAUNCHER, os.path.join(self.build, "tools", "launcher"))
         self.temporary = os.path.join(self.work, "tmp")
         self.standin = os.path.join(self.work, "standin")
         os.makedirs(self.temporary)

@@ -63,7 +63,8 @@ USAGE = """usage: ./probes COMMAND [OPTIONS]
             and list every relation of the table that failed on any, by desktop
   setup     install the Debian packages the suite needs (as root)
   build [NAME...]   configure and build into build/: the named programs (and
-            tools/desktop_info), or everything, tests included, when none is named
+            tools/desktop_info, tools/launcher), or everything, tests included, when
+            none is named
   list [--desktops]   name every program with its subsystem and what it measures; or
             every named desktop (desktops.txt) with its options
   platform [NAME [--refresh-platform] [--results DIR] [-- COMMAND...]]   list the platforms,

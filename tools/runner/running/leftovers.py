@@ -1,7 +1,8 @@
 """Nothing the runner starts or makes outlives it, however it ends.
 
 Processes it starts are killed by the kernel when the thread that started them
-ends (`die_with_us`, SIGKILL of the runner included). Temporary folders hold a lock
+ends (`die_with_us`, SIGKILL of the runner included); the programs it measures are
+armed alike by the build's launcher (execute.py), which spares Python a full fork. Temporary folders hold a lock
 their maker keeps while they are in use; a folder whose lock nobody holds any more
 (its maker was killed before it could clean up) is removed by the next one made.
 """
