@@ -123,15 +123,11 @@ def _execute(argv, env, timeout, stop, display, started, launched):
     """execute(), with `argv` the launcher's when `launched` is (its _ReportPipe; the
     program is argv[3:])."""
     try:
-        # Dies with the runner, which may be killed without a word (SIGKILL).
-        if launched:
-            process = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                       stderr=subprocess.PIPE, env=env, start_new_session=True,
-                                       pass_fds=(launched.write_end,))
-        else:
-            process = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                       stderr=subprocess.PIPE, env=env, start_new_session=True,
-                                       preexec_fn=die_with_us)
+        # Dies with the runner, which may be killed without a word (SIGKILL): armed by
+        # the launcher, or by die_with_us between fork and exec.
+        arming = dict(pass_fds=(launched.write_end,)) if launched else dict(preexec_fn=die_with_us)
+        process = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, env=env, start_new_session=True, **arming)
     except OSError as error:
         return _not_started(error.strerror, argv[0])
     failed = ""

@@ -2,9 +2,10 @@
 
 Processes it starts are killed by the kernel when the thread that started them
 ends (`die_with_us`, SIGKILL of the runner included); the programs it measures are
-armed alike by the build's launcher (execute.py), which spares Python a full fork. Temporary folders hold a lock
-their maker keeps while they are in use; a folder whose lock nobody holds any more
-(its maker was killed before it could clean up) is removed by the next one made.
+armed alike by the build's launcher (execute.py), which spares Python a full fork.
+Temporary folders hold a lock their maker keeps while they are in use; a folder whose
+lock nobody holds any more (its maker was killed before it could clean up) is removed
+by the next one made.
 """
 import contextlib
 import ctypes
